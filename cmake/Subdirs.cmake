@@ -5,6 +5,9 @@ set(TOLVARIN_FOLDERS
   runtime resources plugin gltf cli
   tests bench examples)
 foreach(folder IN LISTS TOLVARIN_FOLDERS)
+  if(folder STREQUAL "tests" AND NOT TOLVARIN_BUILD_TESTS)
+    continue()
+  endif()
   if(EXISTS ${PROJECT_SOURCE_DIR}/${folder}/CMakeLists.txt)
     add_subdirectory(${folder})
   endif()
