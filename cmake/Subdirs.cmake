@@ -12,3 +12,8 @@ foreach(folder IN LISTS TOLVARIN_FOLDERS)
     add_subdirectory(${folder})
   endif()
 endforeach()
+
+# The fuzz targets build on their own (clang, sanitizers) without the unit tests.
+if(TOLVARIN_BUILD_FUZZ AND NOT TOLVARIN_BUILD_TESTS AND EXISTS ${PROJECT_SOURCE_DIR}/tests/fuzz/CMakeLists.txt)
+  add_subdirectory(tests/fuzz)
+endif()
