@@ -1,0 +1,77 @@
+#include "geometry/KeyOrientation.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kTolerance = 1e-6;
+constexpr float kPi = 3.1415927f;
+constexpr float kHalfPi = 1.5707964f;
+
+// Dot products and the tests on them are taken in double from the float components.
+double Dot(const Point3& a, const Point3& b) {
+  return static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y + static_cast<double>(a.z) * b.z;
+}
+
+bool Near(double value, double goal) { return std::fabs(value - goal) < kTolerance; }
+
+// The rotation by acos(cosine) about from x to, with whichever sign turns from onto to: which way
+// RotAngleAxisMatrix turns for a positive angle does not matter.
+Matrix3 TurnOnto(const Point3& from, const Point3& to, double cosine) {
+  const Point3 axis = Normalize(CrossProd(from, to));
+  const float angle = static_cast<float>(std::acos(cosine));
+  Matrix3 m = RotAngleAxisMatrix(axis, angle);
+  if (std::fabs(Dot(from * m, to) - 1.0) > kTolerance) {
+    m = RotAngleAxisMatrix(axis, -angle);
+  }
+  return m;
+}
+
+// The axis of the half turn that reverses the view: SwingAxis(v) when it is perpendicular to v.
+// Its first form is not when v leaves the X-Y plane, and a half turn about it would not reach v;
+// then the horizontal perpendicular (y, -x, 0), which is long enough because |x| or |y| > 1e-6.
+Point3 HalfTurnAxis(const Point3& v) {
+  const Point3 swing = SwingAxis(v);
+  if (std::fabs(Dot(swing, v)) <= kTolerance) {
+    return swing;
+  }
+  return Normalize(Point3(v.y, -v.x, 0.0f));
+}
+
+} // namespace
+
+Point3 SwingAxis(const Point3& v) {
+  if (std::fabs(static_cast<double>(v.x)) > kTolerance || std::fabs(static_cast<double>(v.y)) > kTolerance) {
+    return {v.y, -v.x, v.z};
+  }
+  return {-v.z, v.y, v.x};
+}
+
+Matrix3 OrientFromPrevious(const CameraKeyRecord& record, Point3 previousView, Point3 previousUp) {
+  const Point3 view = ViewDirection(record);
+  const double d = Dot(previousView, view);
+  Matrix3 m; // the identity, kept when the views already agree
+  if (Near(d, -1.0)) {
+    m = RotAngleAxisMatrix(HalfTurnAxis(view), kPi);
+  } else if (!Near(d, 1.0)) {
+    m = TurnOnto(previousView, view, d);
+  }
+
+  const Point3 up = UpDirection(record);
+  const Point3 turnedUp = Normalize(previousUp * m);
+  const double e = Dot(turnedUp, up);
+  if (Near(e, 1.0)) {
+    return m;
+  }
+  if (Near(e, -1.0)) {
+    return m * RotAngleAxisMatrix(view, kPi);
+  }
+  return m * TurnOnto(turnedUp, up, e);
+}
+
+Matrix3 InitialNodeTransform(const CameraKeyRecord& record) {
+  Matrix3 m = OrientFromPrevious(record, kRestView, kRestUp);
+  m.PreRotateX(kHalfPi);
+  m.Translate(record.position);
+  return m;
+}

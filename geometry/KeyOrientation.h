@@ -1,0 +1,23 @@
+#pragma once
+// The rotations that carry a camera from one key's view and up directions to the next key's.
+
+#include "geometry/CameraKeyRecord.h"
+#include "host/geometry/Matrix3.h"
+#include "host/geometry/Point3.h"
+
+/// The camera's view direction before any key.
+inline constexpr Point3 kRestView{0.0f, 0.0f, -1.0f};
+/// The camera's up direction before any key.
+inline constexpr Point3 kRestUp{0.0f, 1.0f, 0.0f};
+
+/// The fallback axis for a half turn of the view: (y, -x, z) unless x and y are both within 1e-6
+/// of zero, then (-z, y, x). Same length as v; the first form is perpendicular to v only when z = 0.
+Point3 SwingAxis(const Point3& v);
+
+/// The rotation that turns previousView (unit length) onto the record's view direction and then
+/// the rotated previousUp onto the record's up direction. A pure rotation.
+Matrix3 OrientFromPrevious(const CameraKeyRecord& record, Point3 previousView, Point3 previousUp);
+
+/// The camera node's transform at time 0 from the first record: the orientation from the rest
+/// directions, a quarter turn about X before it, and the record's position as translation.
+Matrix3 InitialNodeTransform(const CameraKeyRecord& record);
