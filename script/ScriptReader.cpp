@@ -1,0 +1,77 @@
+#include "script/ScriptReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+char lineBuffer[kScriptLineSize];
+
+namespace {
+
+// The length rule counts up to the first terminator, so an early zero byte makes a line short.
+bool IsSkippedPiece() {
+  return lineBuffer[0] == '#' || lineBuffer[0] == '\0' || lineBuffer[1] == '\0' || lineBuffer[2] == '\0';
+}
+
+}  // namespace
+
+int ReadScriptLine(std::FILE* file) {
+  do {
+    if (std::fgets(lineBuffer, kScriptLineSize, file) == nullptr) {
+      return 0;
+    }
+  } while (IsSkippedPiece());
+  return 1;
+}
+
+ScriptReader::ScriptReader(std::FILE* file, std::size_t chunkSize)
+    : file_(file), chunkSize_(std::max<std::size_t>(chunkSize, 1)), chunk_(new (std::nothrow) char[chunkSize_]) {}
+
+bool ScriptReader::Refill() {
+  begin_ = 0;
+  end_ = 0;
+  if (ended_) {
+    return false;
+  }
+  end_ = std::fread(chunk_.get(), 1, chunkSize_, file_);
+  if (end_ < chunkSize_) {
+    // fread comes back short only at the end of the file or on an error; like glibc's
+    // stdio, treat the end as sticky and read no further.
+    ended_ = true;
+    failed_ = std::ferror(file_) != 0;
+  }
+  return end_ > 0;
+}
+
+int ScriptReader::ReadLine() {
+  if (!chunk_) {
+    return ReadScriptLine(file_);
+  }
+  constexpr std::size_t kMaxPiece = kScriptLineSize - 1;
+  do {
+    std::size_t length = 0;
+    bool lineEnded = false;
+    bool starved = false;
+    while (length < kMaxPiece && !lineEnded) {
+      if (begin_ == end_ && !Refill()) {
+        starved = true;
+        break;
+      }
+      const char* start = chunk_.get() + begin_;
+      std::size_t take = std::min(kMaxPiece - length, end_ - begin_);
+      if (const void* feed = std::memchr(start, '\n', take)) {
+        take = static_cast<std::size_t>(static_cast<const char*>(feed) - start) + 1;
+        lineEnded = true;
+      }
+      std::memcpy(lineBuffer + length, start, take);
+      length += take;
+      begin_ += take;
+    }
+    // Like fgets: nothing at the end, and nothing for a piece whose reading failed.
+    if (length == 0 || (starved && failed_)) {
+      return 0;
+    }
+    lineBuffer[length] = '\0';
+  } while (IsSkippedPiece());
+  return 1;
+}
