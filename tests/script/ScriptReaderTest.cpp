@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "script/ScriptReader.h"
+#include "script/ScriptNumber.h"
+#include "tests/script/ScriptTestSupport.h"
+
+namespace {
+
+using script_test::OpenBytes;
+
+// Each returned line as its C string in lineBuffer.
+template <typename ReadLine>
+std::vector<std::string> ReadAll(ReadLine readLine) {
+  std::vector<std::string> lines;
+  while (readLine() == 1) {
+    lines.emplace_back(lineBuffer);
+  }
+  return lines;
+}
+
+struct ReadCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+const std::string k600(600, 'x');
+
+const ReadCase kReadCases[] = {
+    {"Empty", "", {}},
+    {"CommentAndShortLinesSkipped", "# note\na\nab\nabc\n\n", {"ab\n", "abc\n"}},
+    {"HashAfterBlankIsKept", "#\n  #x\n", {"  #x\n"}},
+    {"CrLfOneCharacterKept", "a\r\n\r\n \r\n", {"a\r\n", " \r\n"}},
+    {"LastLineWithoutFeed", "abcd\nxyz", {"abcd\n", "xyz"}},
+    {"ShortLastLineWithoutFeed", "abcd\nxy", {"abcd\n"}},
+    {"LongLineInPieces", k600 + "\n", {std::string(511, 'x'), std::string(89, 'x') + "\n"}},
+    {"FeedAfter511IsShortPiece", std::string(511, 'y') + "\nabc\n", {std::string(511, 'y'), "abc\n"}},
+    {"LineOf511WithFeed", std::string(510, 'z') + "\n", {std::string(510, 'z') + "\n"}},
+    {"CommentPieceSkippedRestKept", "#" + k600 + "\n", {std::string(90, 'x') + "\n"}},
+    {"CarriageReturnsDoNotEndLines", "ab\rcd\r", {"ab\rcd\r"}},
+    {"ZeroByteShortensLine", std::string("a\0bc\nabc\0d\n", 11), {"abc"}},
+    {"HeaderAfterSkippedLines", "#c\n\nVista Script File\n\n", {"Vista Script File\n"}},
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
+
+class ReadScriptLineTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadScriptLineTest, StreamGivesMeaningfulPieces) {
+  std::FILE* file = OpenBytes(GetParam().bytes);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(ReadAll([&] { return ReadScriptLine(file); }), GetParam().lines);
+  std::fclose(file);
+}
+
+TEST_P(ReadScriptLineTest, ReaderGivesTheSamePiecesForAnyChunkSize) {
+  for (std::size_t chunkSize : {std::size_t{1}, std::size_t{3}, std::size_t{511}, std::size_t{512},
+                                ScriptReader::kDefaultChunkSize}) {
+    std::FILE* file = OpenBytes(GetParam().bytes);
+    ASSERT_NE(file, nullptr);
+    ScriptReader reader(file, chunkSize);
+    EXPECT_EQ(ReadAll([&] { return reader.ReadLine(); }), GetParam().lines) << "chunk size " << chunkSize;
+    EXPECT_EQ(reader.ReadLine(), 0) << "the end stays the end";
+    std::fclose(file);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadScriptLineTest, testing::ValuesIn(kReadCases),
+                         [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+
+// Random files of short, long, comment, CR and zero-byte lines: the chunked reader must leave
+// lineBuffer byte for byte as fgets does, after every call.
+TEST(ScriptReaderProperty, MatchesReadScriptLineOnRandomFiles) {
+  std::mt19937 random(20240611);
+  const char alphabet[] = {'a', '1', ',', ' ', '\t', '#', '\r', '\n', '\0', '.'};
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    const int lineCount = static_cast<int>(random() % 40);
+    for (int line = 0; line < lineCount; ++line) {
+      const std::size_t length = random() % 8 == 0 ? random() % 1500 : random() % 12;
+      for (std::size_t i = 0; i < length; ++i) {
+        bytes += alphabet[random() % sizeof alphabet];
+      }
+      if (random() % 10 != 0) {
+        bytes += '\n';
+      }
+    }
+    std::FILE* streamFile = OpenBytes(bytes);
+    std::FILE* readerFile = OpenBytes(bytes);
+    ASSERT_TRUE(streamFile != nullptr && readerFile != nullptr);
+    ScriptReader reader(readerFile, 1 + random() % 2000);
+    for (int call = 0;; ++call) {
+      std::memset(lineBuffer, 0x55, sizeof lineBuffer);
+      const int expected = ReadScriptLine(streamFile);
+      std::vector<char> expectedBuffer(lineBuffer, lineBuffer + sizeof lineBuffer);
+      std::memset(lineBuffer, 0x55, sizeof lineBuffer);
+      ASSERT_EQ(reader.ReadLine(), expected) << "round " << round << " call " << call;
+      ASSERT_EQ(std::vector<char>(lineBuffer, lineBuffer + sizeof lineBuffer), expectedBuffer)
+          << "round " << round << " call " << call;
+      if (expected == 0) {
+        break;
+      }
+    }
+    std::fclose(streamFile);
+    std::fclose(readerFile);
+  }
+}
+
+TEST(ReadScriptLineStreams, KeepsNoStateBetweenStreams) {
+  const std::filesystem::path first = std::filesystem::temp_directory_path() / "script_reader_first.scr";
+  const std::filesystem::path second = std::filesystem::temp_directory_path() / "script_reader_second.scr";
+  for (const auto& [path, text] : {std::pair{first, "abc\nfirst 2\n"}, std::pair{second, "xyz\nsecond 2\n"}}) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs(text, out);
+    std::fclose(out);
+  }
+  std::FILE* a = std::fopen(first.c_str(), "rb");
+  ASSERT_EQ(ReadScriptLine(a), 1);
+  EXPECT_STREQ(lineBuffer, "abc\n");
+  std::fclose(a);
+  // A new stream, quite possibly at the same address, starts at its own beginning.
+  std::FILE* b = std::fopen(second.c_str(), "rb");
+  ASSERT_EQ(ReadScriptLine(b), 1);
+  EXPECT_STREQ(lineBuffer, "xyz\n");
+  a = std::fopen(first.c_str(), "rb");
+  ASSERT_EQ(ReadScriptLine(a), 1);
+  ASSERT_EQ(ReadScriptLine(b), 1);
+  EXPECT_STREQ(lineBuffer, "second 2\n");
+  ASSERT_EQ(ReadScriptLine(a), 1);
+  EXPECT_STREQ(lineBuffer, "first 2\n");
+  std::fclose(a);
+  std::fclose(b);
+  std::filesystem::remove(first);
+  std::filesystem::remove(second);
+}
+
+TEST(ReadScriptLineStreams, ReadErrorEndsTheData) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "script_reader_writeonly.scr";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("Vista Script File\n", file);
+  std::fflush(file);
+  EXPECT_EQ(ReadScriptLine(file), 0);
+  ScriptReader reader(file);
+  EXPECT_EQ(reader.ReadLine(), 0);
+  std::fclose(file);
+  std::filesystem::remove(path);
+}
+
+TEST(ReadScriptLineStreams, WrittenExampleReadsBackLineForLine) {
+  std::FILE* file = OpenBytes(script_test::ReadDataFile("version4_example.scr"));
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(ReadScriptLine(file), 1);
+  EXPECT_EQ(std::strncmp(lineBuffer, kScriptHeaderText, kScriptHeaderLength), 0);
+  ASSERT_EQ(ReadScriptLine(file), 1);
+  char* fields[kScriptSplitCapacity];
+  ASSERT_EQ(SplitScriptFields(lineBuffer, fields, kScriptSplitCapacity), kScriptDataFieldCount);
+  const double expected[] = {100.0, 250.5, -30.0, 0.0, 1.57, -0.25};
+  for (int i = 0; i < kScriptDataFieldCount; ++i) {
+    EXPECT_EQ(ParseScriptNumber(fields[i]), expected[i]) << "field " << i;
+  }
+  EXPECT_EQ(ReadScriptLine(file), 0);
+  std::fclose(file);
+}
+
+}  // namespace
