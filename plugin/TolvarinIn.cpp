@@ -1,0 +1,205 @@
+#include "plugin/TolvarinIn.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "geometry/KeyOrientation.h"
+#include "host/sdk/CStr.h"
+#include "host/sdk/Globals.h"
+#include "script/ScriptNumber.h"
+#include "script/ScriptReader.h"
+
+namespace {
+
+constexpr char kImportCaption[] = "VistaPro Script Import";
+constexpr char kOpenErrorText[] = "Error opening input file!";
+constexpr char kFormatErrorText[] = "Invalid file format!";
+constexpr char kDefaultCameraName[] = "TolvarinCam";
+constexpr WORD kImportDialogId = 104;
+
+/// LC_NUMERIC is "English" while a script is read and "" (the user default) afterwards, on every
+/// way out. Where no locale has that name the category stays as it was while reading, which is
+/// harmless: numbers are converted without the C library's locale.
+class NumericLocaleScope {
+public:
+  NumericLocaleScope() { std::setlocale(LC_NUMERIC, "English"); }
+  ~NumericLocaleScope() { std::setlocale(LC_NUMERIC, ""); }
+  NumericLocaleScope(const NumericLocaleScope&) = delete;
+  NumericLocaleScope& operator=(const NumericLocaleScope&) = delete;
+};
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using ScriptFile = std::unique_ptr<std::FILE, FileCloser>;
+
+/// The camera object and node of an import until the node joins the scene. Whatever is still
+/// held when the import leaves is discarded: the camera with DeleteThis (attached or not), then
+/// the node, which knows that its object is gone.
+class PendingCamera {
+public:
+  ~PendingCamera() {
+    if (camera != nullptr) camera->DeleteThis();
+    delete node;
+  }
+  /// Hands both to the scene.
+  void Release() { camera = nullptr; node = nullptr; }
+
+  CameraObject* camera = nullptr;
+  ImportNode* node = nullptr;
+};
+
+/// Animate mode saved, on while the tracks are built, restored on every way out.
+class AnimateScope {
+public:
+  AnimateScope() { SuspendAnimate(); }
+  ~AnimateScope() { ResumeAnimate(); }
+  AnimateScope(const AnimateScope&) = delete;
+  AnimateScope& operator=(const AnimateScope&) = delete;
+};
+
+void ShowImportMessage(HostInterface* host, const char* text) {
+  MessageBoxA(host->GetAppWindow(), text, kImportCaption, MB_OK);
+}
+
+/// Frame times of the records must be host ticks: a script too long for the host's 32-bit time
+/// cannot be keyed, and its products would overflow.
+bool FramesFitInTicks(std::int64_t firstFrame, std::int64_t lastFrame) {
+  const std::int64_t ticksPerFrame = GetTicksPerFrame();
+  return firstFrame * ticksPerFrame >= INT32_MIN && lastFrame * ticksPerFrame <= INT32_MAX;
+}
+
+} // namespace
+
+void SetCameraName(char (&name)[kCameraNameSize], const char* text) {
+  std::strncpy(name, text, kCameraNameSize - 1);
+  name[kCameraNameSize - 1] = '\0';
+}
+
+float TargetDistance(const CameraKeyRecord& record) {
+  const double dx = static_cast<double>(record.position.x) - record.target.x;
+  const double dy = static_cast<double>(record.position.y) - record.target.y;
+  const double dz = static_cast<double>(record.position.z) - record.target.z;
+  return static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
+}
+
+ScriptImporter::ScriptImporter() { SetCameraName(cameraName, kDefaultCameraName); }
+
+ScriptImporter::~ScriptImporter() { keys.zfree(); }
+
+SceneImportPlugin* NewScriptImporter() { return new (std::nothrow) ScriptImporter(); }
+
+int ScriptImporter::FirstKeyFrame() const {
+  if (keys.Count() == 0) return 0;
+  int first = keys[0].frame;
+  for (int i = 1; i < keys.Count(); ++i) first = keys[i].frame < first ? keys[i].frame : first;
+  return first;
+}
+
+int ScriptImporter::LastKeyFrame() const {
+  if (keys.Count() == 0) return 100;
+  int last = keys[0].frame;
+  for (int i = 1; i < keys.Count(); ++i) last = keys[i].frame > last ? keys[i].frame : last;
+  return last;
+}
+
+ScriptImporter::ReadResult ScriptImporter::ReadKeys(std::FILE* file) {
+  ScriptReader reader(file);
+  if (reader.ReadLine() == 0 || std::strncmp(lineBuffer, kScriptHeaderText, kScriptHeaderLength) != 0) {
+    return ReadResult::invalid;
+  }
+  char* fields[kScriptSplitCapacity];
+  double values[kScriptDataFieldCount];
+  int lineNumber = 0;
+  while (reader.ReadLine() != 0) {
+    if (SplitScriptFields(lineBuffer, fields, kScriptSplitCapacity) < kScriptDataFieldCount) {
+      return ReadResult::invalid;
+    }
+    ++lineNumber;
+    for (int i = 0; i < kScriptDataFieldCount; ++i) values[i] = ParseScriptNumber(fields[i]);
+    const CameraKeyRecord record = MakeCameraKeyRecord(lineNumber, values);
+    if (keys.TBInsertAt(keys.Count(), 1, &record) < 0) return ReadResult::outOfMemory;
+  }
+  return ReadResult::ok;
+}
+
+int ScriptImporter::CreateCamera(ImportContext* importContext, HostInterface* host) {
+  const CameraKeyRecord& first = keys[0];
+  PendingCamera pending;
+  pending.camera = importContext->CreateCameraObject(0);
+  if (pending.camera == nullptr) return 0;
+  CameraObject* camera = pending.camera;
+  camera->SetFov(0, FieldOfView(first));
+  camera->SetTargetDistance(0, TargetDistance(first));
+
+  pending.node = importContext->CreateNode();
+  if (pending.node == nullptr) return 0;
+  ImportNode* node = pending.node;
+  node->AttachObject(camera);
+  node->SetTransform(0, InitialNodeTransform(first));
+  node->SetName(cameraName);
+
+  // The range only grows; FramesFitInTicks has made the products safe.
+  const int ticksPerFrame = GetTicksPerFrame();
+  const Interval current = importContext->GetAnimRange();
+  const TimeValue low = FirstKeyFrame() * ticksPerFrame;
+  const TimeValue high = LastKeyFrame() * ticksPerFrame;
+  importContext->SetAnimRange(Interval(low < current.Start() ? low : current.Start(),
+                                       high > current.End() ? high : current.End()));
+  {
+    const AnimateScope animate;
+    camera->EnableCamera(0);
+    AnimateOn();
+    Controller* transform = node->GetSceneNode()->GetTransformController();
+    if (BuildPositionKeys(transform, host) == 0 || BuildRotationKeys(transform, host) == 0 ||
+        BuildFovKeys(camera, host) == 0 || BuildTargetDistanceKeys(camera, host) == 0) {
+      return 0;
+    }
+    camera->EnableCamera(1);
+  }
+  pending.Release();
+  importContext->AddNodeToScene(node);
+  importContext->RedrawViews();
+  return 1;
+}
+
+int ScriptImporter::DoImport(const char* fileName, ImportContext* importContext, HostInterface* host,
+                             int suppressPrompts) try {
+  const NumericLocaleScope locale;
+  CStr uniqueName(cameraName);
+  host->MakeNameUnique(uniqueName);
+  SetCameraName(cameraName, uniqueName.data());
+
+  if (suppressPrompts == 0 &&
+      DialogBoxParamA(ModuleInstance(), MAKEINTRESOURCEA(kImportDialogId), host->GetAppWindow(), ImportDlgProc,
+                      reinterpret_cast<LPARAM>(this)) <= 0) {
+    return 0;
+  }
+
+  ReadResult read = ReadResult::invalid;
+  {
+    const ScriptFile file(std::fopen(fileName, "rb"));
+    if (!file) {
+      ShowImportMessage(host, kOpenErrorText);
+      return 0;
+    }
+    read = ReadKeys(file.get());
+  }
+  if (read == ReadResult::outOfMemory) return 0;
+  if (read == ReadResult::invalid || !FramesFitInTicks(FirstKeyFrame(), LastKeyFrame())) {
+    ShowImportMessage(host, kFormatErrorText);
+    return 0;
+  }
+  if (keys.Count() == 0) {
+    importContext->RedrawViews();
+    return 1;
+  }
+  return CreateCamera(importContext, host);
+} catch (...) {
+  // The host's services may run out of memory; the scopes above have released what was made.
+  return 0;
+}

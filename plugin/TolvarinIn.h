@@ -1,0 +1,78 @@
+#pragma once
+// The import side of the module: the importer plug-in that turns a 4.0-dialect camera script into
+// a new animated camera node, its key-track builders and the camera-name dialog.
+#include <cstdio>
+
+#include "geometry/CameraKeyRecord.h"
+#include "host/sdk/Plugin.h"
+#include "host/sdk/Scene.h"
+#include "host/sdk/Tab.h"
+#include "plugin/Plugin.h"
+
+/// Room in ScriptImporter::cameraName: at most 15 characters and the terminating zero.
+inline constexpr int kCameraNameSize = 16;
+
+/// The scene importer. Owns the records it reads; the host owns the importer.
+class ScriptImporter : public ScriptPluginInfo<SceneImportPlugin> {
+public:
+  /// Empty keys, cameraName "TolvarinCam".
+  ScriptImporter();
+  /// Releases keys.
+  ~ScriptImporter() override;
+  ScriptImporter(const ScriptImporter&) = delete;
+  ScriptImporter& operator=(const ScriptImporter&) = delete;
+
+  /// Reads fileName and adds one camera node animated by its data lines. Runs with LC_NUMERIC
+  /// set to "English" and leaves the category at "". 1 on success (also for a script without
+  /// data lines, which makes nothing), 0 on cancel or failure; a failure leaves no node behind.
+  int DoImport(const char* fileName, ImportContext* importContext, HostInterface* host,
+               int suppressPrompts = 0) override;
+  int ZoomExtents() override { return -1; }
+
+  /// Smallest frame in keys; 0 when keys is empty.
+  int FirstKeyFrame() const;
+  /// Largest frame in keys; 100 when keys is empty.
+  int LastKeyFrame() const;
+
+  /// One position key per record on the position sub-controller of transformController,
+  /// replacing it by a TCB position controller when its class differs. 0 when there is no
+  /// sub-controller with a key interface to hold the keys.
+  int BuildPositionKeys(Controller* transformController, HostInterface* host);
+  /// As BuildPositionKeys for the rotation track; each key holds the rotation from the previous
+  /// record's view and up directions to this record's (the first from the rest directions).
+  int BuildRotationKeys(Controller* transformController, HostInterface* host);
+  /// A new TCB float track of the field of view in radians, given to camera. 0 when the host
+  /// makes no controller or the camera refuses it; nothing is left behind then.
+  int BuildFovKeys(CameraObject* camera, HostInterface* host);
+  /// As BuildFovKeys for the target distance: the distance from each record's position to its
+  /// target.
+  int BuildTargetDistanceKeys(CameraObject* camera, HostInterface* host);
+
+  /// The records read, in file order. Appended to by DoImport only.
+  Tab<CameraKeyRecord> keys;
+  /// Name of the new camera node; always zero-terminated within kCameraNameSize.
+  char cameraName[kCameraNameSize];
+
+private:
+  enum class ReadResult { ok, invalid, outOfMemory };
+  /// Reads the header and every data line of file into keys.
+  ReadResult ReadKeys(std::FILE* file);
+  /// Makes, animates and adds the camera node for the records in keys; 0 when the host fails.
+  int CreateCamera(ImportContext* importContext, HostInterface* host);
+};
+
+/// A new importer, or null when memory cannot be obtained.
+SceneImportPlugin* NewScriptImporter();
+
+/// Dialog procedure of the camera-name dialog (template 104); lParam of WM_INITDIALOG is the
+/// ScriptImporter whose cameraName it edits.
+INT_PTR ImportDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+/// Copies at most kCameraNameSize - 1 characters of text into name and terminates it.
+void SetCameraName(char (&name)[kCameraNameSize], const char* text);
+
+/// The record's field of view in radians: fovDegrees times the single-precision 0.017453292.
+inline float FieldOfView(const CameraKeyRecord& record) { return record.fovDegrees * 0.017453292f; }
+
+/// The distance from record.position to record.target, worked in double and rounded once.
+float TargetDistance(const CameraKeyRecord& record);
