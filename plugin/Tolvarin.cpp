@@ -1,0 +1,203 @@
+#include "plugin/Tolvarin.h"
+
+#include <clocale>
+#include <cstdint>
+#include <new>
+
+#include "geometry/CameraSampling.h"
+#include "host/sdk/Globals.h"
+#include "plugin/OutputFile.h"
+#include "script/ScriptWriter.h"
+
+namespace {
+
+constexpr char kMessageCaption[] = "VistaPro Script";
+constexpr char kNoCamerasText[] = "No cameras defined in scene!";
+constexpr char kCreateErrorText[] = "Error creating output file!";
+constexpr char kWriteErrorText[] = "Error writing to output file!";
+
+/// Scope of the key-range walk: closed tracks, sub-animatables and child nodes.
+constexpr int kKeyRangeScope = 7;
+
+/// The one key-range collector of the module; every collection resets it first.
+KeyRangeCollector keyRanges;
+
+void ShowMessage(HostInterface* host, const char* text) {
+  MessageBoxA(host->GetAppWindow(), text, kMessageCaption, MB_OK);
+}
+
+/// A run of samples: ticks from t to end inclusive, one frame apart. Kept in 64 bits so that a
+/// range ending within a frame of the largest tick still ends; every sampled tick lies within
+/// the range, so it fits a TimeValue.
+struct SampleWalk {
+  std::int64_t t;
+  std::int64_t end;
+  std::int64_t ticksPerFrame;
+  int label;
+};
+
+// The two dialects have one loop each, so that a sample costs only the host queries and the
+// geometry its dialect prints.
+
+int WriteVersion4Path(ScriptWriter& file, SceneNode* node, SampleWalk walk) {
+  for (; walk.t <= walk.end; walk.t += walk.ticksPerFrame) {
+    const CameraSample s = SampleVersion4(node->GetWorldTransform(static_cast<TimeValue>(walk.t)));
+    if (!file.WriteVersion4Line(s.position.x, s.position.y, s.position.z, s.bank, s.heading, s.pitch)) return 0;
+  }
+  return 1;
+}
+
+int WriteClassicPath(ScriptWriter& file, SceneNode* node, CameraObject* camera, SampleWalk walk,
+                     bool includeFocalLength) {
+  for (; walk.t <= walk.end; walk.t += walk.ticksPerFrame, ++walk.label) {
+    const TimeValue t = static_cast<TimeValue>(walk.t);
+    const Matrix3 tm = node->GetWorldTransform(t);
+    const CameraSample s = SampleClassic(tm, camera->GetTargetDistance(t));
+    const double focalLength = includeFocalLength ? FocalLength(camera->GetFov(t)) : 0.0;
+    const bool written = file.WriteFrameLabel(walk.label) &&
+                         file.WriteCameraXYZ(s.position.x, s.position.y, s.position.z) &&
+                         file.WriteTargetXYZ(s.target.x, s.target.y, s.target.z) && file.WriteBank(s.bankDegrees) &&
+                         (!includeFocalLength || file.WriteFocalLength(focalLength)) && file.WriteRender();
+    if (!written) return 0;
+  }
+  return 1;
+}
+
+/// Clears ScriptExporter::cameras when the run that set it ends, whichever way it ends.
+class CameraListScope {
+public:
+  CameraListScope(CameraCollector*& slot, CameraCollector& list) : slot(slot) { slot = &list; }
+  ~CameraListScope() { slot = nullptr; }
+  CameraListScope(const CameraListScope&) = delete;
+  CameraListScope& operator=(const CameraListScope&) = delete;
+
+private:
+  CameraCollector*& slot;
+};
+
+} // namespace
+
+CameraCollector::CameraCollector(ExportContext* exportContext, TimeValue time) : time(time) {
+  exportContext->EnumerateNodes(this);
+}
+
+CameraCollector::~CameraCollector() {
+  while (head != nullptr) {
+    CameraEntry* next = head->next;
+    delete head;
+    head = next;
+  }
+}
+
+int CameraCollector::VisitNode(SceneNode* node) {
+  SceneObject* object = node->EvaluateObject(time);
+  if (object != nullptr && object->GetSuperClassId() == CAMERA_CLASS_ID) {
+    AddCamera(node, static_cast<CameraObject*>(object));
+  }
+  return 0;
+}
+
+void CameraCollector::AddCamera(SceneNode* node, CameraObject* camera) {
+  auto* entry = new (std::nothrow) CameraEntry;
+  if (entry == nullptr) return;
+  entry->node = node;
+  entry->camera = camera;
+  (tail != nullptr ? tail->next : head) = entry;
+  tail = entry;
+  ++count;
+}
+
+CameraEntry* CameraCollector::GetEntry(int index) {
+  if (index < 0 || index >= count) return nullptr;
+  CameraEntry* entry = head;
+  for (; index > 0; --index) entry = entry->next;
+  return entry;
+}
+
+int KeyRangeCollector::VisitAnimatable(Animatable* animatable, Animatable* client, int) {
+  if (animatable == client) return 1;
+  const Interval keys = animatable->GetTimeRange(TIMERANGE_KEYS);
+  if (range.Empty()) {
+    range = keys;
+  } else if (!keys.Empty()) {
+    range.Set(keys.Start() < range.Start() ? keys.Start() : range.Start(),
+              keys.End() > range.End() ? keys.End() : range.End());
+  }
+  return 1;
+}
+
+ScriptExporter::ScriptExporter() {
+  const int ticksPerFrame = GetTicksPerFrame();
+  startFrame = ticksPerFrame > 0 ? GetAnimStart() / ticksPerFrame : 0;
+  endFrame = ticksPerFrame > 0 ? GetAnimEnd() / ticksPerFrame : 0;
+}
+
+SceneExportPlugin* NewScriptExporter() { return new (std::nothrow) ScriptExporter; }
+
+int ScriptExporter::DoExport(const char* fileName, ExportContext* exportContext, HostInterface* host, int, DWORD) {
+  // The writers print a point whatever the locale; the category is still set as the host expects.
+  std::setlocale(LC_NUMERIC, "English");
+  int result = 0;
+  try {
+    result = ExportCameras(fileName, exportContext, host);
+  } catch (...) {
+    // A host call threw: the output was discarded on the way out, and the host gets a failure.
+    result = 0;
+  }
+  std::setlocale(LC_NUMERIC, "");
+  return result;
+}
+
+int ScriptExporter::ExportCameras(const char* fileName, ExportContext* exportContext, HostInterface* host) {
+  CameraCollector list(exportContext, host->GetCurrentTime());
+  const CameraListScope scope(cameras, list);
+  if (list.count == 0) {
+    ShowMessage(host, kNoCamerasText);
+    return 1;
+  }
+  if (DialogBoxParamA(ModuleInstance(), MAKEINTRESOURCEA(IDD_EXPORT_OPTIONS), host->GetAppWindow(), ExportDlgProc,
+                      reinterpret_cast<LPARAM>(this)) <= 0) {
+    return 0;
+  }
+  OutputFile output;
+  if (!output.Open(fileName)) {
+    ShowMessage(host, kCreateErrorText);
+    return 0;
+  }
+  bool written;
+  {
+    ScriptWriter file(OutputFile::Sink, &output);
+    written = file.WriteHeader();
+    for (CameraEntry* entry = list.head; written && entry != nullptr; entry = entry->next) {
+      written = !entry->selected || WriteCameraPath(file, entry) != 0;
+    }
+    written = file.Close() && written;
+  }
+  if (!written || !output.Commit()) {
+    ShowMessage(host, kWriteErrorText);
+    output.Discard();
+    return 0;
+  }
+  return 1;
+}
+
+int ScriptExporter::WriteCameraPath(ScriptWriter& file, CameraEntry* entry) {
+  const int ticksPerFrame = GetTicksPerFrame();
+  if (ticksPerFrame <= 0) return 0; // no walk could advance
+  SampleWalk walk{0, 0, ticksPerFrame, 0};
+  if (useCameraKeys) {
+    keyRanges.SetScope(kKeyRangeScope);
+    keyRanges.range.SetEmpty();
+    entry->node->EnumAnimTree(&keyRanges, entry->node, 0);
+    if (keyRanges.range.Empty()) return 0;
+    walk.t = keyRanges.range.Start();
+    walk.end = keyRanges.range.End();
+    walk.label = keyRanges.range.Start() / ticksPerFrame + 1;
+  } else {
+    walk.t = static_cast<std::int64_t>(startFrame) * ticksPerFrame;
+    walk.end = static_cast<std::int64_t>(endFrame) * ticksPerFrame;
+    walk.label = startFrame;
+  }
+  return writeVersion4 ? WriteVersion4Path(file, entry->node, walk)
+                       : WriteClassicPath(file, entry->node, entry->camera, walk, includeFocalLength != 0);
+}
