@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/win32/Windows.h"
+#include "runtime/module/Utf16.h"
 #include "runtime/ui/Utf16.h"
 
 namespace runtime::ui {
@@ -53,18 +54,15 @@ public:
   // A zero-terminated UTF-16 text.
   std::string Text(const std::string& what) {
     const std::size_t start = offset_;
-    std::u16string units;
-    for (;;) {
+    for (;; offset_ += 2) {
       if (offset_ + 2 > bytes_.size()) {
         Fail(what + " has no terminating zero", start);
         return {};
       }
-      const auto unit = static_cast<char16_t>(bytes_[offset_] | (bytes_[offset_ + 1] << 8));
-      offset_ += 2;
-      if (unit == 0) break;
-      units += unit;
+      if (bytes_[offset_] == 0 && bytes_[offset_ + 1] == 0) break;
     }
-    return Utf8FromUtf16(units);
+    offset_ += 2;
+    return runtime::Utf8FromUtf16(bytes_.subspan(start, offset_ - 2 - start));
   }
 
   // 0x0000: none; 0xFFFF and a word: an ordinal; otherwise a text.

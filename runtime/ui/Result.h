@@ -7,12 +7,12 @@
 
 namespace runtime::ui {
 
-/// Either a T or an error message with context; test with ok() before value().
-template <class T>
+/// Either a T or an error E (by default a message with context); test with ok() before value().
+template <class T, class E = std::string>
 class [[nodiscard]] Result {
 public:
   Result(T value) : value_(std::move(value)) {}
-  static Result Fail(std::string message) { return Result(std::nullopt, std::move(message)); }
+  static Result Fail(E error) { return Result(std::nullopt, std::move(error)); }
 
   bool ok() const { return value_.has_value(); }
   explicit operator bool() const { return ok(); }
@@ -20,13 +20,13 @@ public:
   T& value() & { return *value_; }
   T&& value() && { return std::move(*value_); }
   const T* operator->() const { return &*value_; }
-  /// Empty when ok().
-  const std::string& error() const { return error_; }
+  /// A default E when ok().
+  const E& error() const { return error_; }
 
 private:
-  Result(std::nullopt_t, std::string message) : error_(std::move(message)) {}
+  Result(std::nullopt_t, E error) : error_(std::move(error)) {}
   std::optional<T> value_;
-  std::string error_;
+  E error_;
 };
 
 } // namespace runtime::ui
