@@ -90,14 +90,13 @@ int ScriptImporter::BuildRotationKeys(Controller* transformController, HostInter
   if (track == nullptr) return 0;
   // Each key turns the previous record's directions (the rest directions before the first)
   // onto this record's: the track holds relative rotations.
-  Point3 previousView = kRestView;
-  Point3 previousUp = kRestUp;
+  KeyDirections previous{kRestView, kRestUp};
   FillTrack(*track, keys, [&](const CameraKeyRecord& record, TcbKey& key) {
-    Quat turn(OrientFromPrevious(record, previousView, previousUp));
+    const KeyDirections current = DirectionsOf(record);
+    Quat turn(OrientFromPrevious(current, previous));
     turn.Normalize();
     key.rotation = AngAxis(turn);
-    previousView = ViewDirection(record);
-    previousUp = UpDirection(record);
+    previous = current;
   });
   return 1;
 }

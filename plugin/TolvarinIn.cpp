@@ -1,5 +1,6 @@
 #include "plugin/TolvarinIn.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include "geometry/KeyOrientation.h"
 #include "host/sdk/CStr.h"
 #include "host/sdk/Globals.h"
-#include "script/ScriptNumber.h"
+#include "script/ScriptDataLine.h"
 #include "script/ScriptReader.h"
 
 namespace {
@@ -20,6 +21,8 @@ constexpr char kOpenErrorText[] = "Error opening input file!";
 constexpr char kFormatErrorText[] = "Invalid file format!";
 constexpr char kDefaultCameraName[] = "TolvarinCam";
 constexpr WORD kImportDialogId = 104;
+/// Six fields of at least ten characters, five commas and the line feed.
+constexpr long kShortestWrittenLine = 6 * 10 + 5 + 1;
 
 /// LC_NUMERIC is "English" while a script is read and "" (the user default) afterwards, on every
 /// way out. Where no locale has that name the category stays as it was while reading, which is
@@ -108,23 +111,32 @@ int ScriptImporter::LastKeyFrame() const {
 }
 
 ScriptImporter::ReadResult ScriptImporter::ReadKeys(std::FILE* file) {
+  ReserveForFile(file);
   ScriptReader reader(file);
   if (reader.ReadLine() == 0 || std::strncmp(lineBuffer, kScriptHeaderText, kScriptHeaderLength) != 0) {
     return ReadResult::invalid;
   }
-  char* fields[kScriptSplitCapacity];
   double values[kScriptDataFieldCount];
   int lineNumber = 0;
   while (reader.ReadLine() != 0) {
-    if (SplitScriptFields(lineBuffer, fields, kScriptSplitCapacity) < kScriptDataFieldCount) {
-      return ReadResult::invalid;
-    }
+    if (ParseScriptDataLine(lineBuffer, values) < kScriptDataFieldCount) return ReadResult::invalid;
     ++lineNumber;
-    for (int i = 0; i < kScriptDataFieldCount; ++i) values[i] = ParseScriptNumber(fields[i]);
     const CameraKeyRecord record = MakeCameraKeyRecord(lineNumber, values);
     if (keys.TBInsertAt(keys.Count(), 1, &record) < 0) return ReadResult::outOfMemory;
   }
   return ReadResult::ok;
+}
+
+void ScriptImporter::ReserveForFile(std::FILE* file) {
+  // A line as the exporter writes it takes at least kShortestWrittenLine bytes, so for its files
+  // this is enough room and the table never grows; denser files grow it geometrically from here.
+  // A stream that cannot tell its size reserves nothing. Failing to reserve is no error.
+  if (std::fseek(file, 0, SEEK_END) != 0) return;
+  const long size = std::ftell(file);
+  std::rewind(file);
+  if (size <= 0) return;
+  const long lines = std::min<long>(size / kShortestWrittenLine + 1, INT32_MAX / 2);
+  (void)keys.Reserve(keys.Count() + static_cast<int>(lines));
 }
 
 int ScriptImporter::CreateCamera(ImportContext* importContext, HostInterface* host) {

@@ -57,6 +57,8 @@ private:
   enum class ReadResult { ok, invalid, outOfMemory };
   /// Reads the header and every data line of file into keys.
   ReadResult ReadKeys(std::FILE* file);
+  /// Reserves room in keys for the data lines file can hold in the exporter's layout.
+  void ReserveForFile(std::FILE* file);
   /// Makes, animates and adds the camera node for the records in keys; 0 when the host fails.
   int CreateCamera(ImportContext* importContext, HostInterface* host);
 };
