@@ -1,0 +1,111 @@
+#include "gltf/Glb.h"
+
+#include <cstring>
+
+namespace gltf {
+namespace {
+
+std::uint32_t ReadU32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+  out.push_back(static_cast<std::uint8_t>(v >> 16));
+  out.push_back(static_cast<std::uint8_t>(v >> 24));
+}
+
+std::string Num(std::size_t n) { return std::to_string(n); }
+
+} // namespace
+
+bool LooksLikeGlb(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= 4 && ReadU32(bytes.data()) == kGlbMagic;
+}
+
+Result<GlbChunks> SplitGlb(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 12) {
+    return Error{"truncated .glb: " + Num(bytes.size()) + " bytes, the header alone takes 12"};
+  }
+  if (ReadU32(bytes.data()) != kGlbMagic) {
+    return Error{"not a .glb: the file does not start with \"glTF\""};
+  }
+  const std::uint32_t version = ReadU32(bytes.data() + 4);
+  if (version != kGlbVersion) {
+    return Error{".glb container version " + Num(version) + " is not supported (only 2)"};
+  }
+  const std::uint32_t length = ReadU32(bytes.data() + 8);
+  if (length > bytes.size()) {
+    return Error{"truncated .glb: the header declares " + Num(length) + " bytes, the file has " + Num(bytes.size())};
+  }
+  if (length < bytes.size()) {
+    return Error{"damaged .glb: the header declares " + Num(length) + " bytes, the file has " + Num(bytes.size())};
+  }
+  GlbChunks chunks;
+  std::size_t pos = 12;
+  int index = 0;
+  bool haveJson = false;
+  while (pos < length) {
+    if (length - pos < 8) {
+      return Error{"truncated .glb: chunk " + std::to_string(index) + " at byte " + Num(pos) + " has no room for its 8-byte header"};
+    }
+    const std::uint32_t chunkLength = ReadU32(bytes.data() + pos);
+    const std::uint32_t chunkType = ReadU32(bytes.data() + pos + 4);
+    const std::size_t data = pos + 8;
+    if (chunkLength > length - data) {
+      return Error{"truncated .glb: chunk " + std::to_string(index) + " declares " + Num(chunkLength) +
+                   " bytes, only " + Num(length - data) + " follow it"};
+    }
+    if (index == 0) {
+      if (chunkType != kChunkJson) {
+        return Error{"damaged .glb: the first chunk is not the JSON chunk"};
+      }
+      chunks.json = std::string_view(reinterpret_cast<const char*>(bytes.data() + data), chunkLength);
+      haveJson = true;
+    } else if (index == 1 && chunkType == kChunkBin) {
+      chunks.bin = bytes.subspan(data, chunkLength);
+      chunks.hasBin = true;
+    } else if (chunkType == kChunkJson || chunkType == kChunkBin) {
+      return Error{"damaged .glb: chunk " + std::to_string(index) + " repeats a JSON or BIN chunk"};
+    }
+    pos = data + chunkLength;
+    ++index;
+  }
+  if (!haveJson) {
+    return Error{"truncated .glb: no JSON chunk"};
+  }
+  return chunks;
+}
+
+std::vector<std::uint8_t> BuildGlb(std::string_view json, std::span<const std::span<const std::uint8_t>> binParts) {
+  std::size_t binSize = 0;
+  for (const auto& part : binParts) binSize = AlignedSize(binSize) + part.size();
+  binSize = AlignedSize(binSize);
+  const std::size_t jsonSize = AlignedSize(json.size());
+  const std::size_t total = 12 + 8 + jsonSize + (binSize > 0 ? 8 + binSize : 0);
+
+  std::vector<std::uint8_t> out;
+  out.reserve(total);
+  PutU32(out, kGlbMagic);
+  PutU32(out, kGlbVersion);
+  PutU32(out, static_cast<std::uint32_t>(total));
+  PutU32(out, static_cast<std::uint32_t>(jsonSize));
+  PutU32(out, kChunkJson);
+  out.insert(out.end(), json.begin(), json.end());
+  out.resize(12 + 8 + jsonSize, static_cast<std::uint8_t>(' '));
+  if (binSize > 0) {
+    PutU32(out, static_cast<std::uint32_t>(binSize));
+    PutU32(out, kChunkBin);
+    const std::size_t base = out.size();
+    for (const auto& part : binParts) {
+      out.resize(base + AlignedSize(out.size() - base), 0);
+      out.insert(out.end(), part.begin(), part.end());
+    }
+    out.resize(total, 0);
+  }
+  return out;
+}
+
+} // namespace gltf

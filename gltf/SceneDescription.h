@@ -1,0 +1,75 @@
+#pragma once
+// A scene file's content as the host will hold it: nodes in host axes, cameras with horizontal
+// fields of view, animation tracks in host ticks. Free of tinygltf and of the runtime, so that
+// reading and building the host scene can be tested apart.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/geometry/Interval.h"
+#include "host/geometry/Point3.h"
+#include "host/geometry/Quat.h"
+
+namespace gltf {
+
+/// What a node shows.
+enum class NodeKind { Helper, Mesh, Light, Camera };
+
+/// One node; root nodes' transforms are converted to host axes, other nodes' are local.
+struct NodeDescription {
+  std::string name;
+  int gltfIndex = -1;       ///< index in the file's "nodes"
+  int parent = -1;          ///< index in SceneDescription::nodes, -1 for a root
+  NodeKind kind = NodeKind::Helper;
+  int camera = -1;          ///< index in SceneDescription::cameras when kind is Camera
+  Point3 translation;
+  Quat rotation;
+  Point3 scale{1.0f, 1.0f, 1.0f};
+};
+
+/// A camera as the host sees it.
+struct CameraDescription {
+  int gltfIndex = -1;        ///< index in the file's "cameras"
+  bool perspective = true;
+  float fov = 0.0f;          ///< horizontal, radians
+  float aspect = 0.0f;       ///< width / height used to turn yfov into fov
+  float targetDistance = 160.0f;
+};
+
+enum class Interpolation { Linear, Step, CubicSpline };
+
+/// What a track drives.
+enum class TrackTarget { Translation, Rotation, Scale, Fov };
+
+/// One animation channel converted for the host. Values per key: 3 floats (translation, scale),
+/// 4 (rotation, a host Quat x, y, z, w) or 1 (fov, radians); CUBICSPLINE keys hold in-tangent,
+/// value and out-tangent in that order, the tangents per second as in the file.
+struct Track {
+  TrackTarget target = TrackTarget::Translation;
+  int node = -1;             ///< index in SceneDescription::nodes (Translation, Rotation, Scale)
+  int camera = -1;           ///< index in SceneDescription::cameras (Fov)
+  Interpolation interpolation = Interpolation::Linear;
+  std::vector<TimeValue> ticks;
+  std::vector<float> values;
+  std::string origin;        ///< "animation 'Flight' channel 2", for messages
+
+  int Components() const {
+    return target == TrackTarget::Rotation ? 4 : target == TrackTarget::Fov ? 1 : 3;
+  }
+};
+
+/// The whole scene.
+struct SceneDescription {
+  /// In scene order: depth first, children in file order, parents before their children.
+  std::vector<NodeDescription> nodes;
+  std::vector<CameraDescription> cameras;
+  std::vector<Track> tracks;
+  int framesPerSecond = 30;
+  /// The span of all keys rounded out to whole frames, or frames 0 to 100 without keys.
+  Interval animationRange;
+  /// Things read but not applied ("animation 0 channel 3: pointer '/materials/0/...' is not
+  /// applied"); the CLI shows them unless asked to be quiet.
+  std::vector<std::string> warnings;
+};
+
+} // namespace gltf
