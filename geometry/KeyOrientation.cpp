@@ -47,8 +47,15 @@ Point3 SwingAxis(const Point3& v) {
   return {-v.z, v.y, v.x};
 }
 
+KeyDirections DirectionsOf(const CameraKeyRecord& record) { return {ViewDirection(record), UpDirection(record)}; }
+
 Matrix3 OrientFromPrevious(const CameraKeyRecord& record, Point3 previousView, Point3 previousUp) {
-  const Point3 view = ViewDirection(record);
+  return OrientFromPrevious(DirectionsOf(record), KeyDirections{previousView, previousUp});
+}
+
+Matrix3 OrientFromPrevious(const KeyDirections& record, const KeyDirections& previous) {
+  const Point3& view = record.view;
+  const Point3& previousView = previous.view;
   const double d = Dot(previousView, view);
   Matrix3 m; // the identity, kept when the views already agree
   if (Near(d, -1.0)) {
@@ -57,8 +64,8 @@ Matrix3 OrientFromPrevious(const CameraKeyRecord& record, Point3 previousView, P
     m = TurnOnto(previousView, view, d);
   }
 
-  const Point3 up = UpDirection(record);
-  const Point3 turnedUp = Normalize(previousUp * m);
+  const Point3& up = record.up;
+  const Point3 turnedUp = Normalize(previous.up * m);
   const double e = Dot(turnedUp, up);
   if (Near(e, 1.0)) {
     return m;

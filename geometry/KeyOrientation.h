@@ -18,6 +18,19 @@ Point3 SwingAxis(const Point3& v);
 /// the rotated previousUp onto the record's up direction. A pure rotation.
 Matrix3 OrientFromPrevious(const CameraKeyRecord& record, Point3 previousView, Point3 previousUp);
 
+/// A view and an up direction: a record's, or the previous ones an orientation starts from.
+struct KeyDirections {
+  Point3 view;
+  Point3 up;
+};
+
+/// The record's ViewDirection and UpDirection.
+KeyDirections DirectionsOf(const CameraKeyRecord& record);
+
+/// OrientFromPrevious from the record's directions computed once: a caller that walks records
+/// needs each record's directions again as the previous ones of the next.
+Matrix3 OrientFromPrevious(const KeyDirections& record, const KeyDirections& previous);
+
 /// The camera node's transform at time 0 from the first record: the orientation from the rest
 /// directions, a quarter turn about X before it, and the record's position as translation.
 Matrix3 InitialNodeTransform(const CameraKeyRecord& record);

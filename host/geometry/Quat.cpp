@@ -6,12 +6,22 @@
 // transpose of that column-vector matrix because its points are row vectors. The intermediate
 // sums are taken in double so that round trips lose no more than the final single rounding.
 
+namespace {
+
+// 1 / |row|, so that a scaled row counts as its unit direction; a zero row stays as it is.
+double InverseLength(const Point3& r) {
+  const double len2 = static_cast<double>(r.x) * r.x + static_cast<double>(r.y) * r.y + static_cast<double>(r.z) * r.z;
+  return len2 == 0.0 ? 1.0 : 1.0 / std::sqrt(len2);
+}
+
+} // namespace
+
 Quat::Quat(const Matrix3& m) {
-  const Point3 r0 = ::Normalize(m[0]), r1 = ::Normalize(m[1]), r2 = ::Normalize(m[2]);
-  // Column-vector matrix entries R[i][j] = row j, component i.
-  const double m00 = r0.x, m01 = r1.x, m02 = r2.x;
-  const double m10 = r0.y, m11 = r1.y, m12 = r2.y;
-  const double m20 = r0.z, m21 = r1.z, m22 = r2.z;
+  const double s0 = InverseLength(m[0]), s1 = InverseLength(m[1]), s2 = InverseLength(m[2]);
+  // Column-vector matrix entries R[i][j] = row j, component i, of the normalized rows.
+  const double m00 = m[0].x * s0, m01 = m[1].x * s1, m02 = m[2].x * s2;
+  const double m10 = m[0].y * s0, m11 = m[1].y * s1, m12 = m[2].y * s2;
+  const double m20 = m[0].z * s0, m21 = m[1].z * s1, m22 = m[2].z * s2;
   const double trace = m00 + m11 + m22;
   double qx, qy, qz, qw;
   // Shepperd's method: divide by the largest of the four candidates to stay well conditioned.
@@ -62,10 +72,11 @@ void Quat::Normalize() {
     *this = Quat();
     return;
   }
-  x = static_cast<float>(x / n);
-  y = static_cast<float>(y / n);
-  z = static_cast<float>(z / n);
-  w = static_cast<float>(w / n);
+  const double inv = 1.0 / n;
+  x = static_cast<float>(x * inv);
+  y = static_cast<float>(y * inv);
+  z = static_cast<float>(z * inv);
+  w = static_cast<float>(w * inv);
 }
 
 // Scaled by 2 / |q|^2, so a quaternion that is not quite unit still gives a rotation.
