@@ -1,0 +1,110 @@
+#include "tests/plugin_import/ImportHarness.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "plugin/TolvarinIn.h"
+
+namespace importtest {
+
+runtime::Module* LoadedModule() {
+  static runtime::Outcome<runtime::Module> module = runtime::Module::Open(TOLVARIN_MODULE_PATH);
+  if (!module) {
+    static const bool told = (std::cerr << "cannot load the module: " << module.Error() << "\n", true);
+    (void)told;
+    return nullptr;
+  }
+  return &module.Value();
+}
+
+std::string Fixture(const char* name) { return std::string(TOLVARIN_IMPORT_DATA) + "/" + name; }
+
+std::vector<CameraKeyRecord> ExpectedRecords(const std::string& path) {
+  // Read apart from the module's reader: commas become blanks and the six numbers are streamed.
+  std::ifstream in(path, std::ios::binary);
+  std::vector<CameraKeyRecord> records;
+  std::string line;
+  bool headerSeen = false;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#' || line.size() + 1 < 3) continue;
+    if (!headerSeen) {
+      headerSeen = true;
+      continue;
+    }
+    for (char& c : line) c = c == ',' ? ' ' : c;
+    std::istringstream fields(line);
+    double values[6] = {};
+    for (double& v : values) fields >> v;
+    records.push_back(MakeCameraKeyRecord(static_cast<int>(records.size()) + 1, values));
+  }
+  return records;
+}
+
+void NamingHost::MakeNameUnique(CStr& name) {
+  inner.MakeNameUnique(name);
+  if (!forcedName.empty()) name = forcedName.c_str();
+}
+
+ImportNode* PreparingImport::CreateNode() {
+  ImportNode* node = inner.CreateNode();
+  if (node != nullptr && prepare) prepare(*static_cast<runtime::Node*>(node));
+  return node;
+}
+
+void ImportTest::SetUp() {
+  ASSERT_NE(LoadedModule(), nullptr);
+  char pattern[] = "/tmp/tolvarin-import-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  folder = pattern;
+  previousSink = runtime::ui::SetMessageSink(&sink);
+  unsetenv("LC_ALL");
+  setenv("LC_NUMERIC", kUserNumericLocale, 1);
+}
+
+void ImportTest::TearDown() {
+  runtime::ui::SetMessageSink(previousSink);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+ImportOutcome ImportTest::Import(const std::string& file, bool suppressPrompts, std::vector<runtime::ui::Step> steps) {
+  auto importer = LoadedModule()->CreateSceneImporter();
+  EXPECT_TRUE(importer.Ok()) << (importer.Ok() ? "" : importer.Error());
+  if (!importer) return {};
+  runtime::ui::ScriptedOperator user(std::move(steps));
+  runtime::ui::Operator* previous = runtime::ui::SetOperator(&user);
+  sink.boxes.clear();
+  EXPECT_NE(std::setlocale(LC_NUMERIC, kOtherNumericLocale), nullptr);
+
+  ImportOutcome outcome;
+  outcome.result = importer->Get()->DoImport(file.c_str(), &importContext, &host, suppressPrompts ? 1 : 0);
+  outcome.numericLocale = std::setlocale(LC_NUMERIC, nullptr);
+  std::setlocale(LC_NUMERIC, "C");
+  runtime::ui::SetOperator(previous);
+  outcome.stepsPlayed = user.StepsPlayed();
+  outcome.boxes = sink.boxes;
+  // The module's class is laid out as its header says; its fields are plain data.
+  outcome.cameraName = static_cast<ScriptImporter*>(importer->Get())->cameraName;
+  for (const auto& failure : user.Failures()) {
+    ADD_FAILURE() << "step " << failure.step << " (" << failure.description << ") refused: " << failure.error.message;
+  }
+  return outcome;
+}
+
+runtime::Camera* ImportTest::CameraOf(runtime::Node* node) {
+  return node == nullptr ? nullptr : dynamic_cast<runtime::Camera*>(node->Object());
+}
+
+std::string ImportTest::WriteScript(const std::string& name, int count, const std::string& line) {
+  const std::string path = folder + "/" + name;
+  std::ofstream out(path, std::ios::binary);
+  out << "Vista Script File\n\n";
+  for (int i = 0; i < count; ++i) out << line << '\n';
+  return path;
+}
+
+} // namespace importtest

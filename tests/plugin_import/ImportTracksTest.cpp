@@ -1,0 +1,217 @@
+// The imported camera's tracks: keys per record, the sub-controllers that receive them, what the
+// runtime evaluates from them, and the host failures that make the import give up.
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/scene/TcbControllers.h"
+#include "tests/plugin_import/ImportHarness.h"
+
+namespace importtest {
+namespace {
+
+constexpr float kFov = 0.87266463f; // 50 x 0.017453292 in single precision
+
+/// A keyed controller of the TCB kind whose class identifier differs from the host's TCB class
+/// in its second part only, as another plug-in's controller might.
+template <class Base, ULONG ClassA, ULONG ClassB>
+class OddController final : public Base {
+public:
+  OddController() : Base(typename Base::ValueType{}) {}
+  Class_ID GetClassId() override { return {ClassA, ClassB}; }
+  typename Base::ValueType Evaluate(TimeValue) override { return this->Constant(); }
+  void SetValue(TimeValue, const typename Base::ValueType&, bool) override {}
+};
+using OddPosition = OddController<runtime::TcbController<Point3, CTRL_POSITION_CLASS_ID, Point3>, 0x442312, 1>;
+using OddRotation = OddController<runtime::TcbController<Quat, CTRL_ROTATION_CLASS_ID, AngAxis>, 0x442313, 1>;
+
+int KeyCount(Controller* c) {
+  KeyInterface* keys = c == nullptr ? nullptr : c->GetKeyInterface();
+  return keys == nullptr ? -1 : keys->GetNumKeys();
+}
+
+TcbKey KeyOf(Controller* c, int i) {
+  TcbKey key;
+  key.time = -1;
+  c->GetKeyInterface()->GetKey(i, &key);
+  return key;
+}
+
+double Angle(const Point3& a, const Point3& b) {
+  const double dot = static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y + static_cast<double>(a.z) * b.z;
+  return std::acos(std::fmin(1.0, std::fmax(-1.0, dot / (static_cast<double>(Length(a)) * Length(b)))));
+}
+
+class FlightImportTest : public ImportTest {
+protected:
+  void SetUp() override {
+    ImportTest::SetUp();
+    records = ExpectedRecords(Fixture("flight.scr"));
+    ASSERT_EQ(records.size(), 7u);
+    ASSERT_EQ(Import(Fixture("flight.scr")).result, 1);
+    ASSERT_EQ(Nodes().size(), 1u);
+    node = Nodes()[0];
+    camera = CameraOf(node);
+    ASSERT_NE(camera, nullptr);
+  }
+
+  std::vector<CameraKeyRecord> records;
+  runtime::Node* node = nullptr;
+  runtime::Camera* camera = nullptr;
+};
+
+TEST_F(FlightImportTest, EveryTrackHasOneZeroTcbKeyPerRecordAtItsFrame) {
+  Controller* tracks[] = {node->Transform()->GetPositionController(), node->Transform()->GetRotationController(),
+                          camera->FovTrack(), camera->TargetDistanceTrack()};
+  const Class_ID classes[] = {TCB_POSITION_CLASS_ID, TCB_ROTATION_CLASS_ID, TCB_FLOAT_CLASS_ID, TCB_FLOAT_CLASS_ID};
+  for (int t = 0; t < 4; ++t) {
+    SCOPED_TRACE(t);
+    ASSERT_NE(tracks[t], nullptr);
+    EXPECT_EQ(tracks[t]->GetClassId(), classes[t]);
+    ASSERT_EQ(KeyCount(tracks[t]), 7);
+    for (int i = 0; i < 7; ++i) {
+      const TcbKey key = KeyOf(tracks[t], i);
+      EXPECT_EQ(key.time, i * scene.TicksPerFrame());
+      EXPECT_EQ(key.flags, 0u);
+      EXPECT_EQ(key.tension, 0.0f);
+      EXPECT_EQ(key.continuity, 0.0f);
+      EXPECT_EQ(key.bias, 0.0f);
+      EXPECT_EQ(key.easeIn, 0.0f);
+      EXPECT_EQ(key.easeOut, 0.0f);
+    }
+  }
+  EXPECT_EQ(sceneHost.CreateInstanceCount(), 4);
+  EXPECT_TRUE(camera->Enabled());
+}
+
+TEST_F(FlightImportTest, KeyValuesFollowTheRecords) {
+  for (int i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(KeyOf(node->Transform()->GetPositionController(), i).point, records[i].position);
+    EXPECT_EQ(KeyOf(camera->FovTrack(), i).value, kFov);
+    EXPECT_NEAR(KeyOf(camera->TargetDistanceTrack(), i).value, 160.0f, 1e-3f);
+  }
+  // Records 2 and 3 are the same line: no turn between them.
+  EXPECT_EQ(KeyOf(node->Transform()->GetRotationController(), 3).rotation.angle, 0.0f);
+  EXPECT_EQ(camera->GetFov(0), kFov);
+  EXPECT_EQ(camera->GetTargetDistance(0), KeyOf(camera->TargetDistanceTrack(), 0).value);
+}
+
+TEST_F(FlightImportTest, EvaluatedCameraLooksAlongEachRecordWithItsUp) {
+  // The camera looks along its local -Z with its local +Y up; the accumulated relative rotation
+  // keys alone give its orientation at every key.
+  for (int i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i);
+    const Matrix3 world = node->GetWorldTransform(i * scene.TicksPerFrame());
+    EXPECT_LT(Angle(-world.GetRow(2), ViewDirection(records[i])), 1e-4);
+    EXPECT_LT(Angle(world.GetRow(1), UpDirection(records[i])), 1e-4);
+    EXPECT_LT(Length(world.GetTrans() - records[i].position), 1e-4f);
+    EXPECT_EQ(camera->GetFov(i * scene.TicksPerFrame()), kFov);
+  }
+}
+
+/// Prepares the node that the import makes with keyed sub-controllers of the test's choice.
+class SubControllerTest : public ImportTest {
+protected:
+  void InstallOnEveryNode(std::function<Controller*()> position, std::function<Controller*()> rotation) {
+    importContext.prepare = [=, this](runtime::Node& made) {
+      ASSERT_EQ(made.Transform()->SetPositionController(installedPosition = position()), 1);
+      ASSERT_EQ(made.Transform()->SetRotationController(installedRotation = rotation()), 1);
+      if (refuseAfterInstalling) scene.Faults().refuseSubControllers = true;
+    };
+  }
+  runtime::Node* Imported() {
+    const std::vector<runtime::Node*> nodes = Nodes();
+    return nodes.size() == 1 ? nodes[0] : nullptr;
+  }
+
+  Controller* installedPosition = nullptr;
+  Controller* installedRotation = nullptr;
+  bool refuseAfterInstalling = false;
+};
+
+TEST_F(SubControllerTest, RightClassIsKeptWithoutAskingForAnother) {
+  InstallOnEveryNode([] { return new runtime::TcbPositionController(); },
+                     [] { return new runtime::TcbRotationController(); });
+  ASSERT_EQ(Import(Fixture("flight.scr")).result, 1);
+  ASSERT_NE(Imported(), nullptr);
+  EXPECT_EQ(Imported()->Transform()->GetPositionController(), installedPosition);
+  EXPECT_EQ(Imported()->Transform()->GetRotationController(), installedRotation);
+  EXPECT_EQ(KeyCount(installedPosition), 7);
+  EXPECT_EQ(KeyCount(installedRotation), 7);
+  EXPECT_EQ(sceneHost.CreateInstanceCount(), 2); // the two float tracks only
+}
+
+TEST_F(SubControllerTest, ClassDifferingInItsSecondPartIsReplaced) {
+  InstallOnEveryNode([] { return new OddPosition(); }, [] { return new OddRotation(); });
+  ASSERT_EQ(Import(Fixture("flight.scr")).result, 1);
+  ASSERT_NE(Imported(), nullptr);
+  Controller* position = Imported()->Transform()->GetPositionController();
+  Controller* rotation = Imported()->Transform()->GetRotationController();
+  EXPECT_EQ(position->GetClassId(), TCB_POSITION_CLASS_ID);
+  EXPECT_EQ(rotation->GetClassId(), TCB_ROTATION_CLASS_ID);
+  EXPECT_EQ(KeyCount(position), 7);
+  EXPECT_EQ(KeyCount(rotation), 7);
+  EXPECT_EQ(sceneHost.CreateInstanceCount(), 4);
+}
+
+TEST_F(SubControllerTest, RefusedReplacementIsDiscardedAndTheOldControllerTakesTheKeys) {
+  // The refused replacements must be discarded: a leak shows under AddressSanitizer.
+  refuseAfterInstalling = true;
+  InstallOnEveryNode([] { return new OddPosition(); }, [] { return new OddRotation(); });
+  ASSERT_EQ(Import(Fixture("flight.scr")).result, 1);
+  ASSERT_NE(Imported(), nullptr);
+  EXPECT_EQ(Imported()->Transform()->GetPositionController(), installedPosition);
+  EXPECT_EQ(Imported()->Transform()->GetRotationController(), installedRotation);
+  EXPECT_EQ(KeyCount(installedPosition), 7);
+  EXPECT_EQ(KeyCount(installedRotation), 7);
+  EXPECT_EQ(sceneHost.CreateInstanceCount(), 4);
+}
+
+TEST_F(SubControllerTest, WithoutAReplacementTheNodesOwnControllerTakesTheKeys) {
+  scene.Faults().nullInstanceClasses = {TCB_POSITION_CLASS_ID, TCB_ROTATION_CLASS_ID};
+  InstallOnEveryNode([] { return new OddPosition(); }, [] { return new OddRotation(); });
+  ASSERT_EQ(Import(Fixture("flight.scr")).result, 1);
+  ASSERT_NE(Imported(), nullptr);
+  EXPECT_EQ(KeyCount(installedPosition), 7);
+  EXPECT_EQ(KeyCount(installedRotation), 7);
+}
+
+struct FaultCase {
+  const char* label;
+  std::function<void(runtime::SceneFaults&)> set;
+};
+
+class HostFaultTest : public ImportTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(HostFaultTest, ImportFailsQuietlyAndLeavesNothingBehind) {
+  GetParam().set(scene.Faults());
+  scene.AnimateOn();
+  const ImportOutcome outcome = Import(Fixture("flight.scr"));
+  EXPECT_EQ(outcome.result, 0);
+  EXPECT_TRUE(outcome.boxes.empty());
+  EXPECT_TRUE(Nodes().empty());
+  EXPECT_EQ(outcome.numericLocale, kUserNumericLocale);
+  EXPECT_TRUE(scene.IsAnimating());
+  EXPECT_EQ(scene.SuspendDepth(), 0);
+  EXPECT_EQ(sceneHost.Import().RedrawCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, HostFaultTest,
+    ::testing::Values(FaultCase{"NoCamera", [](runtime::SceneFaults& f) { f.nullCreateCamera = true; }},
+                      FaultCase{"NoNode", [](runtime::SceneFaults& f) { f.nullCreateNode = true; }},
+                      FaultCase{"NoKeyInterface", [](runtime::SceneFaults& f) { f.noKeyInterface = true; }},
+                      FaultCase{"NoPositionController",
+                                [](runtime::SceneFaults& f) { f.noPositionController = true; }},
+                      FaultCase{"NoRotationController",
+                                [](runtime::SceneFaults& f) { f.noRotationController = true; }},
+                      FaultCase{"NoPositionReplacementAndNoKeysOnTheOwn",
+                                [](runtime::SceneFaults& f) { f.nullInstanceClasses = {TCB_POSITION_CLASS_ID}; }},
+                      FaultCase{"NoFloatController",
+                                [](runtime::SceneFaults& f) { f.nullInstanceClasses = {TCB_FLOAT_CLASS_ID}; }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace
+} // namespace importtest
