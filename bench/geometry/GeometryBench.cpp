@@ -28,7 +28,8 @@ const std::vector<Matrix3>& Flight() {
     f.reserve(kFrames);
     Matrix3 m = RotateYPRMatrix(0.3f, 1.0f, -0.2f);
     for (std::size_t i = 0; i < kFrames; ++i) {
-      m = m * RotAngleAxisMatrix(Normalize(Point3(u(rng), u(rng), u(rng))), 0.05f);
+      const Point3 axis{u(rng), u(rng), u(rng)};
+      m = m * RotAngleAxisMatrix(Normalize(axis), 0.05f);
       Matrix3 w = m;
       w.Scale({1.01f, 0.99f, 1.02f});
       w.SetTrans({100.0f * u(rng), 100.0f * u(rng), 10.0f * u(rng)});

@@ -90,7 +90,8 @@ TEST(RoundTripTest, AccumulatedKeyRotationsFollowTheRecords) {
     if (line % 97 == 0) {
       camera = RandomCamera(rng);
     } else {
-      camera = camera * RotAngleAxisMatrix(testgeom::RandomDirection(rng), step(rng));
+      const Point3 axis = testgeom::RandomDirection(rng);
+      camera = camera * RotAngleAxisMatrix(axis, step(rng));
     }
     const CameraKeyRecord r = WrittenAndRead(camera, line);
     const Matrix3 key = OrientFromPrevious(r, previousView, previousUp);

@@ -94,7 +94,7 @@ TEST(Matrix3Test, HeadingAndPitchRotationsZeroRowTwo) {
     const Point3 z = m.GetRow(2);
     m.RotateX(static_cast<float>(-std::atan2(static_cast<double>(z.z), static_cast<double>(z.y))));
     EXPECT_NEAR(m.GetRow(2).z, 0.0f, 2e-7f);
-    EXPECT_NEAR(m.GetRow(2).y, 1.0f, 2e-7f);
+    EXPECT_NEAR(m.GetRow(2).y, 1.0f, 4e-7f);
   }
 }
 

@@ -14,7 +14,7 @@ namespace testgeom {
 inline Point3 RandomDirection(std::mt19937& rng) {
   std::normal_distribution<float> n(0.0f, 1.0f);
   for (;;) {
-    const Point3 p(n(rng), n(rng), n(rng));
+    const Point3 p{n(rng), n(rng), n(rng)}; // braces: drawn in order on every compiler
     if (p.Length() > 1e-3f) {
       return Normalize(p);
     }
