@@ -1,0 +1,17 @@
+# The scene engine: nodes, objects, controllers, time, and the host interfaces over a scene.
+target_sources(hostcore PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Camera.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ControllerBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EnumAnimTree.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ExportContextImpl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Globals.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ImportContextImpl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Node.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlainObject.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SampledControllers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Scene.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SceneHost.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TcbControllers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TcbSpline.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TransformController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UniqueName.cpp)

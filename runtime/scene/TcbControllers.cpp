@@ -1,0 +1,310 @@
+#include "runtime/scene/TcbControllers.h"
+
+#include <algorithm>
+
+#include "runtime/scene/KeySearch.h"
+#include "runtime/scene/TcbSpline.h"
+
+namespace runtime {
+namespace {
+
+void ReadValue(const TcbKey& k, float& v) { v = k.value; }
+void ReadValue(const TcbKey& k, Point3& v) { v = k.point; }
+void ReadValue(const TcbKey& k, AngAxis& v) { v = k.rotation; }
+void WriteValue(TcbKey& k, float v) { k.value = v; }
+void WriteValue(TcbKey& k, const Point3& v) { k.point = v; }
+void WriteValue(TcbKey& k, const AngAxis& v) { k.rotation = v; }
+
+template <SClass_ID Super>
+constexpr Class_ID TcbClassId() {
+  if constexpr (Super == CTRL_FLOAT_CLASS_ID) {
+    return TCB_FLOAT_CLASS_ID;
+  } else if constexpr (Super == CTRL_POSITION_CLASS_ID) {
+    return TCB_POSITION_CLASS_ID;
+  } else {
+    return TCB_ROTATION_CLASS_ID;
+  }
+}
+
+template <class Key>
+double Gap(const std::vector<Key>& keys, int i) {
+  return static_cast<double>(keys[i + 1].time) - keys[i].time;
+}
+
+// The curve of segment k (keys k and k+1 of n >= 2) at u, for values with + - and * float.
+template <class V, class Key>
+V SegmentValue(const std::vector<Key>& keys, int k, float u) {
+  const int n = static_cast<int>(keys.size());
+  const V& p0 = keys[k].value;
+  const V& p1 = keys[k + 1].value;
+  const V chord = p1 - p0;
+  const double dt = Gap(keys, k);
+  const bool hasPrev = k > 0, hasNext = k + 2 < n;
+  V out = chord, in = chord;
+  if (hasPrev) {
+    const Key& key = keys[k];
+    const auto w = tcb::KeyTangentWeights(key.tension, key.continuity, key.bias, Gap(keys, k - 1), dt);
+    out = (p0 - keys[k - 1].value) * w.outPrev + chord * w.outNext;
+  }
+  if (hasNext) {
+    const Key& key = keys[k + 1];
+    const auto w = tcb::KeyTangentWeights(key.tension, key.continuity, key.bias, dt, Gap(keys, k + 1));
+    in = chord * w.inPrev + (keys[k + 2].value - p1) * w.inNext;
+  }
+  if (!hasPrev && hasNext) out = (chord * 3.0f - in) * 0.5f;
+  if (hasPrev && !hasNext) in = (chord * 3.0f - out) * 0.5f;
+  const float e = tcb::Ease(u, keys[k].easeOut, keys[k + 1].easeIn);
+  return tcb::Hermite(p0, out, p1, in, e);
+}
+
+// Evaluates a float or position track; with n >= 1 keys in order.
+template <class V, class Key>
+V EvaluateCurve(const std::vector<Key>& keys, TimeValue t, int& cursor) {
+  const int n = static_cast<int>(keys.size());
+  if (n == 1 || t <= keys.front().time) return keys.front().value;
+  if (t >= keys.back().time) return keys.back().value;
+  const int k = FindSegment([&keys](int i) { return keys[i].time; }, n, t, cursor);
+  return SegmentValue<V>(keys, k, SegmentFraction(keys[k].time, keys[k + 1].time, t));
+}
+
+Quat Normalized(Quat q) {
+  q.Normalize();
+  return q;
+}
+
+} // namespace
+
+// ---- key table ------------------------------------------------------------------------------
+
+template <class T, SClass_ID Super, class V>
+Class_ID TcbController<T, Super, V>::GetClassId() {
+  return TcbClassId<Super>();
+}
+
+template <class T, SClass_ID Super, class V>
+void* TcbController<T, Super, V>::GetInterface(ULONG id) {
+  if (id == I_KEYINTERFACE && !keyInterfaceHidden) return static_cast<KeyInterface*>(this);
+  return nullptr;
+}
+
+template <class T, SClass_ID Super, class V>
+int TcbController<T, Super, V>::NumKeys() {
+  return static_cast<int>(keys.size());
+}
+
+template <class T, SClass_ID Super, class V>
+TimeValue TcbController<T, Super, V>::KeyTime(int i) {
+  Prepare();
+  return i >= 0 && i < static_cast<int>(keys.size()) ? keys[i].time : 0;
+}
+
+template <class T, SClass_ID Super, class V>
+void TcbController<T, Super, V>::SetNumKeys(int n) {
+  const std::size_t count = n < 0 ? 0 : static_cast<std::size_t>(n);
+  if (count > keys.size()) sorted = false;
+  keys.resize(count);
+  keys.shrink_to_fit();
+  KeysChanged();
+}
+
+template <class T, SClass_ID Super, class V>
+void TcbController<T, Super, V>::GetKey(int i, TcbKey* key) {
+  if (key == nullptr || i < 0 || i >= static_cast<int>(keys.size())) return;
+  const Key& k = keys[i];
+  TcbKey out;
+  out.time = k.time;
+  out.flags = k.flags;
+  out.tension = k.tension;
+  out.continuity = k.continuity;
+  out.bias = k.bias;
+  out.easeIn = k.easeIn;
+  out.easeOut = k.easeOut;
+  WriteValue(out, k.value);
+  *key = out;
+}
+
+template <class T, SClass_ID Super, class V>
+void TcbController<T, Super, V>::SetKey(int i, const TcbKey& key) {
+  if (i < 0 || i >= static_cast<int>(keys.size())) return;
+  Key& k = keys[i];
+  k.time = key.time;
+  k.flags = key.flags;
+  k.tension = key.tension;
+  k.continuity = key.continuity;
+  k.bias = key.bias;
+  k.easeIn = key.easeIn;
+  k.easeOut = key.easeOut;
+  ReadValue(key, k.value);
+  sorted = false;
+  KeysChanged();
+}
+
+template <class T, SClass_ID Super, class V>
+void TcbController<T, Super, V>::SortKeys() {
+  const auto byTime = [](const Key& a, const Key& b) { return a.time < b.time; };
+  if (!std::is_sorted(keys.begin(), keys.end(), byTime)) {
+    std::stable_sort(keys.begin(), keys.end(), byTime);
+  }
+  sorted = true;
+  KeysChanged();
+}
+
+template <class T, SClass_ID Super, class V>
+const std::vector<typename TcbController<T, Super, V>::Key>& TcbController<T, Super, V>::Keys() {
+  Prepare();
+  return keys;
+}
+
+template <class T, SClass_ID Super, class V>
+bool TcbController<T, Super, V>::Prepare() {
+  if (!sorted) SortKeys();
+  return !keys.empty();
+}
+
+template <class T, SClass_ID Super, class V>
+int TcbController<T, Super, V>::KeyIndexAt(TimeValue t) {
+  Prepare();
+  const auto at = std::lower_bound(keys.begin(), keys.end(), t, [](const Key& k, TimeValue v) { return k.time < v; });
+  const int index = static_cast<int>(at - keys.begin());
+  if (at == keys.end() || at->time != t) {
+    Key k;
+    k.time = t;
+    keys.insert(at, k);
+  }
+  KeysChanged();
+  return index;
+}
+
+template class TcbController<float, CTRL_FLOAT_CLASS_ID, float>;
+template class TcbController<Point3, CTRL_POSITION_CLASS_ID, Point3>;
+template class TcbController<Quat, CTRL_ROTATION_CLASS_ID, AngAxis>;
+
+// ---- float and position ---------------------------------------------------------------------
+
+float TcbFloatController::Evaluate(TimeValue t) {
+  return Prepare() ? EvaluateCurve<float>(keys, t, cursor) : constant;
+}
+
+void TcbFloatController::SetValue(TimeValue t, const float& value, bool makeKey) {
+  if (makeKey) {
+    keys[KeyIndexAt(t)].value = value;
+  } else if (Prepare()) {
+    const float delta = value - Evaluate(t);
+    for (Key& k : keys) k.value += delta;
+  } else {
+    constant = value;
+  }
+  KeysChanged();
+}
+
+Point3 TcbPositionController::Evaluate(TimeValue t) {
+  return Prepare() ? EvaluateCurve<Point3>(keys, t, cursor) : constant;
+}
+
+void TcbPositionController::SetValue(TimeValue t, const Point3& value, bool makeKey) {
+  if (makeKey) {
+    keys[KeyIndexAt(t)].value = value;
+  } else if (Prepare()) {
+    const Point3 delta = value - Evaluate(t);
+    for (Key& k : keys) k.value += delta;
+  } else {
+    constant = value;
+  }
+  KeysChanged();
+}
+
+// ---- rotation -------------------------------------------------------------------------------
+
+void TcbRotationController::BuildCache() {
+  const int n = static_cast<int>(keys.size());
+  cache.resize(static_cast<std::size_t>(n));
+  cache.shrink_to_fit();
+  // Accumulate the relative keys; keep neighbours in one hemisphere for the short way round.
+  Quat q;
+  for (int i = 0; i < n; ++i) {
+    Quat next = Normalized(q * Quat(keys[i].value));
+    if (i > 0 && QuatDot(q, next) < 0.0f) next = {-next.x, -next.y, -next.z, -next.w};
+    cache[i].q = q = next;
+    cache[i].in = cache[i].out = next;
+  }
+  if (n < 2) {
+    cacheValid = true;
+    return;
+  }
+  // g(i): the logarithm of the step from key i to key i+1, in key i's frame.
+  const auto g = [this](int i) { return tcb::LogUnit(tcb::HamiltonProduct(cache[i].q.Conjugate(), cache[i + 1].q)); };
+  // Tangents in the logarithm, interior keys first; the natural ends need their neighbour's.
+  std::vector<Point3> inT(static_cast<std::size_t>(n)), outT(static_cast<std::size_t>(n));
+  for (int i = 1; i + 1 < n; ++i) {
+    const Key& k = keys[i];
+    const auto w = tcb::KeyTangentWeights(k.tension, k.continuity, k.bias, static_cast<double>(k.time) - keys[i - 1].time,
+                                          static_cast<double>(keys[i + 1].time) - k.time);
+    const Point3 gPrev = g(i - 1), gNext = g(i);
+    inT[i] = gPrev * w.inPrev + gNext * w.inNext;
+    outT[i] = gPrev * w.outPrev + gNext * w.outNext;
+  }
+  const Point3 gFirst = g(0), gLast = g(n - 2);
+  if (n == 2) {
+    outT[0] = gFirst;
+    inT[1] = gLast;
+  } else {
+    outT[0] = (gFirst * 3.0f - inT[1]) * 0.5f;
+    inT[n - 1] = (gLast * 3.0f - outT[n - 2]) * 0.5f;
+  }
+  for (int i = 0; i < n; ++i) {
+    const Quat& qi = cache[i].q;
+    if (i + 1 < n) cache[i].out = Normalized(tcb::HamiltonProduct(qi, tcb::ExpUnit((outT[i] - g(i)) * 0.5f)));
+    if (i > 0) cache[i].in = Normalized(tcb::HamiltonProduct(qi, tcb::ExpUnit((g(i - 1) - inT[i]) * 0.5f)));
+  }
+  cacheValid = true;
+}
+
+Quat TcbRotationController::Evaluate(TimeValue t) {
+  if (!Prepare()) return constant;
+  if (!cacheValid) BuildCache();
+  const int n = static_cast<int>(keys.size());
+  if (n == 1 || t <= keys.front().time) return cache.front().q;
+  if (t >= keys.back().time) return cache.back().q;
+  const int k = FindSegment([this](int i) { return keys[i].time; }, n, t, cursor);
+  const float u = tcb::Ease(SegmentFraction(keys[k].time, keys[k + 1].time, t), keys[k].easeOut, keys[k + 1].easeIn);
+  return tcb::Squad(cache[k].q, cache[k + 1].q, cache[k].out, cache[k + 1].in, u);
+}
+
+Quat TcbRotationController::AbsoluteKey(int i) {
+  if (!Prepare() || i < 0 || i >= static_cast<int>(keys.size())) return {};
+  if (!cacheValid) BuildCache();
+  return cache[i].q;
+}
+
+void TcbRotationController::SetValue(TimeValue t, const Quat& value, bool makeKey) {
+  const Quat target = Normalized(value);
+  if (!Prepare()) {
+    if (makeKey) {
+      keys[KeyIndexAt(t)].value = AngAxis(target);
+    } else {
+      constant = target;
+    }
+    KeysChanged();
+    return;
+  }
+  if (!makeKey) {
+    // target = offset * q(t): the offset goes before the first key's rotation.
+    const Quat offset = Normalized(target * Evaluate(t).Conjugate());
+    keys.front().value = AngAxis(Normalized(offset * Quat(keys.front().value)));
+    KeysChanged();
+    return;
+  }
+  const auto after = std::upper_bound(keys.begin(), keys.end(), t, [](TimeValue v, const Key& k) { return v < k.time; });
+  const int firstAfter = static_cast<int>(after - keys.begin());
+  int before = firstAfter - 1;
+  if (before >= 0 && keys[before].time == t) --before; // the key at t itself is rewritten
+  const Quat previous = before >= 0 ? AbsoluteKey(before) : Quat();
+  const bool hasNext = firstAfter < static_cast<int>(keys.size());
+  const Quat next = hasNext ? AbsoluteKey(firstAfter) : Quat();
+  const int k = KeyIndexAt(t);
+  keys[k].value = AngAxis(Normalized(previous.Conjugate() * target));
+  if (hasNext) keys[k + 1].value = AngAxis(Normalized(target.Conjugate() * next));
+  KeysChanged();
+}
+
+} // namespace runtime

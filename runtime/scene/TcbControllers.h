@@ -1,0 +1,119 @@
+#pragma once
+// The host's keyed tension/continuity/bias controllers: float (0x442311, 0), position
+// (0x442312, 0) and rotation (0x442313, 0). They offer a KeyInterface (GetInterface with
+// I_KEYINTERFACE) and evaluate as Kochanek-Bartels splines (TcbSpline.h).
+//
+// Key table: SetNumKeys is O(n), SetKey O(1), SortKeys O(n) when the keys are in order and
+// O(n log n) otherwise. Evaluation sorts first if keys were set since the last sort.
+#include <vector>
+
+#include "host/geometry/Quat.h"
+#include "runtime/scene/ControllerBase.h"
+
+namespace runtime {
+
+/// A stored key: a TcbKey with only the value of its track's kind.
+template <class V>
+struct TcbTrackKey {
+  TimeValue time = 0;
+  DWORD flags = 0;
+  float tension = 0.0f;
+  float continuity = 0.0f;
+  float bias = 0.0f;
+  float easeIn = 0.0f;
+  float easeOut = 0.0f;
+  V value{};
+};
+
+/// The key table and KeyInterface shared by the three TCB classes. T is the evaluated value, V
+/// the key value (the same, except for rotations: AngAxis keys, Quat values).
+template <class T, SClass_ID Super, class V>
+class TcbController : public TypedController<T, Super>, public KeyInterface {
+public:
+  using Key = TcbTrackKey<V>;
+
+  Class_ID GetClassId() override;
+  /// The key interface, unless hidden (SetKeyInterfaceHidden).
+  void* GetInterface(ULONG id) override;
+  int NumKeys() override;
+  TimeValue KeyTime(int i) override;
+
+  int GetNumKeys() final { return static_cast<int>(keys.size()); }
+  void SetNumKeys(int n) final;
+  void GetKey(int i, TcbKey* key) final;
+  void SetKey(int i, const TcbKey& key) final;
+  void SortKeys() final;
+
+  /// The keys in time order.
+  const std::vector<Key>& Keys();
+  /// The value the track gives without keys.
+  const T& Constant() const { return constant; }
+  /// Fault seam: a hidden key interface makes GetInterface(I_KEYINTERFACE) give null.
+  void SetKeyInterfaceHidden(bool hidden) { keyInterfaceHidden = hidden; }
+
+protected:
+  explicit TcbController(const T& constantValue) : constant(constantValue) {}
+  /// Sorts the keys if needed; true when there are keys.
+  bool Prepare();
+  /// Index of the key at time t after making one there (a zero key when there was none).
+  int KeyIndexAt(TimeValue t);
+  /// Called after every change of the key table.
+  virtual void KeysChanged() {}
+
+  std::vector<Key> keys;
+  T constant;
+  int cursor = 0;
+
+private:
+  bool sorted = true;
+  bool keyInterfaceHidden = false;
+};
+
+/// TCB float track.
+class TcbFloatController final : public TcbController<float, CTRL_FLOAT_CLASS_ID, float> {
+public:
+  explicit TcbFloatController(float constantValue = 0.0f) : TcbController(constantValue) {}
+  float Evaluate(TimeValue t) override;
+  void SetValue(TimeValue t, const float& value, bool makeKey) override;
+};
+
+/// TCB position track.
+class TcbPositionController final : public TcbController<Point3, CTRL_POSITION_CLASS_ID, Point3> {
+public:
+  explicit TcbPositionController(const Point3& constantValue = {}) : TcbController(constantValue) {}
+  Point3 Evaluate(TimeValue t) override;
+  void SetValue(TimeValue t, const Point3& value, bool makeKey) override;
+};
+
+/// TCB rotation track. Keys are RELATIVE: key i's AngAxis is the rotation that follows key
+/// i-1's orientation (key 0 follows the identity), so the orientation at key i is
+/// q_i = q_(i-1) * rel_i in Quat's left-first composition. The accumulated orientations and the
+/// spline's inner control points are cached and rebuilt after a change of the keys. Between
+/// keys the track takes the shorter way round: a key cannot hold more than a half turn.
+class TcbRotationController final : public TcbController<Quat, CTRL_ROTATION_CLASS_ID, AngAxis> {
+public:
+  explicit TcbRotationController(const Quat& constantValue = {}) : TcbController(constantValue) {}
+  Quat Evaluate(TimeValue t) override;
+  /// makeKey: a key at t whose orientation is value; the following key's relative rotation is
+  /// rewritten so that its orientation stays.
+  void SetValue(TimeValue t, const Quat& value, bool makeKey) override;
+  /// The accumulated (absolute) orientation at key i, in time order; identity out of range.
+  Quat AbsoluteKey(int i);
+
+private:
+  struct Span {
+    Quat q;     // orientation at the key
+    Quat out;   // inner control point leaving the key
+    Quat in;    // inner control point arriving at the key
+  };
+  void KeysChanged() override { cacheValid = false; }
+  void BuildCache();
+  std::vector<Span> cache;
+  bool cacheValid = false;
+};
+
+extern template class TcbController<float, CTRL_FLOAT_CLASS_ID, float>;
+extern template class TcbController<Point3, CTRL_POSITION_CLASS_ID, Point3>;
+extern template class TcbController<Quat, CTRL_ROTATION_CLASS_ID, AngAxis>;
+
+} // namespace runtime

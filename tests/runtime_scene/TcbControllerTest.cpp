@@ -1,0 +1,213 @@
+// The keyed TCB controllers: Kochanek-Bartels evaluation, relative rotation keys, key table.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/geometry/Matrix3.h"
+#include "runtime/scene/TcbControllers.h"
+#include "tests/runtime_scene/Expect.h"
+
+namespace runtime {
+namespace {
+
+using test::AxisAngle;
+using test::Deg;
+using test::ExpectNear;
+using test::ExpectSameRotation;
+
+const Point3 kX(1.0f, 0.0f, 0.0f), kZ(0.0f, 0.0f, 1.0f);
+
+TcbKey FloatKey(TimeValue t, float v, float tension = 0.0f, float continuity = 0.0f, float bias = 0.0f) {
+  TcbKey k;
+  k.time = t;
+  k.value = v;
+  k.tension = tension;
+  k.continuity = continuity;
+  k.bias = bias;
+  return k;
+}
+
+void Fill(KeyInterface& keys, const std::vector<TcbKey>& table) {
+  keys.SetNumKeys(static_cast<int>(table.size()));
+  for (int i = 0; i < static_cast<int>(table.size()); ++i) keys.SetKey(i, table[i]);
+  keys.SortKeys();
+}
+
+// Keys 0, 1, 4, 9 at ticks 0, 100, 200, 300. With zero parameters the interior tangents are
+// Catmull-Rom's: at key 1 (4 - 0) / 2 = 2, at key 2 (9 - 1) / 2 = 4; the first key's natural
+// tangent is (3 * 1 - 2) / 2 = 0.5.
+std::vector<TcbKey> Squares() { return {FloatKey(0, 0.0f), FloatKey(100, 1.0f), FloatKey(200, 4.0f), FloatKey(300, 9.0f)}; }
+
+TEST(TcbFloat, ZeroParametersPassThroughKeysWithCatmullRomTangents) {
+  TcbFloatController track;
+  Fill(track, Squares());
+  for (const TcbKey& k : Squares()) EXPECT_FLOAT_EQ(track.Evaluate(k.time), k.value);
+  // Hermite at u = 0.5: 0.5 p0 + 0.125 m0 + 0.5 p1 - 0.125 m1.
+  EXPECT_FLOAT_EQ(track.Evaluate(150), 0.5f * 1 + 0.125f * 2 + 0.5f * 4 - 0.125f * 4);
+  EXPECT_FLOAT_EQ(track.Evaluate(50), 0.125f * 0.5f + 0.5f * 1 - 0.125f * 2);
+  EXPECT_FLOAT_EQ(track.Evaluate(-10), 0.0f);
+  EXPECT_FLOAT_EQ(track.Evaluate(400), 9.0f);
+}
+
+TEST(TcbFloat, KeyParametersShapeTheOutgoingTangent) {
+  // Key 1's outgoing tangent (1-t)(1+c)(1+b)/2 * 1 + (1-t)(1-c)(1-b)/2 * 3, at u = 0.5 of [1, 2].
+  struct Case {
+    float tension, continuity, bias, outgoing;
+  };
+  const Case cases[] = {{0, 0, 0, 2}, {1, 0, 0, 0}, {0, 0, 1, 1}, {0, 0, -1, 3}, {0, 1, 0, 1}, {0, -1, 0, 3}};
+  for (const Case& c : cases) {
+    std::vector<TcbKey> keys = Squares();
+    keys[1] = FloatKey(100, 1.0f, c.tension, c.continuity, c.bias);
+    TcbFloatController track;
+    Fill(track, keys);
+    EXPECT_FLOAT_EQ(track.Evaluate(150), 0.5f * 1 + 0.125f * c.outgoing + 0.5f * 4 - 0.125f * 4)
+        << "t " << c.tension << " c " << c.continuity << " b " << c.bias;
+  }
+}
+
+TEST(TcbFloat, UnevenSpacingKeepsLinearDataLinear) {
+  TcbFloatController track;
+  Fill(track, {FloatKey(0, 0.0f), FloatKey(100, 1.0f), FloatKey(300, 3.0f)});
+  for (TimeValue t : {25, 50, 150, 200, 250}) EXPECT_NEAR(track.Evaluate(t), t / 100.0f, 1e-5f) << t;
+}
+
+TEST(TcbFloat, TwoKeysAreAStraightLine) {
+  TcbFloatController track;
+  Fill(track, {FloatKey(0, 2.0f), FloatKey(400, 6.0f)});
+  EXPECT_FLOAT_EQ(track.Evaluate(100), 3.0f);
+}
+
+TEST(TcbFloat, EaseOutRemapsTheSegment) {
+  std::vector<TcbKey> keys = Squares();
+  keys[1].easeOut = 1.0f; // u' = u^2 on [1, 2]: 0.25 at the middle
+  TcbFloatController track;
+  Fill(track, keys);
+  const float u = 0.25f, u2 = u * u, u3 = u2 * u;
+  const float expected = (2 * u3 - 3 * u2 + 1) * 1 + (u3 - 2 * u2 + u) * 2 + (-2 * u3 + 3 * u2) * 4 + (u3 - u2) * 4;
+  EXPECT_FLOAT_EQ(track.Evaluate(150), expected);
+}
+
+TEST(TcbPosition, InterpolatesEachComponent) {
+  TcbPositionController track;
+  std::vector<TcbKey> keys(4);
+  const float ys[] = {0, 1, 4, 9};
+  for (int i = 0; i < 4; ++i) {
+    keys[i].time = i * 160;
+    keys[i].point = Point3(static_cast<float>(i), ys[i], -2.0f);
+  }
+  Fill(track, keys);
+  ExpectNear(track.Evaluate(240), {1.5f, 2.25f, -2.0f});
+  ExpectNear(track.Evaluate(320), {2.0f, 4.0f, -2.0f});
+}
+
+TEST(TcbKeys, TableReplacesSortsStablyAndReportsItsSpan) {
+  TcbFloatController track;
+  KeyInterface* keys = track.GetKeyInterface();
+  ASSERT_NE(keys, nullptr);
+  EXPECT_EQ(track.GetTimeRange(TIMERANGE_KEYS), Interval());
+  keys->SetNumKeys(3);
+  keys->SetKey(0, FloatKey(300, 3.0f));
+  keys->SetKey(1, FloatKey(100, 1.0f));
+  keys->SetKey(2, FloatKey(300, 4.0f));
+  keys->SetKey(3, FloatKey(0, 99.0f)); // out of range: ignored
+  keys->SortKeys();
+  TcbKey k;
+  keys->GetKey(0, &k);
+  EXPECT_EQ(k.time, 100);
+  keys->GetKey(1, &k);
+  EXPECT_EQ(k.value, 3.0f) << "equal times keep their order";
+  keys->GetKey(2, &k);
+  EXPECT_EQ(k.value, 4.0f);
+  EXPECT_EQ(track.GetTimeRange(TIMERANGE_KEYS), Interval(100, 300));
+
+  keys->SetKey(0, FloatKey(500, 5.0f)); // unsorted again: evaluation and ranges sort first
+  EXPECT_EQ(track.GetTimeRange(TIMERANGE_KEYS), Interval(300, 500));
+  keys->SetNumKeys(-1);
+  EXPECT_EQ(keys->GetNumKeys(), 0);
+}
+
+TEST(TcbKeys, HiddenKeyInterfaceIsAFaultSeam) {
+  TcbPositionController track;
+  track.SetKeyInterfaceHidden(true);
+  EXPECT_EQ(track.GetKeyInterface(), nullptr);
+  EXPECT_EQ(track.GetInterface(0x1234), nullptr);
+  track.SetKeyInterfaceHidden(false);
+  EXPECT_EQ(track.GetKeyInterface(), static_cast<KeyInterface*>(&track));
+}
+
+TcbKey RotationKey(TimeValue t, const Point3& axis, float degrees) {
+  TcbKey k;
+  k.time = t;
+  k.rotation = AngAxis(axis, Deg(degrees));
+  return k;
+}
+
+TEST(TcbRotation, RelativeKeysAccumulateInOrder) {
+  // As the importer builds them: key i's rotation takes key i-1's orientation on, so the
+  // orientation after key 1 is M0 * M1 (M0 acts first on a row vector).
+  TcbRotationController track;
+  Fill(track, {RotationKey(0, kZ, 90.0f), RotationKey(160, kX, 90.0f)});
+  const Matrix3 expected = RotAngleAxisMatrix(kZ, Deg(90.0f)) * RotAngleAxisMatrix(kX, Deg(90.0f));
+  ExpectNear(track.Evaluate(160).ToMatrix(), expected);
+  ExpectNear(track.AbsoluteKey(1).ToMatrix(), expected);
+  // By hand: x goes to y under the first quarter turn about z, then to z under the one about x.
+  ExpectNear(kX * track.Evaluate(160).ToMatrix(), kZ);
+  ExpectNear(kX * track.Evaluate(0).ToMatrix(), {0.0f, 1.0f, 0.0f});
+  // Two keys: a slerp between the two orientations.
+  ExpectSameRotation(track.Evaluate(80), Slerp(track.AbsoluteKey(0), track.AbsoluteKey(1), 0.5f));
+}
+
+TEST(TcbRotation, ZeroParametersAboutOneAxisFollowCatmullRomInTheAngle) {
+  // Orientations 30, 90, 180, 300 degrees about z; Catmull-Rom on the angle at the middle of
+  // [90, 180]: 0.5 * 90 + 0.125 * 75 + 0.5 * 180 - 0.125 * 105 = 131.25 degrees.
+  TcbRotationController track;
+  Fill(track, {RotationKey(0, kZ, 30.0f), RotationKey(100, kZ, 60.0f), RotationKey(200, kZ, 90.0f),
+               RotationKey(300, kZ, 120.0f)});
+  const float absolute[] = {30.0f, 90.0f, 180.0f, 300.0f};
+  for (int i = 0; i < 4; ++i) ExpectSameRotation(track.Evaluate(i * 100), AxisAngle(kZ, Deg(absolute[i])));
+  ExpectSameRotation(track.Evaluate(150), AxisAngle(kZ, Deg(131.25f)));
+}
+
+TEST(TcbRotation, CacheFollowsKeyChanges) {
+  TcbRotationController track;
+  Fill(track, {RotationKey(0, kZ, 10.0f), RotationKey(100, kZ, 20.0f)});
+  ExpectSameRotation(track.Evaluate(100), AxisAngle(kZ, Deg(30.0f)));
+  track.SetKey(1, RotationKey(100, kZ, 50.0f));
+  ExpectSameRotation(track.Evaluate(100), AxisAngle(kZ, Deg(60.0f)));
+}
+
+TEST(TcbRotation, KeyMadeAtATimeKeepsTheNextOrientation) {
+  TcbRotationController track;
+  Fill(track, {RotationKey(0, kZ, 10.0f), RotationKey(200, kX, 40.0f)});
+  const Quat laterBefore = track.Evaluate(200);
+  const Quat wanted = AxisAngle({0.0f, 1.0f, 0.0f}, Deg(25.0f));
+  track.SetValue(100, wanted, true);
+  ASSERT_EQ(track.GetNumKeys(), 3);
+  ExpectSameRotation(track.Evaluate(100), wanted);
+  ExpectSameRotation(track.Evaluate(200), laterBefore);
+  ExpectSameRotation(track.Evaluate(0), AxisAngle(kZ, Deg(10.0f)));
+
+  const Quat moved = AxisAngle(kX, Deg(5.0f));
+  track.SetValue(0, moved, false); // no key: the whole track turns
+  EXPECT_EQ(track.GetNumKeys(), 3);
+  ExpectSameRotation(track.Evaluate(0), moved);
+  ExpectSameRotation(track.Evaluate(100), moved * AxisAngle(kZ, Deg(-10.0f)) * wanted);
+}
+
+TEST(TcbController, ConstantWithoutKeysAndClassIdentifiers) {
+  TcbFloatController f;
+  TcbPositionController p;
+  TcbRotationController r;
+  f.SetValue(0, 2.5f, false);
+  EXPECT_FLOAT_EQ(f.Evaluate(1000), 2.5f);
+  EXPECT_EQ(f.GetNumKeys(), 0);
+  EXPECT_EQ(f.GetClassId(), TCB_FLOAT_CLASS_ID);
+  EXPECT_EQ(p.GetClassId(), TCB_POSITION_CLASS_ID);
+  EXPECT_EQ(r.GetClassId(), TCB_ROTATION_CLASS_ID);
+  EXPECT_EQ(f.GetSuperClassId(), CTRL_FLOAT_CLASS_ID);
+  EXPECT_EQ(p.GetSuperClassId(), CTRL_POSITION_CLASS_ID);
+  EXPECT_EQ(r.GetSuperClassId(), CTRL_ROTATION_CLASS_ID);
+}
+
+} // namespace
+} // namespace runtime
