@@ -15,7 +15,10 @@ inline constexpr Point3 kRestUp{0.0f, 1.0f, 0.0f};
 Point3 SwingAxis(const Point3& v);
 
 /// The rotation that turns previousView (unit length) onto the record's view direction and then
-/// the rotated previousUp onto the record's up direction. A pure rotation.
+/// the rotated previousUp onto the record's up direction. A pure rotation. A turn whose cosine is
+/// within 1e-6 of 1 is left undone (up to 0.081 degrees). A reversed view turns half about
+/// SwingAxis(view), or about the horizontal perpendicular (y, -x, 0) when SwingAxis is not
+/// perpendicular to the view, so that the view is reached in every case.
 Matrix3 OrientFromPrevious(const CameraKeyRecord& record, Point3 previousView, Point3 previousUp);
 
 /// A view and an up direction: a record's, or the previous ones an orientation starts from.
