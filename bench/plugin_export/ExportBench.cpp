@@ -1,0 +1,96 @@
+// Export end to end through the loaded module: the camera list, the dialog, the key-range walk,
+// one host evaluation and one sample per frame, and the script written into the page cache.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "resources/resource.h"
+#include "runtime/module/Module.h"
+#include "runtime/scene/Camera.h"
+#include "runtime/scene/SampledControllers.h"
+#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneHost.h"
+#include "runtime/ui/MessageSink.h"
+#include "runtime/ui/OpenDialog.h"
+#include "runtime/ui/Operator.h"
+
+namespace {
+
+/// Confirms the options dialog, in the classic dialect when asked to.
+class ConfirmOperator : public runtime::ui::Operator {
+public:
+  explicit ConfirmOperator(bool classic) : classic(classic) {}
+  void Operate(runtime::ui::OpenDialog& dialog) override {
+    if (classic) (void)dialog.SetCheck(IDC_WRITE_VERSION4, false);
+    (void)dialog.PressEnter();
+  }
+
+private:
+  bool classic;
+};
+
+// A camera flying over frames 0 to frames - 1, with a position and a rotation key every ten
+// frames, so that every evaluation interpolates.
+void BuildFlight(runtime::Scene& scene, int frames) {
+  runtime::Node* node = scene.CreateNode(nullptr, "Flight");
+  node->AttachObject(new runtime::Camera(&scene));
+  std::vector<TimeValue> times;
+  std::vector<Point3> positions;
+  std::vector<Quat> rotations;
+  for (int frame = 0; frame < frames; frame += 10) {
+    const float a = 0.001f * static_cast<float>(frame);
+    times.push_back(frame * 160);
+    positions.emplace_back(100.0f * a, 50.0f * a, 10.0f + a);
+    Matrix3 m = RotateXMatrix(1.2f + 0.1f * a);
+    m.RotateZ(a);
+    rotations.emplace_back(m);
+  }
+  times.push_back((frames - 1) * 160);
+  positions.push_back(positions.back());
+  rotations.push_back(rotations.back());
+  auto* position = new runtime::SampledPositionController();
+  (void)position->SetKeys(times, positions);
+  node->Transform()->SetPositionController(position);
+  auto* rotation = new runtime::SampledRotationController();
+  (void)rotation->SetKeys(times, rotations);
+  node->Transform()->SetRotationController(rotation);
+}
+
+void ExportFrames(benchmark::State& state, bool classic) {
+  static runtime::Outcome<runtime::Module> module = runtime::Module::Open(TOLVARIN_MODULE_PATH);
+  if (!module) {
+    state.SkipWithError(module.Error().c_str());
+    return;
+  }
+  const int frames = static_cast<int>(state.range(0));
+  runtime::Scene scene;
+  BuildFlight(scene, frames);
+  runtime::SceneHost host(scene);
+  runtime::ui::RecordingSink sink;
+  runtime::ui::SetMessageSink(&sink);
+  ConfirmOperator user(classic);
+  runtime::ui::SetOperator(&user);
+  const std::string file = "/tmp/tolvarin-bench-export-" + std::to_string(getpid()) + ".scr";
+  for (auto _ : state) {
+    auto exporter = module->CreateSceneExporter();
+    const int result = (*exporter)->DoExport(file.c_str(), &host.Export(), &host, 0, 0);
+    if (result != 1) state.SkipWithError("the export failed");
+  }
+  runtime::ui::SetOperator(nullptr);
+  runtime::ui::SetMessageSink(nullptr);
+  std::remove(file.c_str());
+  state.SetItemsProcessed(state.iterations() * frames);
+}
+
+void BM_ExportVersion4(benchmark::State& state) { ExportFrames(state, false); }
+void BM_ExportClassic(benchmark::State& state) { ExportFrames(state, true); }
+
+BENCHMARK(BM_ExportVersion4)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportClassic)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
