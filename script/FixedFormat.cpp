@@ -9,10 +9,37 @@ namespace {
 
 __extension__ typedef unsigned __int128 Uint128;
 
-constexpr std::uint64_t kPowersOfTen[] = {1, 10, 100, 1'000, 10'000, 100'000, 1'000'000};
+constexpr std::uint64_t kPowersOfTen[] = {1,
+                                          10,
+                                          100,
+                                          1'000,
+                                          10'000,
+                                          100'000,
+                                          1'000'000,
+                                          10'000'000,
+                                          100'000'000,
+                                          1'000'000'000,
+                                          10'000'000'000,
+                                          100'000'000'000,
+                                          1'000'000'000'000,
+                                          10'000'000'000'000};
 
-// Below 2^43 the value times 10^6 stays below 2^63, so the rounded digits fit one integer.
+// Below 2^43 the value times 10^6 stays below 2^63, so the rounded digits fit one integer
+// with at most 13 integer digits.
 constexpr int kFastBiasedExponentLimit = 1023 + 43;
+constexpr int kMaxIntegerDigits = 13;
+
+// Two ASCII digits for each number below 100.
+constexpr auto kDigitPairs = [] {
+  struct Table {
+    char pairs[200];
+  } table{};
+  for (int i = 0; i < 100; ++i) {
+    table.pairs[2 * i] = static_cast<char>('0' + i / 10);
+    table.pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return table;
+}();
 
 char* PadLeft(char* out, const char* text, std::size_t length, int width) {
   for (std::size_t filled = length; filled < static_cast<std::size_t>(width); ++filled) {
@@ -22,58 +49,123 @@ char* PadLeft(char* out, const char* text, std::size_t length, int width) {
   return out + length;
 }
 
-// Rounds mantissa * 2^-shift * 10^precision to an integer, half to even, exactly.
-std::uint64_t ScaleAndRound(std::uint64_t mantissa, int shift, int precision) {
-  const Uint128 scaled = Uint128{mantissa} * kPowersOfTen[precision];
-  if (shift > 100) {
-    return 0;  // scaled < 2^73 is far below half of 2^shift
+// Infinities, NaNs and values of 2^43 and more: rare, so kept out of the fast path's frame.
+template <int Precision>
+[[gnu::noinline]] char* FormatUncommon(char* out, double value, int width) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  if (((bits >> 52) & 0x7ff) == 0x7ff) {
+    const bool negative = (bits >> 63) != 0;
+    const bool nan = (bits & ((std::uint64_t{1} << 52) - 1)) != 0;
+    const char* text = nan ? (negative ? "-nan" : "nan") : (negative ? "-inf" : "inf");
+    return PadLeft(out, text, std::strlen(text), width);
   }
-  const Uint128 one = 1;
+  char text[kMaxFixedLength];
+  const std::to_chars_result result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, Precision);
+  return PadLeft(out, text, static_cast<std::size_t>(result.ptr - text), width);
+}
+
+// Rounds mantissa * 2^-shift * 10^Precision to an integer, half to even, exactly.
+template <int Precision>
+std::uint64_t ScaleAndRound(std::uint64_t mantissa, int shift) {
+  // mantissa < 2^53: with two decimals the product fits 64 bits, with six it needs 128.
+  using Wide = std::conditional_t<(Precision <= 2), std::uint64_t, Uint128>;
+  constexpr int kProductBits = Precision <= 2 ? 60 : 73;
+  if (shift > kProductBits) {
+    return 0;  // the product is below half of 2^shift
+  }
+  const Wide scaled = Wide{mantissa} * kPowersOfTen[Precision];
+  const Wide one = 1;
   const auto quotient = static_cast<std::uint64_t>(scaled >> shift);
-  const Uint128 remainder = scaled & ((one << shift) - 1);
-  const Uint128 half = one << (shift - 1);
-  if (remainder > half || (remainder == half && (quotient & 1) != 0)) {
-    return quotient + 1;
+  const Wide remainder = scaled & ((one << shift) - 1);
+  const Wide half = one << (shift - 1);
+  // Bitwise, since about half of all values round up and a branch would guess wrong.
+  return quotient + ((remainder > half) | ((remainder == half) & ((quotient & 1) != 0)));
+}
+
+int DigitCount(std::uint64_t n) {
+  int count = 1;
+  for (int i = 1; i < kMaxIntegerDigits; ++i) {
+    count += n >= kPowersOfTen[i];
   }
-  return quotient;
+  return count;
+}
+
+// The eight decimal digits of n < 10^8 as ASCII, the first at the lowest address.
+std::uint64_t EightDigits(std::uint64_t n) {
+  const std::uint64_t merged = n / 10'000 | (n % 10'000) << 32;
+  const std::uint64_t hundredsHigh = ((merged * 10486) >> 20) & (std::uint64_t{0x7f} << 32 | 0x7f);
+  const std::uint64_t hundreds = ((merged - 100 * hundredsHigh) << 16) + hundredsHigh;
+  std::uint64_t tens = ((hundreds * 103) >> 10) & 0x000f000f000f000f;
+  tens += (hundreds - 10 * tens) << 8;
+  return tens | 0x3030303030303030;
+}
+
+// "%10.2f" for a value whose text fits the 10 characters: the integer part and its sign as
+// one 8-byte word (7 positions and the point), the decimals from the pair table.
+char* WriteSlot(char* out, std::uint64_t integer, unsigned hundredths, bool negative, int integerDigits) {
+  std::uint64_t word = (EightDigits(integer) >> 8) | std::uint64_t{'.'} << 56;
+  const int lead = 7 - integerDigits;  // positions before the first digit
+  const std::uint64_t leadMask = (std::uint64_t{1} << (8 * lead)) - 1;
+  word = (word & ~leadMask) | (0x2020202020202020 & leadMask);
+  if (negative) {
+    word ^= std::uint64_t{'-' ^ ' '} << (8 * (lead - 1));
+  }
+  std::memcpy(out, &word, sizeof word);
+  std::memcpy(out + 8, &kDigitPairs.pairs[2 * hundredths], 2);
+  return out + 10;
+}
+
+// Writes the decimal digits of `n` so that they end just before `end`; `count` of them.
+void WriteDigitsBackwards(char* end, std::uint64_t n, int count) {
+  for (; count >= 2; count -= 2) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs.pairs[2 * (n % 100)], 2);
+    n /= 100;
+  }
+  if (count == 1) {
+    end[-1] = static_cast<char>('0' + n);
+  }
 }
 
 }  // namespace
 
-char* FormatFixed(char* out, double value, int precision, int width) {
+template <int Precision, int Width>
+char* FormatFixed(char* out, double value) {
+  static_assert(Precision >= 0 && Precision <= 6 && Width >= 0 && Width <= 16);
   const auto bits = std::bit_cast<std::uint64_t>(value);
-  const bool negative = (bits >> 63) != 0;
   const auto biased = static_cast<int>((bits >> 52) & 0x7ff);
-  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  if (biased == 0x7ff) {
-    const char* text = fraction != 0 ? (negative ? "-nan" : "nan") : (negative ? "-inf" : "inf");
-    return PadLeft(out, text, std::strlen(text), width);
-  }
   if (biased >= kFastBiasedExponentLimit) {
-    char text[kMaxFixedLength];
-    const std::to_chars_result result =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, precision);
-    return PadLeft(out, text, static_cast<std::size_t>(result.ptr - text), width);
+    return FormatUncommon<Precision>(out, value, Width);
   }
+  const bool negative = (bits >> 63) != 0;
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
   const std::uint64_t mantissa = biased != 0 ? fraction | (std::uint64_t{1} << 52) : fraction;
   const int shift = biased != 0 ? 1075 - biased : 1074;
-  std::uint64_t rounded = ScaleAndRound(mantissa, shift, precision);
-
-  char text[32];
-  char* cursor = text + sizeof text;
-  for (int i = 0; i < precision; ++i) {
-    *--cursor = static_cast<char>('0' + rounded % 10);
-    rounded /= 10;
+  const std::uint64_t rounded = ScaleAndRound<Precision>(mantissa, shift);
+  constexpr std::uint64_t kScale = kPowersOfTen[Precision];
+  const std::uint64_t integer = rounded / kScale;
+  const int integerDigits = DigitCount(integer);
+  const int length = static_cast<int>(negative) + integerDigits + (Precision > 0 ? Precision + 1 : 0);
+  if constexpr (Precision == 2 && Width == 10) {
+    if (length <= Width) {
+      return WriteSlot(out, integer, static_cast<unsigned>(rounded % kScale), negative, integerDigits);
+    }
   }
-  if (precision > 0) {
+  // The blanks first, with one fixed-size store, then the number right-aligned over them.
+  std::memset(out, ' ', 16);
+  char* end = out + (length < Width ? Width : length);
+  char* cursor = end;
+  if constexpr (Precision > 0) {
+    cursor -= Precision;
+    WriteDigitsBackwards(end, rounded % kScale, Precision);
     *--cursor = '.';
   }
-  do {
-    *--cursor = static_cast<char>('0' + rounded % 10);
-    rounded /= 10;
-  } while (rounded != 0);
+  WriteDigitsBackwards(cursor, integer, integerDigits);
   if (negative) {
-    *--cursor = '-';
+    cursor[-integerDigits - 1] = '-';
   }
-  return PadLeft(out, cursor, static_cast<std::size_t>(text + sizeof text - cursor), width);
+  return end;
 }
+
+template char* FormatFixed<2, 10>(char* out, double value);
+template char* FormatFixed<6, 0>(char* out, double value);

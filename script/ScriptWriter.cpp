@@ -76,9 +76,9 @@ bool ScriptWriter::WriteTriple(const char* label, std::size_t labelLength, doubl
     return false;
   }
   std::memcpy(out, label, labelLength);
-  out = FormatFixed(out + labelLength, x, 6, 0);
-  out = FormatFixed(Append(out, ", "), y, 6, 0);
-  out = FormatFixed(Append(out, ", "), z, 6, 0);
+  out = FormatFixed<6, 0>(out + labelLength, x);
+  out = FormatFixed<6, 0>(Append(out, ", "), y);
+  out = FormatFixed<6, 0>(Append(out, ", "), z);
   *out++ = '\n';
   return Commit(out);
 }
@@ -89,7 +89,7 @@ bool ScriptWriter::WriteSingle(const char* label, std::size_t labelLength, doubl
     return false;
   }
   std::memcpy(out, label, labelLength);
-  out = FormatFixed(out + labelLength, value, 6, 0);
+  out = FormatFixed<6, 0>(out + labelLength, value);
   *out++ = '\n';
   return Commit(out);
 }
@@ -140,17 +140,17 @@ bool ScriptWriter::WriteVersion4Line(double x, double y, double z, double bank, 
   if (out == nullptr) {
     return false;
   }
-  out = FormatFixed(out, x, 2, 10);
+  out = FormatFixed<2, 10>(out, x);
   *out++ = ',';
-  out = FormatFixed(out, y, 2, 10);
+  out = FormatFixed<2, 10>(out, y);
   *out++ = ',';
-  out = FormatFixed(out, z, 2, 10);
+  out = FormatFixed<2, 10>(out, z);
   *out++ = ',';
-  out = FormatFixed(out, bank, 2, 10);
+  out = FormatFixed<2, 10>(out, bank);
   *out++ = ',';
-  out = FormatFixed(out, heading, 2, 10);
+  out = FormatFixed<2, 10>(out, heading);
   *out++ = ',';
-  out = FormatFixed(out, pitch, 2, 10);
+  out = FormatFixed<2, 10>(out, pitch);
   *out++ = '\n';
   return Commit(out);
 }
