@@ -23,8 +23,7 @@ public:
   DLGPROC proc;
   bool ended = false;
   INT_PTR result = 0;
-  /// The window CenterWindow last centred this dialog over (null: the screen), once it did.
-  HWND centredOver = nullptr;
+  /// Set once CenterWindow has placed the dialog.
   bool centred = false;
 };
 

@@ -16,7 +16,7 @@ ActionResult Refuse(int id, std::string message) { return ActionResult::Fail({id
 ActionResult Ok() { return Done{}; }
 
 SpinnerState StateOf(const Spinner& spinner) {
-  SpinnerState state{spinner.value, spinner.minimum, spinner.maximum, spinner.integer, std::nullopt};
+  SpinnerState state{spinner.value, spinner.minimum, spinner.maximum, spinner.scale, spinner.integer, std::nullopt};
   if (const Window* edit = LookUp(spinner.edit)) state.editId = edit->id;
   return state;
 }

@@ -35,6 +35,8 @@ struct SpinnerState {
   double value = 0;
   double minimum = 0;
   double maximum = 0;
+  /// The change per step of the mouse.
+  float scale = 1.0f;
   bool integer = true;
   /// The id of the linked edit, if any.
   std::optional<int> editId;

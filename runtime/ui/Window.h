@@ -6,6 +6,7 @@
 // and fail without touching memory. All of this runs on the user-interface thread only.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/win32/Windows.h"

@@ -79,9 +79,6 @@ BOOL CenterWindow(HWND child, HWND parent) {
   const runtime::ui::Rect area = over != nullptr ? over->rect : runtime::ui::screenRect;
   target->rect.x = area.x + (area.width - target->rect.width) / 2;
   target->rect.y = area.y + (area.height - target->rect.height) / 2;
-  if (auto* dialog = dynamic_cast<runtime::ui::Dialog*>(target)) {
-    dialog->centred = true;
-    dialog->centredOver = parent;
-  }
+  if (auto* dialog = dynamic_cast<runtime::ui::Dialog*>(target)) dialog->centred = true;
   return TRUE;
 }

@@ -23,7 +23,7 @@ protected:
       spinner = GetISpinner(GetDlgItem(dialog, uitest::kSpinner));
       ASSERT_NE(spinner, nullptr);
       spinner->SetLimits(low, high, 0);
-      spinner->SetScale(1.0f);
+      spinner->SetScale(0.5f);
       spinner->LinkToEdit(GetDlgItem(dialog, uitest::kSpinEdit), EDITTYPE_INT);
       spinner->SetValue(value, 0);
     };
@@ -124,6 +124,7 @@ TEST_F(SpinnerTest, OperatorMovesTheSpinnerWithinItsLimits) {
          EXPECT_EQ(state->minimum, 0);
          EXPECT_EQ(state->maximum, 10);
          EXPECT_EQ(state->value, 5);
+         EXPECT_EQ(state->scale, 0.5f);
          EXPECT_EQ(state->editId, uitest::kSpinEdit);
          EXPECT_EQ(d.Text(uitest::kSpinEdit).value(), "5");
        }),
