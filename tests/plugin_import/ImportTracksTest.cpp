@@ -38,9 +38,12 @@ TcbKey KeyOf(Controller* c, int i) {
   return key;
 }
 
+/// The angle between two directions, from the chord of their unit vectors in double: well
+/// conditioned near 0, unlike an arc cosine of single-precision components.
 double Angle(const Point3& a, const Point3& b) {
-  const double dot = static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y + static_cast<double>(a.z) * b.z;
-  return std::acos(std::fmin(1.0, std::fmax(-1.0, dot / (static_cast<double>(Length(a)) * Length(b)))));
+  const double la = Length(a), lb = Length(b);
+  const double dx = a.x / la - b.x / lb, dy = a.y / la - b.y / lb, dz = a.z / la - b.z / lb;
+  return 2.0 * std::asin(std::sqrt(dx * dx + dy * dy + dz * dz) / 2.0);
 }
 
 class FlightImportTest : public ImportTest {
