@@ -1,6 +1,6 @@
 #include "gltf/Accessors.h"
 
-#include <tiny_gltf.h>
+#include "gltf/TinyGltf.h"
 
 #include <algorithm>
 #include <cstring>

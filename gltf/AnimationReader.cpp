@@ -1,6 +1,6 @@
 #include "gltf/AnimationReader.h"
 
-#include <tiny_gltf.h>
+#include "gltf/TinyGltf.h"
 
 #include <charconv>
 #include <cmath>
@@ -16,7 +16,7 @@
 namespace gltf {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 /// What one channel asks for, before its data is read.
 struct ChannelTarget {

@@ -1,6 +1,6 @@
 #include "gltf/Document.h"
 
-#include <tiny_gltf.h>
+#include "gltf/TinyGltf.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,7 +21,7 @@ bool KeepImageUndecoded(tinygltf::Image*, const int, std::string*, std::string*,
 
 /// The checks that must come before tinygltf opens anything: the version, and every URI of a
 /// buffer or image, so that a refusal names the object that asked for the file.
-Status PrecheckJson(const nlohmann::json& json, const SceneFolder& folder) {
+Status PrecheckJson(const nlohmann::ordered_json& json, const SceneFolder& folder) {
   if (!json.is_object()) {
     return Error{"the JSON document is not an object"};
   }
@@ -53,10 +53,10 @@ Status PrecheckJson(const nlohmann::json& json, const SceneFolder& folder) {
   return {};
 }
 
-Result<nlohmann::json> ParseJson(std::string_view text) {
+Result<nlohmann::ordered_json> ParseJson(std::string_view text) {
   try {
-    return nlohmann::json::parse(text.begin(), text.end());
-  } catch (const nlohmann::json::parse_error& e) {
+    return nlohmann::ordered_json::parse(text.begin(), text.end());
+  } catch (const nlohmann::ordered_json::parse_error& e) {
     // e.what() reads "[json.exception.parse_error.101] parse error at line 3, column 7: ..."
     std::string what = e.what();
     const auto cut = what.find("] ");

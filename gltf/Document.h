@@ -32,7 +32,7 @@ struct Document {
   Container container = Container::Gltf;
   /// The folder buffers and images were read from.
   std::filesystem::path folder;
-  nlohmann::json json;
+  nlohmann::ordered_json json;
   std::unique_ptr<tinygltf::Model> model;
 };
 

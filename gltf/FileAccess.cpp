@@ -1,6 +1,6 @@
 #include "gltf/FileAccess.h"
 
-#include <tiny_gltf.h>
+#include "gltf/TinyGltf.h"
 #include <sys/stat.h>
 
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "gltf/SceneReader.h"
 
-#include <tiny_gltf.h>
+#include "gltf/TinyGltf.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@
 namespace gltf {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 /// The node's local transform from its TRS properties or its matrix (column-major, decomposed
 /// with a negative determinant put into the x scale).

@@ -1,6 +1,6 @@
 #include "gltf/Validate.h"
 
-#include <tiny_gltf.h>
+#include "gltf/TinyGltf.h"
 
 #include <cmath>
 #include <string>
@@ -29,7 +29,7 @@ Status Ref(const std::string& owner, const char* field, int index, std::size_t s
     if (Status s_ = (expr); !s_) return s_;                                                                            \
   } while (0)
 
-Status CheckNodes(const tinygltf::Model& m, const nlohmann::json& json) {
+Status CheckNodes(const tinygltf::Model& m, const nlohmann::ordered_json& json) {
   const std::size_t n = m.nodes.size();
   std::vector<int> parent(n, -1);
   for (std::size_t i = 0; i < n; ++i) {
@@ -54,7 +54,7 @@ Status CheckNodes(const tinygltf::Model& m, const nlohmann::json& json) {
     if (bad(node.translation, 3) || bad(node.rotation, 4) || bad(node.scale, 3) || bad(node.matrix, 16)) {
       return Error{owner + ": translation, rotation, scale or matrix has the wrong length or a value that is not finite"};
     }
-    const nlohmann::json* lights = nullptr;
+    const nlohmann::ordered_json* lights = nullptr;
     if (json.contains("nodes") && json["nodes"].is_array() && i < json["nodes"].size()) {
       const auto& jn = json["nodes"][i];
       if (jn.is_object() && jn.contains("extensions") && jn["extensions"].is_object() &&
@@ -182,7 +182,7 @@ Status CheckAnimationSamplers(const tinygltf::Model& m) {
 
 } // namespace
 
-Status ValidateModel(const tinygltf::Model& model, const nlohmann::json& json) {
+Status ValidateModel(const tinygltf::Model& model, const nlohmann::ordered_json& json) {
   for (std::size_t i = 0; i < model.bufferViews.size(); ++i) {
     const tinygltf::BufferView& bv = model.bufferViews[i];
     TRY(Ref(Label("bufferView", i), "buffer", bv.buffer, model.buffers.size(), "buffers", false));

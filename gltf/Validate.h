@@ -14,6 +14,6 @@ namespace gltf {
 /// Checks every cross-reference by index (scenes, nodes and their hierarchy, meshes, skins,
 /// cameras, materials, textures, images, animation samplers), every accessor's bounds and the
 /// camera parameters the host uses. Animation channels are checked where they are read.
-Status ValidateModel(const tinygltf::Model& model, const nlohmann::json& json);
+Status ValidateModel(const tinygltf::Model& model, const nlohmann::ordered_json& json);
 
 } // namespace gltf

@@ -1,0 +1,75 @@
+#include "cli/DialogAnswers.h"
+
+#include <cmath>
+#include <string>
+
+#include "host/win32/Windows.h"
+#include "resources/resource.h"
+
+namespace cli {
+namespace {
+
+using runtime::ui::ActionError;
+using runtime::ui::ActionResult;
+using runtime::ui::OpenDialog;
+using runtime::ui::Step;
+
+std::string Quoted(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "'" : ", '") + n + "'";
+  return list.empty() ? "none" : list;
+}
+
+/// Selects the line of the camera named `name`, or fails listing the cameras there are.
+Step SelectCamera(const std::string& name) {
+  return Step::Inspect("select camera '" + name + "'", [name](OpenDialog& d) -> ActionResult {
+    auto lines = d.Lines(IDC_CAMERA_LIST);
+    if (!lines) return ActionResult::Fail(lines.error());
+    for (std::size_t i = 0; i < lines->size(); ++i) {
+      if (lines.value()[i] == name) return d.SelectLine(IDC_CAMERA_LIST, static_cast<int>(i));
+    }
+    return ActionResult::Fail(ActionError{IDC_CAMERA_LIST, "no camera '" + name + "' in the scene; its cameras are " + Quoted(lines.value())});
+  });
+}
+
+/// Fails when a frame lies beyond what the frame spinners can be moved to.
+Step CheckFrames(FrameRange frames) {
+  return Step::Inspect("check the frame range", [frames](OpenDialog& d) -> ActionResult {
+    auto start = d.ReadSpinner(IDC_START_SPIN);
+    if (!start) return ActionResult::Fail(start.error());
+    const long lo = std::lround(start->minimum), hi = std::lround(start->maximum);
+    if (frames.start < lo || frames.end > hi) {
+      return ActionResult::Fail(ActionError{
+          IDC_START_SPIN, "frames " + std::to_string(frames.start) + ":" + std::to_string(frames.end) +
+                              " lie outside the scene's animation range, frames " + std::to_string(lo) + " to " +
+                              std::to_string(hi) + ", which the dialog's frame spinners cannot reach"});
+    }
+    return runtime::ui::Done{};
+  });
+}
+
+} // namespace
+
+std::vector<Step> ExportDialogSteps(const ExportOptions& options) {
+  std::vector<Step> steps;
+  if (options.camera) steps.push_back(SelectCamera(*options.camera));
+  if (options.frames) {
+    steps.push_back(Step::SetCheck(IDC_USE_CAMERA_KEYS, false));
+    steps.push_back(CheckFrames(*options.frames));
+    steps.push_back(Step::MoveSpinner(IDC_START_SPIN, options.frames->start));
+    steps.push_back(Step::MoveSpinner(IDC_END_SPIN, options.frames->end));
+  }
+  if (options.classic) steps.push_back(Step::SetCheck(IDC_WRITE_VERSION4, false));
+  if (options.noFocalLength) steps.push_back(Step::SetCheck(IDC_FOCAL_LENGTH, false));
+  steps.push_back(Step::Click(IDOK));
+  return steps;
+}
+
+std::vector<Step> ImportDialogSteps(const ImportOptions& options) {
+  std::vector<Step> steps;
+  if (options.name) steps.push_back(Step::Type(IDC_CAMERA_NAME, *options.name));
+  steps.push_back(Step::Click(IDOK));
+  return steps;
+}
+
+} // namespace cli

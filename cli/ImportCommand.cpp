@@ -1,0 +1,100 @@
+#include <filesystem>
+#include <system_error>
+
+#include "cli/Commands.h"
+#include "cli/DialogAnswers.h"
+#include "cli/OperatorScope.h"
+#include "cli/SceneSetup.h"
+#include "cli/ScriptScan.h"
+#include "gltf/CameraSampler.h"
+#include "gltf/SceneWriter.h"
+#include "runtime/scene/Node.h"
+#include "runtime/scene/SceneHost.h"
+
+namespace cli {
+namespace {
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  return std::filesystem::exists(a, ec) && std::filesystem::exists(b, ec) && std::filesystem::equivalent(a, b, ec);
+}
+
+} // namespace
+
+int RunImport(const ImportOptions& options, const GlobalOptions& global) {
+  const Console console(global.quiet);
+  if (SameFile(options.output, options.script)) {
+    console.Error("'" + options.output.string() + "' is the script; the input is never overwritten");
+    return kUsage;
+  }
+  if (options.baseScene && SameFile(options.output, *options.baseScene)) {
+    console.Error("'" + options.output.string() + "' is the base scene; the input is never overwritten");
+    return kUsage;
+  }
+  auto loaded = LoadScene(options.baseScene, options.sceneOptions, console);
+  if (!loaded) {
+    console.Error(loaded.error().message);
+    return kFailure;
+  }
+  auto module = OpenModule(global);
+  if (!module) {
+    console.Error(module.error().message);
+    return kFailure;
+  }
+  auto importer = module->CreateSceneImporter();
+  if (!importer) {
+    console.Error(importer.Error());
+    return kFailure;
+  }
+
+  runtime::Scene& scene = *loaded->scene;
+  runtime::SceneHost host(scene);
+  const std::size_t nodesBefore = static_cast<std::size_t>(scene.Root().ChildCount());
+  int result = 0;
+  {
+    OperatorScope scope(ImportDialogSteps(options));
+    result = (*importer)->DoImport(options.script.c_str(), &host.Import(), &host, 0);
+    for (const auto& failure : scope.Operator().Failures()) console.Explain(failure.error.message);
+  }
+  if (result != 1) return kFailure;
+
+  runtime::Node* camera = static_cast<std::size_t>(scene.Root().ChildCount()) > nodesBefore
+                              ? scene.Root().Child(scene.Root().ChildCount() - 1)
+                              : nullptr;
+  if (!camera) {
+    console.Warn("'" + options.script.string() + "' holds no data lines; no camera was made");
+    if (gltf::Status s = gltf::WriteScene(loaded->document, nullptr, options.output); !s) {
+      console.Error(s.error().message);
+      return kFailure;
+    }
+    console.Report("wrote '" + options.output.string() + "': the scene without a new camera");
+    return kSuccess;
+  }
+  if (auto bad = FindNonFiniteField(options.script)) {
+    console.Error("'" + options.script.string() + "' data line " + std::to_string(bad->dataLine) + ", field " +
+                  std::to_string(bad->field) + ": the value is not a finite single-precision number (it reads as " +
+                  std::to_string(bad->value) + "); nothing was written");
+    return kFailure;
+  }
+  auto animation = gltf::SampleCamera(*camera, options.sceneOptions.aspect);
+  if (!animation) {
+    console.Error(animation.error().message);
+    return kFailure;
+  }
+  if (const long long key = gltf::FirstNonFiniteKey(*animation); key >= 0) {
+    console.Error("'" + options.script.string() + "' data line " + std::to_string(key + 1) +
+                  ": the camera's transform there is not finite; nothing was written");
+    return kFailure;
+  }
+  if (gltf::Status s = gltf::WriteScene(loaded->document, &*animation, options.output); !s) {
+    console.Error(s.error().message);
+    return kFailure;
+  }
+  const std::size_t keys = animation->times.size();
+  console.Report("wrote '" + options.output.string() + "': camera '" + animation->name + "' with " +
+                 std::to_string(keys) + (keys == 1 ? " key" : " keys") + " at " + std::to_string(scene.FrameRate()) +
+                 " fps");
+  return kSuccess;
+}
+
+} // namespace cli
