@@ -1,0 +1,96 @@
+// Import end to end through the loaded module: DoImport of exporter-style scripts of 10,000,
+// 100,000 and 1,000,000 data lines into a fresh runtime scene, prompts suppressed. Reports the
+// time per line, lines a second and the peak heap growth per line during the import.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "bench/plugin_import/HeapCounter.h"
+#include "runtime/module/Module.h"
+#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneHost.h"
+
+namespace {
+
+runtime::Module* LoadedModule() {
+  static runtime::Outcome<runtime::Module> module = runtime::Module::Open(TOLVARIN_MODULE_PATH);
+  if (!module) {
+    std::cerr << "cannot load the module: " << module.Error() << "\n";
+    return nullptr;
+  }
+  return &module.Value();
+}
+
+/// A script of `lines` data lines as the exporter writes them, a camera flying a wavy path while
+/// it turns; written once per size into the temporary folder and kept in the page cache.
+const std::string& ScriptOf(int lines) {
+  static std::map<int, std::string> paths;
+  auto found = paths.find(lines);
+  if (found != paths.end()) return found->second;
+  const std::string path = "/tmp/tolvarin-import-bench-" + std::to_string(lines) + ".scr";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file != nullptr) {
+    std::fputs("Vista Script File\n\n", file);
+    for (int i = 0; i < lines; ++i) {
+      const double s = i * 0.001;
+      std::fprintf(file, "%10.2lf,%10.2lf,%10.2lf,%10.2lf,%10.2lf,%10.2lf\n", 500.0 * std::sin(s), 300.0 * std::cos(s),
+                   40.0 + 10.0 * std::sin(3.0 * s), 0.3 * std::sin(7.0 * s), std::fmod(s, 6.28) - 3.14,
+                   0.5 * std::cos(5.0 * s));
+    }
+    std::fclose(file);
+  }
+  return paths.emplace(lines, path).first->second;
+}
+
+void BM_ImportThroughModule(benchmark::State& state) {
+  runtime::Module* module = LoadedModule();
+  if (module == nullptr) {
+    state.SkipWithError("module not loaded");
+    return;
+  }
+  const int lines = static_cast<int>(state.range(0));
+  const std::string& path = ScriptOf(lines);
+  double seconds = 0;
+  long long peakGrowth = 0;
+  for (auto _ : state) {
+    runtime::Scene scene;
+    runtime::SceneHost host(scene);
+    auto importer = module->CreateSceneImporter();
+    if (!importer) {
+      state.SkipWithError(importer.Error().c_str());
+      return;
+    }
+    const long long before = heap::LiveBytes();
+    heap::ResetPeak();
+    const auto start = std::chrono::steady_clock::now();
+    const int result = (*importer)->DoImport(path.c_str(), &host.Import(), &host, 1);
+    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+    peakGrowth = std::max(peakGrowth, heap::PeakBytes() - before);
+    if (result != 1) {
+      state.SkipWithError("the import failed");
+      return;
+    }
+    state.SetIterationTime(taken.count());
+    seconds += taken.count();
+  }
+  const double perLine = seconds / (static_cast<double>(state.iterations()) * lines);
+  state.counters["ns_per_line"] = perLine * 1e9;
+  state.counters["lines_per_s"] = 1.0 / perLine;
+  state.counters["peak_bytes_per_line"] = static_cast<double>(peakGrowth) / lines;
+}
+BENCHMARK(BM_ImportThroughModule)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
