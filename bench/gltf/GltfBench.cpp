@@ -1,0 +1,243 @@
+// Scene files with a 1,000,000-key camera animation: loading (parse and check the file, read
+// the scene description, build the runtime scene), sampling the camera back out of the runtime
+// scene and writing it as a new scene, each as .glb and as .gltf (base64 data URI). Reports keys
+// a second, the time per key and the peak heap growth per key.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+#include "bench/inputs/Flight.h"
+#include "bench/plugin_import/HeapCounter.h"
+#include "gltf/CameraSampler.h"
+#include "gltf/Document.h"
+#include "gltf/SceneBuilder.h"
+#include "gltf/SceneReader.h"
+#include "gltf/SceneWriter.h"
+#include "runtime/scene/Node.h"
+#include "runtime/scene/Scene.h"
+
+namespace {
+
+constexpr int kKeys = 1'000'000;
+
+std::string Extension(gltf::Container container) { return container == gltf::Container::Glb ? ".glb" : ".gltf"; }
+
+std::filesystem::path TempFile(const std::string& stem, gltf::Container container) {
+  return std::filesystem::temp_directory_path() /
+         ("tolvarin-bench-" + stem + "-" + std::to_string(getpid()) + Extension(container));
+}
+
+/// The 1M-key flight, written once per container for the loading benchmarks.
+const std::filesystem::path& SceneFile(gltf::Container container) {
+  static std::map<gltf::Container, std::filesystem::path> files;
+  auto found = files.find(container);
+  if (found != files.end()) return found->second;
+  std::filesystem::path path = TempFile("input", container);
+  gltf::Document doc = gltf::EmptyDocument();
+  const gltf::CameraAnimation flight = bench::MakeFlight(kKeys);
+  if (!gltf::WriteScene(doc, &flight, path)) path.clear();
+  return files.emplace(container, path).first->second;
+}
+
+struct Removal {
+  ~Removal() {
+    for (auto container : {gltf::Container::Glb, gltf::Container::Gltf}) {
+      std::error_code ec;
+      std::filesystem::remove(TempFile("input", container), ec);
+      std::filesystem::remove(TempFile("output", container), ec);
+    }
+  }
+} removal;
+
+/// What the timed calls cost: their wall time added up and the largest heap growth of one call.
+struct Cost {
+  double seconds = 0.0;
+  long long peak = 0;
+
+  template <class F>
+  void Measure(F&& f) {
+    const long long before = heap::LiveBytes();
+    heap::ResetPeak();
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+    seconds += taken.count();
+    peak = std::max(peak, heap::PeakBytes() - before);
+  }
+
+  void Report(benchmark::State& state) const {
+    state.SetItemsProcessed(state.iterations() * kKeys);
+    if (state.iterations() > 0) {
+      state.counters["ns_per_key"] = seconds * 1e9 / (static_cast<double>(state.iterations()) * kKeys);
+    }
+    state.counters["peak_bytes_per_key"] = static_cast<double>(peak) / kKeys;
+  }
+};
+
+gltf::Result<gltf::Document> Load(gltf::Container container) {
+  const std::filesystem::path& file = SceneFile(container);
+  if (file.empty()) return gltf::Error{"the input scene could not be written"};
+  return gltf::LoadDocument(file);
+}
+
+/// Writes the input before the timed loop starts; false (and the benchmark skipped) when it
+/// cannot be written.
+bool Prepare(benchmark::State& state, gltf::Container container) {
+  if (!SceneFile(container).empty()) return true;
+  state.SkipWithError("the input scene could not be written");
+  return false;
+}
+
+// The whole road of `tolvarin export` up to the module: file, description, runtime scene.
+void BM_GltfLoadAndBuild(benchmark::State& state, gltf::Container container) {
+  if (!Prepare(state, container)) return;
+  Cost cost;
+  for (auto _ : state) {
+    std::string failure;
+    cost.Measure([&] {
+      auto doc = Load(container);
+      if (!doc) {
+        failure = doc.error().message;
+        return;
+      }
+      auto description = gltf::ReadScene(*doc, {});
+      if (!description) {
+        failure = description.error().message;
+        return;
+      }
+      runtime::Scene scene;
+      if (gltf::Status s = gltf::BuildScene(*description, scene); !s) failure = s.error().message;
+      benchmark::DoNotOptimize(scene.Root().ChildCount());
+    });
+    if (!failure.empty()) {
+      state.SkipWithError(failure.c_str());
+      return;
+    }
+  }
+  cost.Report(state);
+}
+BENCHMARK_CAPTURE(BM_GltfLoadAndBuild, glb, gltf::Container::Glb)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GltfLoadAndBuild, gltf, gltf::Container::Gltf)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The stages of the load one at a time, to see which one holds it back.
+void BM_GltfLoadDocument(benchmark::State& state, gltf::Container container) {
+  if (!Prepare(state, container)) return;
+  Cost cost;
+  for (auto _ : state) {
+    bool ok = false;
+    cost.Measure([&] { ok = Load(container).ok(); });
+    if (!ok) {
+      state.SkipWithError("the scene did not load");
+      return;
+    }
+  }
+  cost.Report(state);
+}
+BENCHMARK_CAPTURE(BM_GltfLoadDocument, glb, gltf::Container::Glb)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GltfLoadDocument, gltf, gltf::Container::Gltf)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GltfReadScene(benchmark::State& state) {
+  auto doc = Load(gltf::Container::Glb);
+  if (!doc) {
+    state.SkipWithError(doc.error().message.c_str());
+    return;
+  }
+  Cost cost;
+  for (auto _ : state) {
+    bool ok = false;
+    cost.Measure([&] { ok = gltf::ReadScene(*doc, {}).ok(); });
+    if (!ok) {
+      state.SkipWithError("the scene description was refused");
+      return;
+    }
+  }
+  cost.Report(state);
+}
+BENCHMARK(BM_GltfReadScene)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GltfBuildScene(benchmark::State& state) {
+  auto doc = Load(gltf::Container::Glb);
+  if (!doc) {
+    state.SkipWithError(doc.error().message.c_str());
+    return;
+  }
+  auto description = gltf::ReadScene(*doc, {});
+  if (!description) {
+    state.SkipWithError(description.error().message.c_str());
+    return;
+  }
+  Cost cost;
+  for (auto _ : state) {
+    bool ok = false;
+    cost.Measure([&] {
+      runtime::Scene scene;
+      ok = gltf::BuildScene(*description, scene).ok();
+    });
+    if (!ok) {
+      state.SkipWithError("the runtime refused the scene");
+      return;
+    }
+  }
+  cost.Report(state);
+}
+BENCHMARK(BM_GltfBuildScene)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What `tolvarin import` does after the module: the new camera's keys back out of the runtime.
+void BM_GltfSampleCamera(benchmark::State& state) {
+  auto doc = Load(gltf::Container::Glb);
+  if (!doc) {
+    state.SkipWithError(doc.error().message.c_str());
+    return;
+  }
+  auto description = gltf::ReadScene(*doc, {});
+  runtime::Scene scene;
+  if (!description || !gltf::BuildScene(*description, scene) || scene.Root().ChildCount() != 1) {
+    state.SkipWithError("the runtime scene could not be built");
+    return;
+  }
+  runtime::Node& camera = *scene.Root().Child(0);
+  Cost cost;
+  for (auto _ : state) {
+    bool ok = false;
+    cost.Measure([&] {
+      auto sampled = gltf::SampleCamera(camera, 4.0 / 3.0);
+      ok = sampled && sampled->times.size() == static_cast<std::size_t>(kKeys);
+    });
+    if (!ok) {
+      state.SkipWithError("the camera was not sampled at every key");
+      return;
+    }
+  }
+  cost.Report(state);
+}
+BENCHMARK(BM_GltfSampleCamera)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A new scene with the 1M-key camera written into the page cache (temporary file and rename).
+void BM_GltfSave(benchmark::State& state, gltf::Container container) {
+  const gltf::CameraAnimation flight = bench::MakeFlight(kKeys);
+  const std::filesystem::path out = TempFile("output", container);
+  Cost cost;
+  for (auto _ : state) {
+    std::string failure;
+    cost.Measure([&] {
+      gltf::Document doc = gltf::EmptyDocument();
+      if (gltf::Status s = gltf::WriteScene(doc, &flight, out); !s) failure = s.error().message;
+    });
+    if (!failure.empty()) {
+      state.SkipWithError(failure.c_str());
+      return;
+    }
+  }
+  cost.Report(state);
+}
+BENCHMARK_CAPTURE(BM_GltfSave, glb, gltf::Container::Glb)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GltfSave, gltf, gltf::Container::Gltf)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

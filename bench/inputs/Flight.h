@@ -1,0 +1,17 @@
+#pragma once
+// The flights the benchmarks and their input generator share: one camera on a wavy path while it
+// turns, as a 4.0-dialect script (exporter layout) and as a glTF camera animation, at any size.
+#include <filesystem>
+#include <string>
+
+#include "gltf/SceneWriter.h"
+
+namespace bench {
+
+/// frames keys, one a frame at 30 frames a second, in glTF axes.
+gltf::CameraAnimation MakeFlight(int frames);
+
+/// Writes the "Vista Script File" header and lines data lines to path; false when a write fails.
+bool WriteFlightScript(const std::filesystem::path& path, int lines);
+
+} // namespace bench

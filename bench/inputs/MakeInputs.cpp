@@ -1,0 +1,36 @@
+// Writes the inputs of the whole-process figures into a folder: flight-1m.scr (1,000,000
+// 4.0-dialect data lines) and flight-1m.glb (a camera with 1,000,000 keys, one a frame at 30 fps).
+// Usage: bench_make_inputs [FOLDER] [COUNT]   (default: the current folder, 1000000)
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "bench/inputs/Flight.h"
+#include "gltf/Document.h"
+
+int main(int argc, char** argv) {
+  const std::filesystem::path folder = argc > 1 ? argv[1] : ".";
+  const int count = argc > 2 ? std::atoi(argv[2]) : 1'000'000;
+  if (count < 2) {
+    std::fprintf(stderr, "bench_make_inputs: COUNT must be at least 2\n");
+    return 2;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  const std::string stem = count == 1'000'000 ? "flight-1m" : "flight-" + std::to_string(count);
+  const std::filesystem::path script = folder / (stem + ".scr");
+  const std::filesystem::path scene = folder / (stem + ".glb");
+  if (!bench::WriteFlightScript(script, count)) {
+    std::fprintf(stderr, "bench_make_inputs: cannot write %s\n", script.c_str());
+    return 1;
+  }
+  gltf::Document doc = gltf::EmptyDocument();
+  const gltf::CameraAnimation flight = bench::MakeFlight(count);
+  if (gltf::Status s = gltf::WriteScene(doc, &flight, scene); !s) {
+    std::fprintf(stderr, "bench_make_inputs: %s\n", s.error().message.c_str());
+    return 1;
+  }
+  std::printf("%s\n%s\n", script.c_str(), scene.c_str());
+  return 0;
+}
