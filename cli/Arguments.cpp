@@ -12,6 +12,27 @@
 namespace cli {
 namespace {
 
+// Every command and option appears in an example; the tests run each example line on the
+// bundled examples, so keep them working from the repository's top folder.
+constexpr const char* kExportExamples = R"(
+Examples:
+  tolvarin export examples/terrain.gltf flight.scr --camera FlightCam
+  tolvarin export examples/terrain.gltf still.scr --camera TowerCam --frames 0:48 --classic
+  tolvarin export examples/terrain.gltf plain.scr --camera TowerCam --frames 0:48 --classic --no-focal-length
+  tolvarin export examples/terrain.gltf flight.scr --animation Flight --fps 48
+  tolvarin export examples/terrain.gltf tower.scr --camera TowerCam --frames 0:0 --aspect 16:9)";
+
+constexpr const char* kImportExamples = R"(
+Examples:
+  tolvarin import examples/flight.scr -o flight.glb --name Flight
+  tolvarin import examples/flight.scr -o scene.gltf --scene examples/terrain.gltf --aspect 16:9
+  tolvarin import examples/flight.scr --output flight25.gltf --fps 25)";
+
+constexpr const char* kCamerasExamples = R"(
+Examples:
+  tolvarin cameras examples/terrain.gltf
+  tolvarin cameras examples/terrain.gltf --animation Flight --fps 24 --aspect 16:9)";
+
 constexpr const char* kExamples = R"(
 Examples:
   tolvarin cameras examples/terrain.gltf
@@ -19,6 +40,10 @@ Examples:
   tolvarin export examples/terrain.gltf still.scr --camera TowerCam --frames 0:48 --classic
   tolvarin import examples/flight.scr -o flight.glb --name Flight
   tolvarin import examples/flight.scr -o scene.gltf --scene examples/terrain.gltf --aspect 16:9
+  tolvarin --quiet export examples/terrain.gltf flight.scr
+  tolvarin --version
+  tolvarin --module build/release/bin/Tolvarin.dle --version
+  tolvarin export --help
 
 Exit status: 0 when the module's operation succeeded, 1 when it failed (its message says
 why, with a line from the tool where the message does not), 2 for a command line that is
@@ -37,10 +62,10 @@ bool ParsePositive(const std::string& s, double& out) {
 
 /// Adds the options that every command reading a scene file has.
 void AddSceneOptions(CLI::App& app, SceneOptions& options, std::string& fps, std::string& aspect, bool animation) {
-  app.add_option("--fps", fps, "Frames per second of the scene (default: chosen from its key times, else 30)");
-  app.add_option("--aspect", aspect, "Width:height for cameras that give no aspect ratio, and for written cameras (default 4:3)");
+  app.add_option("--fps", fps, "Frames per second of the scene (default: chosen from its key times, else 30)")->type_name("N");
+  app.add_option("--aspect", aspect, "Width:height for cameras that give no aspect ratio, and for written cameras (default 4:3)")->type_name("W:H");
   if (animation) {
-    app.add_option("--animation", options.animation, "Apply only this animation of the scene (by name, or by index)");
+    app.add_option("--animation", options.animation, "Apply only this animation of the scene (by name, or by index)")->type_name("NAME");
   }
 }
 
@@ -97,33 +122,36 @@ ParsedCommand ParseArguments(int argc, char** argv, int& exitCode) {
   app.add_flag("--version", version, "Print the module's version (from its version resource) and exit");
   app.add_flag("-q,--quiet", parsed.global.quiet, "Print only errors and the module's messages");
   std::string module;
-  app.add_option("--module", module, "The module file (default: Tolvarin.dle beside tolvarin)");
+  app.add_option("--module", module, "The module file (default: Tolvarin.dle beside tolvarin)")->type_name("FILE");
 
   ExportOptions ex;
   std::string exFps, exAspect, exFrames;
   CLI::App* exportCmd = app.add_subcommand("export", "Write a camera of SCENE as a VistaPro script (dialog 105 answered from the flags)");
-  exportCmd->add_option("SCENE", ex.scene, "The scene: .gltf or .glb")->required();
-  exportCmd->add_option("OUT", ex.script, "The script to write (.scr)")->required();
-  exportCmd->add_option("--camera", ex.camera, "The camera's name as the list shows it (default: the first camera)");
-  exportCmd->add_option("--frames", exFrames, "START:END: sample these frames instead of the camera's keys");
+  exportCmd->add_option("SCENE", ex.scene, "The scene: .gltf or .glb")->required()->type_name("");
+  exportCmd->add_option("OUT", ex.script, "The script to write (.scr)")->required()->type_name("");
+  exportCmd->add_option("--camera", ex.camera, "The camera's name as the list shows it (default: the first camera)")->type_name("NAME");
+  exportCmd->add_option("--frames", exFrames, "Sample these frames instead of the camera's keys")->type_name("START:END");
   exportCmd->add_flag("--classic", ex.classic, "Write the classic dialect instead of the 4.0 dialect");
   exportCmd->add_flag("--no-focal-length", ex.noFocalLength, "Leave out the FocalLength lines (classic dialect)");
   AddSceneOptions(*exportCmd, ex.sceneOptions, exFps, exAspect, true);
+  exportCmd->footer(kExportExamples);
 
   ImportOptions im;
   std::string imFps, imAspect, imBase, imOut;
   CLI::App* importCmd = app.add_subcommand("import", "Add the camera of a 4.0-dialect SCRIPT to a scene and write it (dialog 104 answered from the flags)");
-  importCmd->add_option("SCRIPT", im.script, "The VistaPro 4.0 script (.scr)")->required();
-  importCmd->add_option("-o,--output", imOut, "The scene to write: OUT.gltf or OUT.glb")->required();
-  importCmd->add_option("--scene", imBase, "The base scene to add the camera to (default: an empty scene)");
-  importCmd->add_option("--name", im.name, "The camera's name, typed into the dialog (default: the proposed unique name)");
+  importCmd->add_option("SCRIPT", im.script, "The VistaPro 4.0 script (.scr)")->required()->type_name("");
+  importCmd->add_option("-o,--output", imOut, "The scene to write: OUT.gltf or OUT.glb")->type_name("OUT")->required();
+  importCmd->add_option("--scene", imBase, "The base scene to add the camera to (default: an empty scene)")->type_name("BASE");
+  importCmd->add_option("--name", im.name, "The camera's name, typed into the dialog (default: the proposed unique name)")->type_name("NAME");
   AddSceneOptions(*importCmd, im.sceneOptions, imFps, imAspect, false);
+  importCmd->footer(kImportExamples);
 
   CamerasOptions ca;
   std::string caFps, caAspect;
   CLI::App* camerasCmd = app.add_subcommand("cameras", "List the cameras of SCENE: node path, field of view, key range");
-  camerasCmd->add_option("SCENE", ca.scene, "The scene: .gltf or .glb")->required();
+  camerasCmd->add_option("SCENE", ca.scene, "The scene: .gltf or .glb")->required()->type_name("");
   AddSceneOptions(*camerasCmd, ca.sceneOptions, caFps, caAspect, true);
+  camerasCmd->footer(kCamerasExamples);
 
   try {
     app.parse(argc, argv);
@@ -153,7 +181,7 @@ ParsedCommand ParseArguments(int argc, char** argv, int& exitCode) {
       FinishSceneOptions(ca.sceneOptions, caFps, caAspect);
       parsed.command = std::move(ca);
     } else {
-      throw CLI::CallForHelp();
+      throw CLI::RequiredError("a command: export, import or cameras (or --help, --version)");
     }
   } catch (const CLI::CallForHelp&) {
     std::fputs(app.help().c_str(), stdout);

@@ -1,5 +1,4 @@
 #include <filesystem>
-#include <system_error>
 
 #include "cli/Commands.h"
 #include "cli/DialogAnswers.h"
@@ -7,14 +6,13 @@
 #include "cli/SceneSetup.h"
 #include "runtime/scene/KeyRange.h"
 #include "runtime/scene/Node.h"
-#include "runtime/scene/SceneHost.h"
 
 namespace cli {
 namespace {
 
 /// The camera the dialog exports: the one named, else the first, as the dialog preselects it.
-runtime::Node* ChosenCamera(runtime::Scene& scene, const ExportOptions& options) {
-  for (runtime::Node* node : SceneCameras(scene)) {
+runtime::Node* ChosenCamera(const std::vector<runtime::Node*>& cameras, const ExportOptions& options) {
+  for (runtime::Node* node : cameras) {
     if (!options.camera || node->Name() == *options.camera) return node;
   }
   return nullptr;
@@ -29,49 +27,43 @@ long long SampledFrames(const Interval& range, int tpf) {
 
 int RunExport(const ExportOptions& options, const GlobalOptions& global) {
   const Console console(global.quiet);
-  std::error_code ec;
-  if (std::filesystem::exists(options.script, ec) && std::filesystem::equivalent(options.script, options.scene, ec)) {
+  if (SameFile(options.script, options.scene)) {
     console.Error("'" + options.script.string() + "' is the scene file; the input is never overwritten");
     return kUsage;
   }
-  auto loaded = LoadScene(options.scene, options.sceneOptions, console);
-  if (!loaded) {
-    console.Error(loaded.error().message);
+  auto operation = PrepareExport(options.scene, options.sceneOptions, global, console);
+  if (!operation) {
+    console.Error(operation.error().message);
     return kFailure;
   }
-  auto module = OpenModule(global);
-  if (!module) {
-    console.Error(module.error().message);
-    return kFailure;
-  }
-  auto exporter = module->CreateSceneExporter();
-  if (!exporter) {
-    console.Error(exporter.Error());
-    return kFailure;
-  }
-
-  runtime::Scene& scene = *loaded->scene;
-  runtime::SceneHost host(scene);
+  runtime::Scene& scene = operation->Scene();
+  const std::vector<runtime::Node*> cameras = SceneCameras(scene);
   int result = 0;
-  OperatorScope scope(ExportDialogSteps(options));
-  result = (*exporter)->DoExport(options.script.c_str(), &host.Export(), &host, 0, 0);
-
-  for (const auto& failure : scope.Operator().Failures()) console.Explain(failure.error.message);
-  runtime::Node* camera = ChosenCamera(scene, options);
+  bool dialogFailed = false;
+  {
+    OperatorScope scope(ExportDialogSteps(options));
+    result = (*operation->plugin)->DoExport(options.script.c_str(), &operation->host->Export(), operation->host.get(), 0, 0);
+    for (const auto& failure : scope.Operator().Failures()) console.Explain(failure.error.message);
+    dialogFailed = !scope.Operator().Failures().empty();
+  }
+  // The module counts a scene without cameras as a success after its message; for the command
+  // it is a failure, since the script asked for was not written.
+  if (cameras.empty()) {
+    console.Explain("'" + options.scene.string() + "' has no cameras; nothing was written");
+    return kFailure;
+  }
+  runtime::Node* camera = ChosenCamera(cameras, options);
   if (result != 1) {
-    if (scope.Operator().Failures().empty() && camera && !options.frames && runtime::KeyRange(*camera).Empty()) {
+    if (!dialogFailed && camera && !options.frames && runtime::KeyRange(*camera).Empty()) {
       console.Explain("camera '" + camera->Name() + "' has no animation keys; give --frames START:END");
     }
     return kFailure;
   }
-  if (camera && std::filesystem::exists(options.script, ec)) {
-    const int tpf = scene.TicksPerFrame();
-    const long long frames = options.frames ? options.frames->end - options.frames->start + 1
-                                            : SampledFrames(runtime::KeyRange(*camera), tpf);
-    console.Report("wrote '" + options.script.string() + "': camera '" + camera->Name() + "', " +
-                   std::to_string(frames) + (frames == 1 ? " frame" : " frames") + " at " +
-                   std::to_string(scene.FrameRate()) + " fps, " + (options.classic ? "classic" : "4.0") + " dialect");
-  }
+  const long long frames = options.frames ? static_cast<long long>(options.frames->end) - options.frames->start + 1
+                                          : SampledFrames(runtime::KeyRange(*camera), scene.TicksPerFrame());
+  console.Report("wrote '" + options.script.string() + "': camera '" + camera->Name() + "', " + std::to_string(frames) +
+                 (frames == 1 ? " frame" : " frames") + " at " + std::to_string(scene.FrameRate()) + " fps, " +
+                 (options.classic ? "classic" : "4.0") + " dialect");
   return kSuccess;
 }
 

@@ -1,6 +1,3 @@
-#include <filesystem>
-#include <system_error>
-
 #include "cli/Commands.h"
 #include "cli/DialogAnswers.h"
 #include "cli/OperatorScope.h"
@@ -9,17 +6,8 @@
 #include "gltf/CameraSampler.h"
 #include "gltf/SceneWriter.h"
 #include "runtime/scene/Node.h"
-#include "runtime/scene/SceneHost.h"
 
 namespace cli {
-namespace {
-
-bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-  std::error_code ec;
-  return std::filesystem::exists(a, ec) && std::filesystem::exists(b, ec) && std::filesystem::equivalent(a, b, ec);
-}
-
-} // namespace
 
 int RunImport(const ImportOptions& options, const GlobalOptions& global) {
   const Console console(global.quiet);
@@ -31,29 +19,17 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
     console.Error("'" + options.output.string() + "' is the base scene; the input is never overwritten");
     return kUsage;
   }
-  auto loaded = LoadScene(options.baseScene, options.sceneOptions, console);
-  if (!loaded) {
-    console.Error(loaded.error().message);
+  auto operation = PrepareImport(options.baseScene, options.sceneOptions, global, console);
+  if (!operation) {
+    console.Error(operation.error().message);
     return kFailure;
   }
-  auto module = OpenModule(global);
-  if (!module) {
-    console.Error(module.error().message);
-    return kFailure;
-  }
-  auto importer = module->CreateSceneImporter();
-  if (!importer) {
-    console.Error(importer.Error());
-    return kFailure;
-  }
-
-  runtime::Scene& scene = *loaded->scene;
-  runtime::SceneHost host(scene);
+  runtime::Scene& scene = operation->Scene();
   const std::size_t nodesBefore = static_cast<std::size_t>(scene.Root().ChildCount());
   int result = 0;
   {
     OperatorScope scope(ImportDialogSteps(options));
-    result = (*importer)->DoImport(options.script.c_str(), &host.Import(), &host, 0);
+    result = (*operation->plugin)->DoImport(options.script.c_str(), &operation->host->Import(), operation->host.get(), 0);
     for (const auto& failure : scope.Operator().Failures()) console.Explain(failure.error.message);
   }
   if (result != 1) return kFailure;
@@ -63,7 +39,7 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
                               : nullptr;
   if (!camera) {
     console.Warn("'" + options.script.string() + "' holds no data lines; no camera was made");
-    if (gltf::Status s = gltf::WriteScene(loaded->document, nullptr, options.output); !s) {
+    if (gltf::Status s = gltf::WriteScene(operation->loaded.document, nullptr, options.output); !s) {
       console.Error(s.error().message);
       return kFailure;
     }
@@ -86,7 +62,7 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
                   ": the camera's transform there is not finite; nothing was written");
     return kFailure;
   }
-  if (gltf::Status s = gltf::WriteScene(loaded->document, &*animation, options.output); !s) {
+  if (gltf::Status s = gltf::WriteScene(operation->loaded.document, &*animation, options.output); !s) {
     console.Error(s.error().message);
     return kFailure;
   }

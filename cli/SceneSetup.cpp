@@ -1,5 +1,7 @@
 #include "cli/SceneSetup.h"
 
+#include <system_error>
+
 #include "gltf/SceneBuilder.h"
 #include "gltf/SceneReader.h"
 #include "runtime/scene/Node.h"
@@ -38,6 +40,38 @@ gltf::Result<runtime::Module> OpenModule(const GlobalOptions& options) {
   return std::move(*module);
 }
 
+namespace {
+
+template <class Plugin>
+gltf::Result<Operation<Plugin>> Prepare(const std::optional<std::filesystem::path>& file, const SceneOptions& options,
+                                        const GlobalOptions& global, const Console& console,
+                                        runtime::Outcome<runtime::PluginObject<Plugin>> (runtime::Module::*create)() const) {
+  auto loaded = LoadScene(file, options, console);
+  if (!loaded) return loaded.error();
+  auto module = OpenModule(global);
+  if (!module) return module.error();
+  Operation<Plugin> operation;
+  operation.loaded = std::move(*loaded);
+  operation.host = std::make_unique<runtime::SceneHost>(*operation.loaded.scene);
+  auto plugin = ((*module).*create)();
+  if (!plugin) return gltf::Error{plugin.Error()};
+  operation.plugin = std::make_unique<runtime::PluginObject<Plugin>>(std::move(*plugin));
+  return operation;
+}
+
+} // namespace
+
+gltf::Result<Operation<SceneExportPlugin>> PrepareExport(const std::filesystem::path& scene, const SceneOptions& options,
+                                                         const GlobalOptions& global, const Console& console) {
+  return Prepare<SceneExportPlugin>(scene, options, global, console, &runtime::Module::CreateSceneExporter);
+}
+
+gltf::Result<Operation<SceneImportPlugin>> PrepareImport(const std::optional<std::filesystem::path>& scene,
+                                                         const SceneOptions& options, const GlobalOptions& global,
+                                                         const Console& console) {
+  return Prepare<SceneImportPlugin>(scene, options, global, console, &runtime::Module::CreateSceneImporter);
+}
+
 std::vector<runtime::Node*> SceneCameras(runtime::Scene& scene) {
   std::vector<runtime::Node*> cameras;
   const TimeValue now = scene.CurrentTime();
@@ -47,6 +81,11 @@ std::vector<runtime::Node*> SceneCameras(runtime::Scene& scene) {
     return true;
   });
   return cameras;
+}
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  return std::filesystem::exists(a, ec) && std::filesystem::exists(b, ec) && std::filesystem::equivalent(a, b, ec);
 }
 
 std::string NodePath(const runtime::Node& node) {

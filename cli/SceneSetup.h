@@ -12,6 +12,7 @@
 #include "gltf/Result.h"
 #include "runtime/module/Module.h"
 #include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneHost.h"
 
 namespace cli {
 
@@ -29,9 +30,33 @@ gltf::Result<LoadedScene> LoadScene(const std::optional<std::filesystem::path>& 
 /// Opens the module as the host does: given, or Tolvarin.dle beside the executable.
 gltf::Result<runtime::Module> OpenModule(const GlobalOptions& options);
 
+/// One module operation ready to run: the scene loaded, its host serving it (so it is the active
+/// scene) and the plug-in object, created only once the scene is active because the object takes
+/// its defaults from the active scene (the export's frame range is the scene's animation range).
+/// Members are destroyed in reverse: the object, then the host, then the scene.
+template <class Plugin>
+struct Operation {
+  LoadedScene loaded;
+  std::unique_ptr<runtime::SceneHost> host;
+  std::unique_ptr<runtime::PluginObject<Plugin>> plugin;
+
+  runtime::Scene& Scene() { return *loaded.scene; }
+};
+
+/// Loads the scene file (or an empty scene), opens the module and creates its exporter or
+/// importer over that scene. An Error says which of these failed and why.
+gltf::Result<Operation<SceneExportPlugin>> PrepareExport(const std::filesystem::path& scene, const SceneOptions& options,
+                                                         const GlobalOptions& global, const Console& console);
+gltf::Result<Operation<SceneImportPlugin>> PrepareImport(const std::optional<std::filesystem::path>& scene,
+                                                         const SceneOptions& options, const GlobalOptions& global,
+                                                         const Console& console);
+
 /// The nodes whose object is a camera at the scene's current time, in scene order: the cameras
 /// the module's export lists.
 std::vector<runtime::Node*> SceneCameras(runtime::Scene& scene);
+
+/// Whether a and b both exist and are one file (through links and different spellings).
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
 /// "Rig/Camera01": the names from the top of the scene down to the node.
 std::string NodePath(const runtime::Node& node);
