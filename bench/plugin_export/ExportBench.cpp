@@ -1,7 +1,10 @@
 // Export end to end through the loaded module: the camera list, the dialog, the key-range walk,
 // one host evaluation and one sample per frame, and the script written into the page cache.
+// Timed by the wall clock around each export; reports the time per frame and frames a second,
+// so that the 1,000,000-frame run can be set against the 10,000-frame one.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -74,22 +77,33 @@ void ExportFrames(benchmark::State& state, bool classic) {
   ConfirmOperator user(classic);
   runtime::ui::SetOperator(&user);
   const std::string file = "/tmp/tolvarin-bench-export-" + std::to_string(getpid()) + ".scr";
+  double seconds = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     auto exporter = module->CreateSceneExporter();
     const int result = (*exporter)->DoExport(file.c_str(), &host.Export(), &host, 0, 0);
-    if (result != 1) state.SkipWithError("the export failed");
+    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+    if (result != 1) {
+      state.SkipWithError("the export failed");
+      break;
+    }
+    state.SetIterationTime(taken.count());
+    seconds += taken.count();
   }
   runtime::ui::SetOperator(nullptr);
   runtime::ui::SetMessageSink(nullptr);
   std::remove(file.c_str());
-  state.SetItemsProcessed(state.iterations() * frames);
+  if (state.iterations() == 0 || seconds <= 0) return;
+  const double perFrame = seconds / (static_cast<double>(state.iterations()) * frames);
+  state.counters["ns_per_frame"] = perFrame * 1e9;
+  state.counters["frames_per_s"] = 1.0 / perFrame;
 }
 
 void BM_ExportVersion4(benchmark::State& state) { ExportFrames(state, false); }
 void BM_ExportClassic(benchmark::State& state) { ExportFrames(state, true); }
 
-BENCHMARK(BM_ExportVersion4)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportClassic)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportVersion4)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportClassic)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Throughput of the script format: reading, splitting and converting 4.0-dialect lines, and
 // writing 4.0 lines and classic blocks into a file. Baselines with the C library's own
-// fgets/atof and fprintf show what the fast paths gain.
+// fgets/atof and fprintf show what the fast paths gain. Rates are per wall second: a write is
+// done once its bytes are in the page cache, and the kernel's part of it counts.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr int kLineCount = 1'000'000;
+constexpr int kClassicBlockLines = 7;
 
 // Camera-path-like values: positions in scene units, angles in radians.
 const std::vector<double>& SampleValues() {
@@ -86,7 +88,7 @@ void BM_ReadScriptLineSplitParse(benchmark::State& state) {
   }
   ReportLines(state);
 }
-BENCHMARK(BM_ReadScriptLineSplitParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadScriptLineSplitParse)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ScriptReaderSplitParse(benchmark::State& state) {
   const std::string& path = InputPath();
@@ -98,7 +100,7 @@ void BM_ScriptReaderSplitParse(benchmark::State& state) {
   }
   ReportLines(state);
 }
-BENCHMARK(BM_ScriptReaderSplitParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptReaderSplitParse)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The fused data-line path, as an importer that wants the speed would call it.
 template <typename ReadLine>
@@ -124,7 +126,7 @@ void BM_ReadScriptLineDataLine(benchmark::State& state) {
   }
   ReportLines(state);
 }
-BENCHMARK(BM_ReadScriptLineDataLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadScriptLineDataLine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ScriptReaderDataLine(benchmark::State& state) {
   const std::string& path = InputPath();
@@ -136,7 +138,7 @@ void BM_ScriptReaderDataLine(benchmark::State& state) {
   }
   ReportLines(state);
 }
-BENCHMARK(BM_ScriptReaderDataLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptReaderDataLine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ScriptReaderOnly(benchmark::State& state) {
   const std::string& path = InputPath();
@@ -152,7 +154,7 @@ void BM_ScriptReaderOnly(benchmark::State& state) {
   }
   ReportLines(state);
 }
-BENCHMARK(BM_ScriptReaderOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptReaderOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BaselineFgetsSplitAtof(benchmark::State& state) {
   const std::string& path = InputPath();
@@ -164,7 +166,7 @@ void BM_BaselineFgetsSplitAtof(benchmark::State& state) {
   }
   ReportLines(state);
 }
-BENCHMARK(BM_BaselineFgetsSplitAtof)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineFgetsSplitAtof)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WriteVersion4Lines(benchmark::State& state) {
   const std::string path = TempPath("bench_script_version4.scr");
@@ -174,7 +176,7 @@ void BM_WriteVersion4Lines(benchmark::State& state) {
   std::filesystem::remove(path);
   ReportLines(state);
 }
-BENCHMARK(BM_WriteVersion4Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteVersion4Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WriteClassicBlocks(benchmark::State& state) {
   const std::string path = TempPath("bench_script_classic.scr");
@@ -197,8 +199,11 @@ void BM_WriteClassicBlocks(benchmark::State& state) {
   std::filesystem::remove(path);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kLineCount);
   state.SetLabel("items are blocks");
+  // Each block is seven lines: label, CameraXYZ, TargetXYZ, Bank, FocalLength, Render, empty.
+  state.counters["lines_per_s"] = benchmark::Counter(static_cast<double>(kClassicBlockLines) * kLineCount,
+                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_WriteClassicBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteClassicBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BaselineFprintfVersion4(benchmark::State& state) {
   const std::string path = TempPath("bench_script_fprintf.scr");
@@ -215,6 +220,6 @@ void BM_BaselineFprintfVersion4(benchmark::State& state) {
   std::filesystem::remove(path);
   ReportLines(state);
 }
-BENCHMARK(BM_BaselineFprintfVersion4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineFprintfVersion4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
