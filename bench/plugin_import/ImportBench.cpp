@@ -1,6 +1,7 @@
 // Import end to end through the loaded module: DoImport of exporter-style scripts of 10,000,
 // 100,000 and 1,000,000 data lines into a fresh runtime scene, prompts suppressed. Reports the
-// time per line, lines a second and the peak heap growth per line during the import.
+// time per line, lines a second and the peak heap growth per line during the import; and the
+// sampling of the imported camera that the command-line tool does after the module.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,7 +13,9 @@
 #include <string>
 
 #include "bench/plugin_import/HeapCounter.h"
+#include "gltf/CameraSampler.h"
 #include "runtime/module/Module.h"
+#include "runtime/scene/Node.h"
 #include "runtime/scene/Scene.h"
 #include "runtime/scene/SceneHost.h"
 
@@ -90,6 +93,50 @@ BENCHMARK(BM_ImportThroughModule)
     ->Arg(1'000'000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// What `tolvarin import` does with the camera the module made before it writes the scene file:
+// its world transform at every key, from the relative TCB rotation keys of the import. Each
+// iteration samples a newly imported camera (the import itself untimed), so that the one-time
+// build of the accumulated rotations is counted as the tool pays it.
+void BM_SampleImportedCamera(benchmark::State& state) {
+  runtime::Module* module = LoadedModule();
+  if (module == nullptr) {
+    state.SkipWithError("module not loaded");
+    return;
+  }
+  const int lines = static_cast<int>(state.range(0));
+  const std::string& path = ScriptOf(lines);
+  double seconds = 0;
+  long long peakGrowth = 0;
+  for (auto _ : state) {
+    runtime::Scene scene;
+    runtime::SceneHost host(scene);
+    auto importer = module->CreateSceneImporter();
+    if (!importer || (*importer)->DoImport(path.c_str(), &host.Import(), &host, 1) != 1 ||
+        scene.Root().ChildCount() == 0) {
+      state.SkipWithError("the import failed");
+      return;
+    }
+    runtime::Node& camera = *scene.Root().Child(scene.Root().ChildCount() - 1);
+    const long long before = heap::LiveBytes();
+    heap::ResetPeak();
+    const auto start = std::chrono::steady_clock::now();
+    auto sampled = gltf::SampleCamera(camera, 4.0 / 3.0);
+    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+    peakGrowth = std::max(peakGrowth, heap::PeakBytes() - before);
+    if (!sampled || sampled->times.size() != static_cast<std::size_t>(lines)) {
+      state.SkipWithError("the camera was not sampled at every key");
+      return;
+    }
+    state.SetIterationTime(taken.count());
+    seconds += taken.count();
+  }
+  const double perLine = seconds / (static_cast<double>(state.iterations()) * lines);
+  state.counters["ns_per_line"] = perLine * 1e9;
+  state.counters["lines_per_s"] = 1.0 / perLine;
+  state.counters["peak_bytes_per_line"] = static_cast<double>(peakGrowth) / lines;
+}
+BENCHMARK(BM_SampleImportedCamera)->Arg(10'000)->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
