@@ -102,6 +102,9 @@ json Floats(const float* v, int n) {
 
 /// Adds the camera's JSON objects, with views into buffer `buffer` from byte `base` of the blob.
 void AddCameraObjects(json& doc, const CameraAnimation& c, int buffer, std::size_t base) {
+  // ordered_json keeps an object's members in one vector: adding a member may move all the others
+  // and leave references to them dangling. Every member added to below is made first.
+  for (const char* key : {"bufferViews", "accessors", "cameras", "nodes", "animations"}) ArrayMember(doc, key);
   const std::size_t n = c.times.size();
   json& views = ArrayMember(doc, "bufferViews");
   json& accessors = ArrayMember(doc, "accessors");
@@ -214,7 +217,8 @@ Status WriteScene(Document& doc, const CameraAnimation* camera, const fs::path& 
       AddCameraObjects(doc.json, *camera, static_cast<int>(buffers.size() - 1), 0);
     }
   }
-  if (buffers.empty()) doc.json.erase("buffers");
+  // Looked up again: AddCameraObjects may have moved the member `buffers` referred to.
+  if (doc.json["buffers"].empty()) doc.json.erase("buffers");
 
   const std::string text = doc.json.dump(1);
   if (!glb) {
