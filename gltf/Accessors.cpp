@@ -122,7 +122,8 @@ Status CheckRange(const tinygltf::Model& model, const std::string& what, int vie
 
 std::size_t StrideOf(const tinygltf::Model& model, const tinygltf::Accessor& a) {
   const std::size_t element = ElementSize(a.componentType, a.type);
-  if (a.bufferView < 0) return element;
+  // A view that does not exist has no stride; CheckRange names the fault.
+  if (a.bufferView < 0 || static_cast<std::size_t>(a.bufferView) >= model.bufferViews.size()) return element;
   const std::size_t s = model.bufferViews[static_cast<std::size_t>(a.bufferView)].byteStride;
   return s == 0 ? element : s;
 }
