@@ -15,5 +15,6 @@ endforeach()
 
 # The fuzz targets build on their own (clang, sanitizers) without the unit tests.
 if(TOLVARIN_BUILD_FUZZ AND NOT TOLVARIN_BUILD_TESTS AND EXISTS ${PROJECT_SOURCE_DIR}/tests/fuzz/CMakeLists.txt)
+  enable_testing()  # their corpus and regression replays are ctest tests
   add_subdirectory(tests/fuzz)
 endif()

@@ -1,0 +1,135 @@
+// The scene-file loader on arbitrary bytes, saved once as scene.gltf and once as scene.glb in a
+// folder of their own: load, read the scene, build the runtime scene, sample every camera and
+// write the first one back beside the input. Checks besides the sanitizers:
+// - nothing is read from outside the scene's folder: a file next to the folder holds a marker
+//   that no loaded buffer may contain;
+// - a scene file the writer accepted loads and reads again.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gltf/CameraSampler.h"
+#include "gltf/Document.h"
+#include "gltf/SceneBuilder.h"
+#include "gltf/SceneReader.h"
+#include "gltf/SceneWriter.h"
+#include "gltf/TinyGltf.h"
+#include "host/sdk/Types.h"
+#include "runtime/scene/Node.h"
+#include "runtime/scene/Scene.h"
+#include "tests/fuzz/FuzzCheck.h"
+
+namespace {
+
+// Outside the scene's folder; seeds refer to it as "../outside.bin" and "../outside/secret.bin".
+constexpr std::string_view kOutsideMarker = "TOLVARIN-FUZZ-OUTSIDE-THE-SCENE-FOLDER";
+
+struct Setup {
+  std::filesystem::path root;
+  std::filesystem::path folder;
+};
+
+void WriteFile(const std::filesystem::path& path, const void* data, std::size_t size) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  FUZZ_CHECK(out != nullptr, "cannot write %s", path.c_str());
+  FUZZ_CHECK(std::fwrite(data, 1, size, out) == size && std::fclose(out) == 0, "cannot write %s", path.c_str());
+}
+
+Setup& Once() {
+  static Setup* setup = [] {
+    auto* s = new Setup;
+    std::string pattern = (std::filesystem::temp_directory_path() / "tolvarin-fuzz-gltf-XXXXXX").string();
+    FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr, "cannot make a temporary folder");
+    s->root = pattern;
+    s->folder = s->root / "scene";
+    std::filesystem::create_directories(s->folder);
+    std::filesystem::create_directories(s->root / "outside");
+    // Large enough for any buffer a seed asks of it, the marker over and over.
+    std::string outside;
+    while (outside.size() < 4096) outside += kOutsideMarker;
+    WriteFile(s->root / "outside.bin", outside.data(), outside.size());
+    WriteFile(s->root / "outside" / "secret.bin", outside.data(), outside.size());
+    std::error_code ignored;
+    std::filesystem::create_symlink(s->root / "outside.bin", s->folder / "link.bin", ignored);
+    std::atexit([] {
+      std::error_code ignoredAtExit;
+      std::filesystem::remove_all(Once().root, ignoredAtExit);
+    });
+    return s;
+  }();
+  return *setup;
+}
+
+void CheckConfined(const gltf::Document& doc) {
+  for (const tinygltf::Buffer& buffer : doc.model->buffers) {
+    const std::string_view bytes(reinterpret_cast<const char*>(buffer.data.data()), buffer.data.size());
+    FUZZ_CHECK(bytes.find(kOutsideMarker.substr(0, 16)) == std::string_view::npos,
+               "buffer '%s' (uri '%s') holds bytes from outside the scene's folder", buffer.name.c_str(),
+               buffer.uri.c_str());
+  }
+}
+
+std::vector<runtime::Node*> Cameras(runtime::Scene& scene) {
+  std::vector<runtime::Node*> cameras;
+  scene.ForEachNode([&](runtime::Node& node) {
+    SceneObject* object = node.EvaluateObject(scene.CurrentTime());
+    if (object != nullptr && object->GetSuperClassId() == CAMERA_CLASS_ID) cameras.push_back(&node);
+    return true;
+  });
+  return cameras;
+}
+
+void Exercise(const std::filesystem::path& input, const std::filesystem::path& output) {
+  auto doc = gltf::LoadDocument(input);
+  if (!doc) return;
+  CheckConfined(*doc);
+  auto description = gltf::ReadScene(*doc, gltf::ReadOptions{});
+  if (!description) return;
+  runtime::Scene scene;
+  if (gltf::Status built = gltf::BuildScene(*description, scene); !built) return;
+
+  std::vector<gltf::CameraAnimation> flights;
+  for (runtime::Node* node : Cameras(scene)) {
+    auto flight = gltf::SampleCamera(*node, 4.0 / 3.0);
+    if (flight && gltf::FirstNonFiniteKey(*flight) < 0) flights.push_back(std::move(*flight));
+  }
+  const gltf::CameraAnimation* camera = flights.empty() ? nullptr : &flights.front();
+  std::error_code ignored;
+  std::filesystem::remove(output, ignored);
+  if (gltf::Status written = gltf::WriteScene(*doc, camera, output); !written) return;
+
+  auto again = gltf::LoadDocument(output);
+  FUZZ_CHECK(again.ok(), "the written scene does not load: %s", again.ok() ? "" : again.error().message.c_str());
+  auto reread = gltf::ReadScene(*again, gltf::ReadOptions{});
+  FUZZ_CHECK(reread.ok(), "the written scene does not read: %s", reread.ok() ? "" : reread.error().message.c_str());
+  FUZZ_CHECK(reread->nodes.size() == description->nodes.size() + (camera != nullptr ? 1 : 0),
+             "the written scene has %zu nodes, %zu read and %d written", reread->nodes.size(),
+             description->nodes.size(), camera != nullptr ? 1 : 0);
+}
+
+}  // namespace
+
+// Before the first input, so that the coverage counters of everything loaded are known from the start.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Once();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Setup& setup = Once();
+  for (const char* name : {"scene.gltf", "scene.glb"}) {
+    const std::filesystem::path input = setup.folder / name;
+    WriteFile(input, data, size);
+    const bool binary = std::string_view(name).ends_with(".glb");
+    Exercise(input, setup.folder / (binary ? "written.gltf" : "written.glb"));
+  }
+  return 0;
+}
