@@ -53,6 +53,23 @@ Status PrecheckJson(const nlohmann::ordered_json& json, const SceneFolder& folde
   return {};
 }
 
+/// A .glb's buffer 0 without a URI is its BIN chunk and must fit in it; tinygltf's own message
+/// names neither the buffer nor the chunk.
+Status CheckBinChunk(const nlohmann::ordered_json& json, const GlbChunks& chunks) {
+  const auto buffers = json.find("buffers");
+  if (buffers == json.end() || !buffers->is_array() || buffers->empty()) return {};
+  const auto& first = (*buffers)[0];
+  if (!first.is_object() || first.contains("uri")) return {};
+  if (!chunks.hasBin) return Error{"buffers[0] has no uri and the .glb has no BIN chunk to hold it"};
+  const auto length = first.find("byteLength");
+  if (length == first.end() || !length->is_number_unsigned()) return Error{"buffers[0].byteLength is not a whole number"};
+  if (length->get<std::uint64_t>() > chunks.bin.size()) {
+    return Error{"buffers[0].byteLength " + std::to_string(length->get<std::uint64_t>()) + " is more than the " +
+                 std::to_string(chunks.bin.size()) + " bytes of the BIN chunk"};
+  }
+  return {};
+}
+
 Result<nlohmann::ordered_json> ParseJson(std::string_view text) {
   try {
     return nlohmann::ordered_json::parse(text.begin(), text.end());
@@ -91,10 +108,12 @@ Result<Document> LoadDocument(const fs::path& path) {
   doc.path = path;
   doc.folder = folder->Path();
   std::string_view jsonText(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  GlbChunks chunks;
   if (LooksLikeGlb(*bytes)) {
-    auto chunks = SplitGlb(*bytes);
-    if (!chunks) return fail(chunks.error().message);
-    jsonText = chunks->json;
+    auto split = SplitGlb(*bytes);
+    if (!split) return fail(split.error().message);
+    chunks = *split;
+    jsonText = chunks.json;
     doc.container = Container::Glb;
   } else if (ContainerOf(path) == Container::Glb) {
     return fail("not a .glb: the file does not start with \"glTF\"");
@@ -104,6 +123,9 @@ Result<Document> LoadDocument(const fs::path& path) {
   if (!json) return fail(json.error().message);
   doc.json = std::move(*json);
   if (Status s = PrecheckJson(doc.json, *folder); !s) return fail(s.error().message);
+  if (doc.container == Container::Glb) {
+    if (Status s = CheckBinChunk(doc.json, chunks); !s) return fail(s.error().message);
+  }
 
   tinygltf::TinyGLTF loader;
   loader.SetFsCallbacks(folder->Callbacks());
