@@ -1,0 +1,144 @@
+// `tolvarin import`: the example script as a camera in new and in existing scenes, and every way
+// an import fails.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SceneProbe.h"
+#include "ToolRun.h"
+
+namespace clitest {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+/// The data lines of a script: lines after the header that are not comments or short lines.
+int DataLines(const std::string& script) {
+  int lines = -1; // the header
+  for (std::size_t at = 0, next; at < script.size(); at = next) {
+    next = script.find('\n', at);
+    next = next == std::string::npos ? script.size() : next + 1;
+    if (script[at] != '#' && next - at >= 3) ++lines;
+  }
+  return lines;
+}
+
+class ImportTest : public ToolTest {};
+
+TEST_F(ImportTest, ExampleScriptGivesACameraWithOneKeyPerDataLine) {
+  const int dataLines = DataLines(ReadFile(Path("examples/flight.scr")));
+  ASSERT_EQ(dataLines, 200);
+  for (const char* out : {"flight.glb", "flight.gltf"}) {
+    SCOPED_TRACE(out);
+    const RunResult r = Tool({"import", "examples/flight.scr", "-o", out, "--name", "Flight"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "wrote '" + std::string(out) + "': camera 'Flight' with 200 keys at 30 fps\n");
+    const json doc = SceneJson(Path(out));
+    EXPECT_EQ(ChannelKeyCounts(doc, "Flight"), (std::vector<long long>{dataLines, dataLines}));
+    // Data line n is frame n - 1: the last key is at frame 199 of 30 a second.
+    const auto& times = doc["accessors"][doc["animations"][0]["samplers"][0]["input"].get<std::size_t>()];
+    EXPECT_FLOAT_EQ(times["min"][0].get<float>(), 0.0f);
+    EXPECT_FLOAT_EQ(times["max"][0].get<float>(), 199.0f / 30.0f);
+    const auto& camera = doc["cameras"][doc["nodes"][0]["camera"].get<std::size_t>()];
+    EXPECT_EQ(camera["type"], "perspective");
+    EXPECT_FALSE(camera["perspective"].contains("zfar"));
+    if (ValidatorAvailable()) {
+      const RunResult v = Validate(Path(out));
+      EXPECT_EQ(v.status, 0) << v.out << v.err;
+    }
+  }
+}
+
+TEST_F(ImportTest, IntoTheExampleSceneAddsOnlyTheCamera) {
+  const RunResult r = Tool({"import", "examples/flight.scr", "-o", "scene.gltf", "--scene", "examples/terrain.gltf",
+                            "--aspect", "16:9"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The proposed name, and the base scene's frame rate.
+  EXPECT_EQ(r.out, "wrote 'scene.gltf': camera 'TolvarinCam' with 200 keys at 24 fps\n");
+  const json in = SceneJson(Path("examples/terrain.gltf"));
+  const json out = SceneJson(Path("scene.gltf"));
+  for (const char* list : {"nodes", "cameras", "meshes", "materials", "accessors", "bufferViews", "buffers", "animations"}) {
+    SCOPED_TRACE(list);
+    ASSERT_GE(out[list].size(), in[list].size());
+    for (std::size_t i = 0; i < in[list].size(); ++i) EXPECT_EQ(out[list][i], in[list][i]) << list << " " << i;
+  }
+  EXPECT_EQ(out["nodes"].size(), in["nodes"].size() + 1);
+  EXPECT_EQ(out["scenes"][0]["nodes"].back(), in["nodes"].size());
+  EXPECT_EQ(out["extensions"], in["extensions"]);
+  const auto& camera = out["cameras"].back()["perspective"];
+  EXPECT_NEAR(camera["aspectRatio"].get<double>(), 16.0 / 9.0, 1e-6);
+  EXPECT_EQ(ChannelKeyCounts(out, "TolvarinCam"), (std::vector<long long>{200, 200}));
+  if (ValidatorAvailable()) {
+    const RunResult v = Validate(Path("scene.gltf"));
+    EXPECT_EQ(v.status, 0) << v.out << v.err;
+  }
+}
+
+TEST_F(ImportTest, ScriptWithoutDataLinesWritesTheSceneWithoutANewCamera) {
+  WriteFile(Path("header.scr"), "# nothing flown yet\nVista Script File\n\n");
+  const RunResult r = Tool({"import", "header.scr", "-o", "same.glb", "--scene", "examples/terrain.gltf"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("tolvarin: warning: 'header.scr' holds no data lines; no camera was made\n"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(SceneJson(Path("same.glb"))["nodes"], SceneJson(Path("examples/terrain.gltf"))["nodes"]);
+  if (ValidatorAvailable()) {
+    EXPECT_EQ(Validate(Path("same.glb")).status, 0);
+  }
+}
+
+TEST_F(ImportTest, LongNameIsCutToTheFifteenCharactersOfTheNameField) {
+  const RunResult r = Tool({"import", "examples/flight.scr", "-o", "long.glb", "--name", "AVeryLongCameraName"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(SceneJson(Path("long.glb"))["nodes"][0]["name"], "AVeryLongCamera");
+}
+
+struct Failure {
+  const char* name;
+  const char* script;  ///< written to in.scr; null: no such file
+  std::vector<std::string> messages;
+};
+
+class ImportFailureTest : public ToolTest, public ::testing::WithParamInterface<Failure> {};
+
+// Every failure exits 1, prints its lines and writes nothing; the script and the base scene
+// stay as they were.
+TEST_P(ImportFailureTest, ExitsOneAndWritesNothing) {
+  if (GetParam().script) WriteFile(Path("in.scr"), GetParam().script);
+  const auto before = Snapshot(work);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"import", "in.scr", "-o", "out.glb"},
+        std::vector<std::string>{"import", "in.scr", "-o", "out.gltf", "--scene", "examples/terrain.gltf"}}) {
+    const RunResult r = Tool(args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    for (const std::string& line : GetParam().messages) EXPECT_NE(r.err.find(line + "\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Snapshot(work), before);
+  }
+}
+
+constexpr const char* kInvalid = "VistaPro Script Import: Invalid file format!";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ImportFailureTest,
+    ::testing::Values(
+        Failure{"FileCannotBeOpened", nullptr, {"VistaPro Script Import: Error opening input file!"}},
+        // No meaningful line at all.
+        Failure{"EmptyFile", "", {kInvalid}},
+        // The header must begin the first meaningful line, in this letter case.
+        Failure{"WrongHeader", "# flight\nvista script file\n  1, 2, 3, 4, 5, 6\n", {kInvalid}},
+        // A five-field line rejects the file, however many good lines came before.
+        Failure{"FiveFieldLine", "Vista Script File\n\n1,2,3,0,0,0\n1,2,3,0,0,0\n1,2,3,0,0\n", {kInvalid}},
+        // The classic dialect is never read back: its "; Frame 0" line has three fields.
+        Failure{"ClassicDialect",
+                "Vista Script File\n\n; Frame 0\nCameraXYZ 1.0, 2.0, 3.0\nTargetXYZ 1.0, 162.0, 3.0\nBank 0.0\nRender\n\n",
+                {kInvalid}},
+        // 1e400 reads as an infinity, which no scene file can hold.
+        Failure{"NonFiniteField",
+                "Vista Script File\n\n1,2,3,0,0,0\n# a comment is not a data line\n1,2,3,0,0,0\n1,2,1e400,0,0,0\n",
+                {"tolvarin: error: 'in.scr' data line 3, field 3: the value is not a finite single-precision number "
+                 "(it reads as inf); nothing was written"}}),
+    [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace clitest

@@ -1,0 +1,133 @@
+// The command line itself: usage errors, --version, and --help, whose every example runs.
+#include <algorithm>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ToolRun.h"
+
+namespace clitest {
+namespace {
+
+class UsageTest : public ToolTest {};
+
+struct Usage {
+  const char* name;
+  std::vector<std::string> args;
+  const char* message;  ///< part of standard error
+};
+
+class UsageErrorTest : public ToolTest, public ::testing::WithParamInterface<Usage> {};
+
+// A command line that is not understood exits 2 with the reason and a hint, and writes nothing.
+TEST_P(UsageErrorTest, ExitsTwoWithTheReasonAndWritesNothing) {
+  const auto before = Snapshot(work);
+  const RunResult r = Tool(GetParam().args);
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(Snapshot(work), before);
+}
+
+const std::string kScene = "examples/terrain.gltf";
+const std::string kScript = "examples/flight.scr";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, UsageErrorTest,
+    ::testing::Values(
+        Usage{"NoCommand", {}, "a command: export, import or cameras"},
+        Usage{"UnknownCommand", {"render", kScene}, "render"},
+        Usage{"UnknownOption", {"export", kScene, "out.scr", "--bogus"}, "--bogus"},
+        Usage{"ExportWithoutOutput", {"export", kScene}, "OUT"},
+        Usage{"FramesWithoutEnd", {"export", kScene, "out.scr", "--frames", "5"}, "'5' is not START:END"},
+        Usage{"FramesNotNumbers", {"export", kScene, "out.scr", "--frames", "a:b"}, "'a:b' is not START:END"},
+        Usage{"FramesReversed", {"export", kScene, "out.scr", "--frames", "10:2"}, "the start frame lies after the end frame"},
+        Usage{"FpsNotDividingTicks", {"export", kScene, "out.scr", "--fps", "7"}, "'7' is not a frame rate"},
+        Usage{"FpsZero", {"cameras", kScene, "--fps", "0"}, "'0' is not a frame rate"},
+        Usage{"AspectWithoutColon", {"cameras", kScene, "--aspect", "16x9"}, "'16x9' is not W:H"},
+        Usage{"AspectZero", {"import", kScript, "-o", "out.glb", "--aspect", "0:1"}, "'0:1' is not W:H"},
+        Usage{"ImportWithoutOutput", {"import", kScript}, "--output"},
+        Usage{"ImportOutputNotGltf", {"import", kScript, "-o", "out.obj"}, "'out.obj' must end in .gltf or .glb"},
+        Usage{"ExportOverTheScene", {"export", kScene, kScene}, "is the scene file; the input is never overwritten"},
+        Usage{"ImportOverTheBaseScene",
+              {"import", kScript, "-o", "./examples/terrain.gltf", "--scene", kScene},
+              "is the base scene; the input is never overwritten"}),
+    [](const ::testing::TestParamInfo<Usage>& info) { return std::string(info.param.name); });
+
+TEST_F(UsageTest, VersionIsTheModulesVersionResource) {
+  const RunResult r = Tool({"--version"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("tolvarin " TOLVARIN_VERSION " (module Tolvarin.dle, file version \"", 0), 0u) << r.out;
+}
+
+TEST_F(UsageTest, ModuleThatCannotBeLoadedIsAFailure) {
+  WriteFile(Path("Broken.dle"), "not a module");
+  const RunResult r = Tool({"--module", "Broken.dle", "--version"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("tolvarin: error: cannot load the module"), std::string::npos) << r.err;
+}
+
+/// The option names ("--camera") in the part of a help text before its examples.
+std::set<std::string> OptionsOf(const std::string& help) {
+  std::set<std::string> options;
+  const std::string table = help.substr(0, help.find("Examples:"));
+  const std::regex option("(^|[ ,])(--[a-z][a-z-]*)");
+  for (auto it = std::sregex_iterator(table.begin(), table.end(), option); it != std::sregex_iterator(); ++it) {
+    options.insert((*it)[2]);
+  }
+  options.erase("--help");
+  return options;
+}
+
+/// The example command lines of a help text, split into words.
+std::vector<std::vector<std::string>> ExamplesOf(const std::string& help) {
+  std::vector<std::vector<std::string>> examples;
+  std::istringstream lines(help.substr(help.find("Examples:")));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> args;
+    std::string word;
+    if (!(words >> word) || word != "tolvarin") continue;
+    while (words >> word) args.push_back(word);
+    examples.push_back(args);
+  }
+  return examples;
+}
+
+// The help documents every command and option with an example, and every example works, run
+// from a folder laid out as the repository's top folder.
+TEST_F(UsageTest, HelpShowsAWorkingExampleOfEveryCommandAndOption) {
+  fs::create_directories(Path("build/release/bin"));
+  fs::create_symlink(TOLVARIN_MODULE_PATH, Path("build/release/bin/Tolvarin.dle"));
+  const RunResult top = Tool({"--help"});
+  ASSERT_EQ(top.status, 0);
+  for (const char* command : {"export", "import", "cameras"}) {
+    EXPECT_NE(top.out.find("\n  " + std::string(command) + " "), std::string::npos) << command;
+  }
+  for (const std::vector<std::string>& help : {std::vector<std::string>{"--help"}, {"export", "--help"},
+                                               {"import", "--help"}, {"cameras", "--help"}}) {
+    const RunResult r = Tool(help);
+    ASSERT_EQ(r.status, 0) << help[0];
+    const auto examples = ExamplesOf(r.out);
+    ASSERT_FALSE(examples.empty()) << help[0];
+    for (const std::string& option : OptionsOf(r.out)) {
+      const bool shown = std::any_of(examples.begin(), examples.end(), [&](const std::vector<std::string>& e) {
+        return std::find(e.begin(), e.end(), option) != e.end();
+      });
+      EXPECT_TRUE(shown) << "no example of " << option << " in the help of " << help[0];
+    }
+    for (const std::vector<std::string>& example : examples) {
+      const RunResult run = Tool(example);
+      std::string line;
+      for (const std::string& w : example) line += " " + w;
+      EXPECT_EQ(run.status, 0) << "tolvarin" << line << "\n" << run.err;
+    }
+  }
+}
+
+} // namespace
+} // namespace clitest
