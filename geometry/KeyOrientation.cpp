@@ -76,6 +76,25 @@ Matrix3 OrientFromPrevious(const KeyDirections& record, const KeyDirections& pre
   return m * TurnOnto(turnedUp, up, e);
 }
 
+AngAxis RelativeRotationKeys::Next(const KeyDirections& record) {
+  AngAxis key; // the identity
+  if (!started || !(record.view == last.view && record.up == last.up)) {
+    // The directions the keys so far have reached: the rest directions under that orientation.
+    const Matrix3 m = reached.ToMatrix();
+    const KeyDirections from{Normalize(kRestView * m), Normalize(kRestUp * m)};
+    Quat turn(OrientFromPrevious(record, from));
+    turn.Normalize();
+    key = AngAxis(turn);
+  }
+  // Composed exactly as the track does when it evaluates, so that what is reached here is what
+  // the camera shows.
+  reached = reached * Quat(key);
+  reached.Normalize();
+  last = record;
+  started = true;
+  return key;
+}
+
 Matrix3 InitialNodeTransform(const CameraKeyRecord& record) {
   Matrix3 m = OrientFromPrevious(record, kRestView, kRestUp);
   m.PreRotateX(kHalfPi);

@@ -4,6 +4,7 @@
 #include "geometry/CameraKeyRecord.h"
 #include "host/geometry/Matrix3.h"
 #include "host/geometry/Point3.h"
+#include "host/geometry/Quat.h"
 
 /// The camera's view direction before any key.
 inline constexpr Point3 kRestView{0.0f, 0.0f, -1.0f};
@@ -33,6 +34,24 @@ KeyDirections DirectionsOf(const CameraKeyRecord& record);
 /// OrientFromPrevious from the record's directions computed once: a caller that walks records
 /// needs each record's directions again as the previous ones of the next.
 Matrix3 OrientFromPrevious(const KeyDirections& record, const KeyDirections& previous);
+
+/// The relative rotation keys of a run of records, one per record in order, as a TCB rotation
+/// track accumulates them (orientation = Normalize(orientation * Quat(key)), from the identity).
+/// Each key turns the orientation that the keys before it reach onto the record's directions,
+/// not the previous record's directions: a turn below OrientFromPrevious's tolerance is then
+/// left for a later key instead of being lost, and rounding does not add up, so the accumulated
+/// orientation stays within the tolerance of every record however long the run. A record whose
+/// directions equal the previous record's gets the identity key.
+class RelativeRotationKeys {
+public:
+  /// The key of the next record.
+  AngAxis Next(const KeyDirections& record);
+
+private:
+  Quat reached;
+  KeyDirections last{kRestView, kRestUp};
+  bool started = false;
+};
 
 /// The camera node's transform at time 0 from the first record: the orientation from the rest
 /// directions, a quarter turn about X before it, and the record's position as translation.

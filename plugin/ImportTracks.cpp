@@ -88,15 +88,9 @@ int ScriptImporter::BuildPositionKeys(Controller* transformController, HostInter
 int ScriptImporter::BuildRotationKeys(Controller* transformController, HostInterface* host) {
   KeyInterface* track = KeyedSubController(transformController, host, kRotationSlot);
   if (track == nullptr) return 0;
-  // Each key turns the previous record's directions (the rest directions before the first)
-  // onto this record's: the track holds relative rotations.
-  KeyDirections previous{kRestView, kRestUp};
+  RelativeRotationKeys rotations;
   FillTrack(*track, keys, [&](const CameraKeyRecord& record, TcbKey& key) {
-    const KeyDirections current = DirectionsOf(record);
-    Quat turn(OrientFromPrevious(current, previous));
-    turn.Normalize();
-    key.rotation = AngAxis(turn);
-    previous = current;
+    key.rotation = rotations.Next(DirectionsOf(record));
   });
   return 1;
 }

@@ -38,8 +38,9 @@ public:
   /// replacing it by a TCB position controller when its class differs. 0 when there is no
   /// sub-controller with a key interface to hold the keys.
   int BuildPositionKeys(Controller* transformController, HostInterface* host);
-  /// As BuildPositionKeys for the rotation track; each key holds the rotation from the previous
-  /// record's view and up directions to this record's (the first from the rest directions).
+  /// As BuildPositionKeys for the rotation track; each key is relative: the rotation from the
+  /// orientation the keys before it accumulate to (the rest directions before the first) onto
+  /// this record's view and up directions (RelativeRotationKeys).
   int BuildRotationKeys(Controller* transformController, HostInterface* host);
   /// A new TCB float track of the field of view in radians, given to camera. 0 when the host
   /// makes no controller or the camera refuses it; nothing is left behind then.

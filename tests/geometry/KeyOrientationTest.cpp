@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -144,6 +145,81 @@ TEST(KeyOrientationTest, InitialNodeTransform) {
   expected = RotateXMatrix(1.5707964f) * expected;
   expected.SetTrans(r.position);
   EXPECT_LE(MaxDifference(m, expected), 1e-6f);
+}
+
+// The orientation a TCB rotation track reaches from relative keys: each composed after the ones
+// before, from the identity.
+struct ReachedOrientation {
+  Quat q;
+  void Apply(const AngAxis& key) {
+    q = q * Quat(key);
+    q.Normalize();
+  }
+  Point3 View() const { return kRestView * q.ToMatrix(); }
+  Point3 Up() const { return kRestUp * q.ToMatrix(); }
+};
+
+// A level pan of 0.01 degrees a record (below the 0.081-degree tolerance of every single turn)
+// and a tumbling flight of small uneven turns: the reached orientation stays on every record.
+TEST(RelativeRotationKeysTest, SmallTurnsAddUpOverLongRuns) {
+  struct Flight {
+    const char* label;
+    int records;
+    Point3 (*view)(int);
+    Point3 (*up)(int);
+  };
+  const Flight flights[] = {
+      {"pan", 100'000,
+       [](int i) {
+         const double a = i * 0.01 * 3.14159265358979 / 180.0;
+         return Point3(std::sin(a), std::cos(a), -0.2);
+       },
+       [](int) { return Point3(0.0f, 0.0f, 1.0f); }},
+      {"tumble", 20'000,
+       [](int i) {
+         const double s = i * 0.0007;
+         return Point3(std::cos(s), std::sin(1.3 * s), 0.4 * std::sin(0.7 * s));
+       },
+       [](int i) {
+         const double s = i * 0.0011;
+         return Point3(std::sin(s), -std::cos(0.9 * s), 1.0);
+       }},
+  };
+  for (const Flight& f : flights) {
+    SCOPED_TRACE(f.label);
+    RelativeRotationKeys keys;
+    ReachedOrientation reached;
+    double worstView = 0.0, worstUp = 0.0;
+    for (int i = 0; i < f.records; ++i) {
+      // An up direction made perpendicular to the view, as records have it.
+      const Point3 view = Normalize(f.view(i));
+      const Point3 up = Normalize(CrossProd(CrossProd(view, f.up(i)), view));
+      const CameraKeyRecord r = RecordLooking({}, view, up);
+      reached.Apply(keys.Next(DirectionsOf(r)));
+      worstView = std::max(worstView, AngleDegrees(reached.View(), ViewDirection(r)));
+      worstUp = std::max(worstUp, AngleDegrees(reached.Up(), UpDirection(r)));
+    }
+    EXPECT_LE(worstView, 0.1);
+    EXPECT_LE(worstUp, 0.1);
+  }
+}
+
+TEST(RelativeRotationKeysTest, FirstKeyFromRestAndIdentityForARepeatedRecord) {
+  const CameraKeyRecord first = RecordLooking({1.0f, 2.0f, 3.0f}, {0.3f, 0.9f, -0.2f}, {0.0f, 0.2f, 0.9f});
+  RelativeRotationKeys keys;
+  Quat fromRest(OrientFromPrevious(first, kRestView, kRestUp));
+  fromRest.Normalize();
+  const AngAxis expected(fromRest);
+  const AngAxis key = keys.Next(DirectionsOf(first));
+  EXPECT_EQ(key.axis, expected.axis);
+  EXPECT_EQ(key.angle, expected.angle);
+
+  // A turn below the tolerance is left pending; the same record again still gets no turn.
+  const Matrix3 small = RotAngleAxisMatrix(Normalize(Point3(0.2f, 0.1f, 1.0f)), 0.0012f);
+  const CameraKeyRecord next = RecordLooking({}, ViewDirection(first) * small, UpDirection(first) * small);
+  EXPECT_EQ(keys.Next(DirectionsOf(next)).angle, 0.0f);
+  EXPECT_EQ(keys.Next(DirectionsOf(next)).angle, 0.0f);
+  EXPECT_EQ(keys.Next(DirectionsOf(next)).axis, Point3(0.0f, 0.0f, 1.0f));
 }
 
 } // namespace

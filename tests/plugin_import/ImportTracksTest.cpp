@@ -1,8 +1,11 @@
 // The imported camera's tracks: keys per record, the sub-controllers that receive them, what the
 // runtime evaluates from them, and the host failures that make the import give up.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "runtime/scene/TcbControllers.h"
@@ -112,6 +115,62 @@ TEST_F(FlightImportTest, EvaluatedCameraLooksAlongEachRecordWithItsUp) {
     EXPECT_LT(Length(world.GetTrans() - records[i].position), 1e-4f);
     EXPECT_EQ(camera->GetFov(i * scene.TicksPerFrame()), kFov);
   }
+}
+
+/// Long scripts whose rotation keys are mostly small turns: each key must start from the
+/// orientation the keys before it reach, or turns below the orientation's tolerance (about 0.081
+/// degrees) are lost and the camera drifts from the script over the flight.
+class LongFlightTest : public ImportTest {
+protected:
+  /// A script of lines data lines, line i from angles(i) (bank, heading, pitch) at a fixed
+  /// position, written with the exporter's layout.
+  template <class Angles>
+  std::string WriteFlight(const std::string& name, int lines, Angles angles) {
+    const std::string path = folder + "/" + name;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr) return path;
+    std::fputs("Vista Script File\n", file);
+    for (int i = 0; i < lines; ++i) {
+      const auto [bank, heading, pitch] = angles(i);
+      std::fprintf(file, "%10.2lf,%10.2lf,%10.2lf,%10.2lf,%10.2lf,%10.2lf\n", 10.0, -20.0, 100.0, bank, heading, pitch);
+    }
+    std::fclose(file);
+    return path;
+  }
+
+  /// Imports path and checks the evaluated camera against the records at every step-th key and
+  /// the last; gives the worst angle in degrees of view and up over the keys checked.
+  double WorstDeviation(const std::string& path, int step) {
+    const std::vector<CameraKeyRecord> records = ExpectedRecords(path);
+    EXPECT_EQ(Import(path).result, 1);
+    if (Nodes().size() != 1u) return 180.0;
+    runtime::Node* imported = Nodes()[0];
+    double worst = 0.0;
+    const int n = static_cast<int>(records.size());
+    for (int i = 0; i < n; i = (i + step < n || i == n - 1) ? i + step : n - 1) {
+      const Matrix3 world = imported->GetWorldTransform(i * scene.TicksPerFrame());
+      worst = std::max({worst, Angle(-world.GetRow(2), ViewDirection(records[i])),
+                        Angle(world.GetRow(1), UpDirection(records[i]))});
+    }
+    return worst * 180.0 / 3.14159265358979;
+  }
+};
+
+TEST_F(LongFlightTest, SteepPanTurningAHundredthOfADegreeALineKeepsTheView) {
+  // Looking 1.2 degrees off straight down, each line's heading step of 0.01 turns the view by
+  // about 0.012 degrees (and the up direction by 0.57).
+  const std::string path =
+      WriteFlight("pan.scr", 100'000, [](int i) { return std::tuple{0.0, 0.01 * i, 1.55}; });
+  EXPECT_LT(WorstDeviation(path, 97), 0.75);
+}
+
+TEST_F(LongFlightTest, VariedFlightKeepsViewAndUp) {
+  const std::string path = WriteFlight("varied.scr", 100'000, [](int i) {
+    const double s = i * 0.001;
+    return std::tuple{0.3 * std::sin(7.0 * s), std::fmod(s, 6.28) - 3.14, 0.5 * std::cos(5.0 * s)};
+  });
+  EXPECT_LT(WorstDeviation(path, 89), 0.75);
 }
 
 /// Prepares the node that the import makes with keyed sub-controllers of the test's choice.
