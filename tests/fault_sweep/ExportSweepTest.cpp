@@ -74,7 +74,7 @@ protected:
   /// The target as it was before the failed export: the previous script, or nothing.
   void ExpectTargetUntouched() {
     if (GetParam().previous) {
-      EXPECT_EQ(ReadFile(target), kPreviousScript);
+      EXPECT_TRUE(faultsweep::SameBytes(ReadFile(target), kPreviousScript));
     } else {
       EXPECT_FALSE(Exists(target));
     }
@@ -97,7 +97,7 @@ TEST_P(ExportSweep, EveryFailingCallKeepsThePreviousFile) {
     if (!run.faulted) {
       EXPECT_EQ(outcome.result, 1);
       EXPECT_TRUE(outcome.boxes.empty());
-      EXPECT_EQ(ReadFile(target), reference);
+      EXPECT_TRUE(faultsweep::SameBytes(ReadFile(target), reference));
       std::vector<std::string> after = before;
       if (!GetParam().previous) after = {"flight.scr"};
       EXPECT_EQ(SortedEntries(folder), after);
@@ -128,7 +128,7 @@ TEST_P(ExportSweep, ShortAndInterruptedWritesStillGiveTheWholeScript) {
       const Trace run = seam.Finish();
       EXPECT_EQ(outcome.result, 1);
       EXPECT_TRUE(outcome.boxes.empty());
-      EXPECT_EQ(ReadFile(target), reference);
+      EXPECT_TRUE(faultsweep::SameBytes(ReadFile(target), reference));
       EXPECT_EQ(SortedEntries(folder), std::vector<std::string>{"flight.scr"});
       if (!run.faulted) break;
       EXPECT_EQ(run.Count(Call::Write), clean.Count(Call::Write) + 1) << "one more write for the rest";

@@ -99,7 +99,7 @@ protected:
 
   void ExpectOutputUntouched() {
     if (GetParam().previous) {
-      EXPECT_EQ(ReadFile(options.output), kPreviousScene);
+      EXPECT_TRUE(faultsweep::SameBytes(ReadFile(options.output), kPreviousScene));
     } else {
       EXPECT_FALSE(std::filesystem::exists(options.output));
     }
@@ -126,7 +126,7 @@ TEST_P(SaveSweep, EveryFailingCallKeepsThePreviousScene) {
     if (!trace.faulted) {
       EXPECT_EQ(run.status, cli::kSuccess);
       EXPECT_EQ(run.errors, "");
-      EXPECT_EQ(ReadFile(options.output), reference);
+      EXPECT_TRUE(faultsweep::SameBytes(ReadFile(options.output), reference));
       EXPECT_EQ(SortedEntries(folder), std::vector<std::string>{GetParam().file});
       break;
     }
@@ -151,7 +151,7 @@ TEST_P(SaveSweep, ShortAndInterruptedWritesStillGiveTheWholeScene) {
       const ImportRun run = Import();
       const Trace trace = seam.Finish();
       EXPECT_EQ(run.status, cli::kSuccess) << run.errors;
-      EXPECT_EQ(ReadFile(options.output), reference);
+      EXPECT_TRUE(faultsweep::SameBytes(ReadFile(options.output), reference));
       EXPECT_EQ(SortedEntries(folder), std::vector<std::string>{GetParam().file});
       if (!trace.faulted) break;
     }

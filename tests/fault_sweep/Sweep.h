@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,16 @@ inline std::vector<std::string> SortedEntries(const std::string& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+/// Whether a file holds exactly the expected bytes; on a difference, the sizes and the first
+/// offset that differs (a diff of megabytes of script would take minutes to print).
+inline ::testing::AssertionResult SameBytes(const std::optional<std::string>& actual, const std::string& expected) {
+  if (!actual) return ::testing::AssertionFailure() << "the file cannot be read";
+  if (*actual == expected) return ::testing::AssertionSuccess();
+  const auto [at, ignored] = std::mismatch(actual->begin(), actual->end(), expected.begin(), expected.end());
+  return ::testing::AssertionFailure() << actual->size() << " bytes where " << expected.size()
+                                       << " were expected; the first difference at offset " << (at - actual->begin());
 }
 
 /// What the nth call of a sweep is, for the failure messages: "call 3 (close)".
