@@ -27,10 +27,7 @@ long long SampledFrames(const Interval& range, int tpf) {
 
 int RunExport(const ExportOptions& options, const GlobalOptions& global) {
   const Console console(global.quiet);
-  if (SameFile(options.script, options.scene)) {
-    console.Error("'" + options.script.string() + "' is the scene file; the input is never overwritten");
-    return kUsage;
-  }
+  if (OverwritesInput(console, options.script, options.scene, "the scene file")) return kUsage;
   auto operation = PrepareExport(options.scene, options.sceneOptions, global, console);
   if (!operation) {
     console.Error(operation.error().message);

@@ -11,12 +11,8 @@ namespace cli {
 
 int RunImport(const ImportOptions& options, const GlobalOptions& global) {
   const Console console(global.quiet);
-  if (SameFile(options.output, options.script)) {
-    console.Error("'" + options.output.string() + "' is the script; the input is never overwritten");
-    return kUsage;
-  }
-  if (options.baseScene && SameFile(options.output, *options.baseScene)) {
-    console.Error("'" + options.output.string() + "' is the base scene; the input is never overwritten");
+  if (OverwritesInput(console, options.output, options.script, "the script") ||
+      (options.baseScene && OverwritesInput(console, options.output, *options.baseScene, "the base scene"))) {
     return kUsage;
   }
   auto operation = PrepareImport(options.baseScene, options.sceneOptions, global, console);

@@ -83,9 +83,15 @@ std::vector<runtime::Node*> SceneCameras(runtime::Scene& scene) {
   return cameras;
 }
 
-bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+bool OverwritesInput(const Console& console, const std::filesystem::path& output, const std::filesystem::path& input,
+                     const char* what) {
   std::error_code ec;
-  return std::filesystem::exists(a, ec) && std::filesystem::exists(b, ec) && std::filesystem::equivalent(a, b, ec);
+  if (!std::filesystem::exists(output, ec) || !std::filesystem::exists(input, ec) ||
+      !std::filesystem::equivalent(output, input, ec)) {
+    return false;
+  }
+  console.Error("'" + output.string() + "' is " + what + "; the input is never overwritten");
+  return true;
 }
 
 std::string NodePath(const runtime::Node& node) {

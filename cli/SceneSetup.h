@@ -55,8 +55,10 @@ gltf::Result<Operation<SceneImportPlugin>> PrepareImport(const std::optional<std
 /// the module's export lists.
 std::vector<runtime::Node*> SceneCameras(runtime::Scene& scene);
 
-/// Whether a and b both exist and are one file (through links and different spellings).
-bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+/// Whether output names the existing file input (through links and other spellings); if so,
+/// says that `what` (e.g. "the scene file") is never overwritten.
+bool OverwritesInput(const Console& console, const std::filesystem::path& output, const std::filesystem::path& input,
+                     const char* what);
 
 /// "Rig/Camera01": the names from the top of the scene down to the node.
 std::string NodePath(const runtime::Node& node);

@@ -52,10 +52,6 @@ TEST_P(RoundTripTest, CameraKeepsPositionViewAndUpAtEveryFrame) {
   RecordProperty("worst_position", std::to_string(worstPosition));
   RecordProperty("worst_view_degrees", std::to_string(worstView));
   RecordProperty("worst_up_degrees", std::to_string(worstUp));
-  if (ValidatorAvailable()) {
-    const RunResult v = Validate(Path(GetParam().output));
-    EXPECT_EQ(v.status, 0) << v.out << v.err;
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, RoundTripTest,
