@@ -68,6 +68,26 @@ TEST_F(ExportTest, QuietPrintsNothingOnSuccessButStillTheModulesMessages) {
   EXPECT_NE(r.err.find("VistaPro Script: Error writing to output file!"), std::string::npos) << r.err;
 }
 
+TEST_F(ExportTest, CamerasListsPathFieldOfViewAndKeyRange) {
+  // FlightCam's lens has its own aspect ratio; TowerCam's takes --aspect (4:3 without it).
+  struct Row {
+    std::vector<std::string> options;
+    const char* out;
+  };
+  for (const Row& row : {Row{{}, "FlightCam  path FlightCam  fov  51.71 deg  keys at frames 0 to 288\n"
+                                  "TowerCam  path Tower/TowerCam  fov  55.38 deg  no animation keys\n"},
+                         Row{{"--aspect", "16:9"}, "FlightCam  path FlightCam  fov  51.71 deg  keys at frames 0 to 288\n"
+                                                   "TowerCam  path Tower/TowerCam  fov  69.97 deg  no animation keys\n"},
+                         Row{{"--fps", "48"}, "FlightCam  path FlightCam  fov  51.71 deg  keys at frames 0 to 576\n"
+                                              "TowerCam  path Tower/TowerCam  fov  55.38 deg  no animation keys\n"}}) {
+    std::vector<std::string> args{"cameras", "examples/terrain.gltf"};
+    args.insert(args.end(), row.options.begin(), row.options.end());
+    const RunResult r = Tool(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, row.out);
+  }
+}
+
 struct Failure {
   const char* name;
   std::vector<std::string> args;
