@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <string>
+
 #include "cli/Commands.h"
 #include "cli/DialogAnswers.h"
 #include "cli/OperatorScope.h"
@@ -8,6 +11,16 @@
 #include "runtime/scene/Node.h"
 
 namespace cli {
+namespace {
+
+/// 1e+39 rather than the forty digits of std::to_string.
+std::string Compact(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+} // namespace
 
 int RunImport(const ImportOptions& options, const GlobalOptions& global) {
   const Console console(global.quiet);
@@ -45,7 +58,7 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
   if (auto bad = FindNonFiniteField(options.script)) {
     console.Error("'" + options.script.string() + "' data line " + std::to_string(bad->dataLine) + ", field " +
                   std::to_string(bad->field) + ": the value is not a finite single-precision number (it reads as " +
-                  std::to_string(bad->value) + "); nothing was written");
+                  Compact(bad->value) + "); nothing was written");
     return kFailure;
   }
   auto animation = gltf::SampleCamera(*camera, options.sceneOptions.aspect);

@@ -126,7 +126,12 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"NonFiniteField",
                 "Vista Script File\n\n1,2,3,0,0,0\n# a comment is not a data line\n1,2,3,0,0,0\n1,2,1e400,0,0,0\n",
                 {"tolvarin: error: 'in.scr' data line 3, field 3: the value is not a finite single-precision number "
-                 "(it reads as inf); nothing was written"}}),
+                 "(it reads as inf); nothing was written"}},
+        // Finite in double, but beyond what the import's single precision holds.
+        Failure{"FieldBeyondSinglePrecision",
+                "Vista Script File\n\n3.5e38,2,3,0,0,0\n",
+                {"tolvarin: error: 'in.scr' data line 1, field 1: the value is not a finite single-precision number "
+                 "(it reads as 3.5e+38); nothing was written"}}),
     [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
 } // namespace
