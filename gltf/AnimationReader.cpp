@@ -11,7 +11,6 @@
 
 #include "gltf/Accessors.h"
 #include "gltf/Axes.h"
-#include "gltf/CameraFov.h"
 
 namespace gltf {
 namespace {
@@ -187,9 +186,10 @@ Status ReadKeyValues(const tinygltf::Model& m, const std::string& owner, int acc
   return {};
 }
 
-/// Normalizes rotation keys, moves root nodes' keys into host axes and yfov keys into horizontal
-/// fields of view, tangents included (the maps are linear, or linearized for the fov).
-Status ConvertValues(Track& track, bool root, double aspect, const std::string& owner) {
+/// Normalizes rotation keys and moves root nodes' keys into host axes, tangents included (the
+/// map is linear). yfov keys stay vertical angles: ConvertFovTrack turns them into the host's
+/// horizontal ones once the key ticks are known.
+Status ConvertValues(Track& track, bool root, const std::string& owner) {
   const std::size_t c = static_cast<std::size_t>(track.Components());
   const bool cubic = track.interpolation == Interpolation::CubicSpline;
   float* v = track.values.data();
@@ -217,27 +217,11 @@ Status ConvertValues(Track& track, bool root, double aspect, const std::string& 
       break;
     }
     case TrackTarget::Fov:
-      if (isValue) {
-        if (!(v[0] > 0.0f && v[0] < static_cast<float>(M_PI))) {
-          return Error{owner + ": yfov key " + std::to_string(i / (cubic ? 3 : 1)) + " is " + std::to_string(v[0]) +
-                       ", not between 0 and pi"};
-        }
+      if (isValue && !(v[0] > 0.0f && v[0] < static_cast<float>(M_PI))) {
+        return Error{owner + ": yfov key " + std::to_string(i / (cubic ? 3 : 1)) + " is " + std::to_string(v[0]) +
+                     ", not between 0 and pi"};
       }
       break;
-    }
-  }
-  if (track.target == TrackTarget::Fov) {
-    // Tangents first, while the values are still vertical angles.
-    float* f = track.values.data();
-    if (cubic) {
-      for (std::size_t k = 0; k + 2 < n; k += 3) {
-        const double slope = HorizontalFovSlope(f[k + 1], aspect);
-        f[k] = static_cast<float>(f[k] * slope);
-        f[k + 2] = static_cast<float>(f[k + 2] * slope);
-      }
-    }
-    for (std::size_t k = cubic ? 1 : 0; k < n; k += cubic ? 3 : 1) {
-      f[k] = static_cast<float>(HorizontalFov(f[k], aspect));
     }
   }
   return {};
@@ -345,16 +329,14 @@ Status ReadAnimations(const Document& doc, const ReadOptions& options, const std
 
       for (std::size_t u = 0; u < users.size(); ++u) {
         Track t = u + 1 < users.size() ? track : std::move(track);
-        double aspect = 1.0;
         bool root = false;
         if (isFov) {
           t.camera = users[u];
-          aspect = scene.cameras[static_cast<std::size_t>(users[u])].aspect;
         } else {
           t.node = users[u];
           root = scene.nodes[static_cast<std::size_t>(users[u])].parent < 0;
         }
-        if (Status st = ConvertValues(t, root, aspect, owner); !st) return st;
+        if (Status st = ConvertValues(t, root, owner); !st) return st;
         scene.tracks.push_back(std::move(t));
         seconds.push_back(u + 1 < users.size() ? times : std::move(times));
       }

@@ -11,12 +11,6 @@ inline double HorizontalFov(double yfov, double aspect) { return 2.0 * std::atan
 /// The vertical field of view of a view hfov wide with width / height = aspect.
 inline double VerticalFov(double hfov, double aspect) { return 2.0 * std::atan(std::tan(hfov * 0.5) / aspect); }
 
-/// d(hfov)/d(yfov) at yfov, for carrying cubic-spline tangents across the conversion.
-inline double HorizontalFovSlope(double yfov, double aspect) {
-  const double t = std::tan(yfov * 0.5);
-  return aspect * (1.0 + t * t) / (1.0 + aspect * aspect * t * t);
-}
-
 /// The host's target distance when the file gives none.
 inline constexpr float kDefaultTargetDistance = 160.0f;
 

@@ -42,8 +42,9 @@ enum class Interpolation { Linear, Step, CubicSpline };
 enum class TrackTarget { Translation, Rotation, Scale, Fov };
 
 /// One animation channel converted for the host. Values per key: 3 floats (translation, scale),
-/// 4 (rotation, a host Quat x, y, z, w) or 1 (fov, radians); CUBICSPLINE keys hold in-tangent,
-/// value and out-tangent in that order, the tangents per second as in the file.
+/// 4 (rotation, a host Quat x, y, z, w) or 1 (fov: the horizontal field of view in radians, a
+/// LINEAR or STEP track keyed as FovTrack.h says); CUBICSPLINE keys hold in-tangent, value and
+/// out-tangent in that order, the tangents per second as in the file.
 struct Track {
   TrackTarget target = TrackTarget::Translation;
   int node = -1;             ///< index in SceneDescription::nodes (Translation, Rotation, Scale)

@@ -9,6 +9,7 @@
 #include "gltf/AnimationReader.h"
 #include "gltf/Axes.h"
 #include "gltf/CameraFov.h"
+#include "gltf/FovTrack.h"
 #include "gltf/FrameRate.h"
 #include "host/geometry/Matrix3.h"
 
@@ -156,6 +157,9 @@ Result<SceneDescription> ReadScene(const Document& doc, const ReadOptions& optio
       auto tick = SecondsToTicks(seconds[t][k], scene.framesPerSecond);
       if (!tick) return Error{track.origin + ": " + tick.error().message};
       track.ticks[k] = *tick;
+    }
+    if (track.target == TrackTarget::Fov) {
+      ConvertFovTrack(track, scene.cameras[static_cast<std::size_t>(track.camera)].aspect, tpf);
     }
     if (!track.ticks.empty()) {
       first = std::min(first, track.ticks.front());
