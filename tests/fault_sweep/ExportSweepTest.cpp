@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "tests/fault_sweep/FaultSeam.h"
@@ -33,6 +34,8 @@ struct ExportCase {
   /// Whether a previous script is at the target.
   bool previous;
 };
+
+void PrintTo(const ExportCase& c, std::ostream* out) { *out << c.name; }
 
 class ExportSweep : public ExportTest, public ::testing::WithParamInterface<ExportCase> {
 protected:

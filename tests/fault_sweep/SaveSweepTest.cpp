@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -44,6 +45,8 @@ struct SaveCase {
   const char* file;
   bool previous;
 };
+
+void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
 
 struct ImportRun {
   int status = -1;
