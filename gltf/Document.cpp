@@ -73,8 +73,9 @@ Status CheckBinChunk(const nlohmann::ordered_json& json, const GlbChunks& chunks
 Result<nlohmann::ordered_json> ParseJson(std::string_view text) {
   try {
     return nlohmann::ordered_json::parse(text.begin(), text.end());
-  } catch (const nlohmann::ordered_json::parse_error& e) {
-    // e.what() reads "[json.exception.parse_error.101] parse error at line 3, column 7: ..."
+  } catch (const nlohmann::ordered_json::exception& e) {
+    // e.what() reads "[json.exception.parse_error.101] parse error at line 3, column 7: ...";
+    // a number beyond a double's range comes as out_of_range.406, also a fault of the file.
     std::string what = e.what();
     const auto cut = what.find("] ");
     return Error{"bad JSON: " + (cut == std::string::npos ? what : what.substr(cut + 2))};
