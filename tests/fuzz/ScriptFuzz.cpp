@@ -62,8 +62,9 @@ void CheckReaders(const std::uint8_t* data, std::size_t size, const Lines& expec
              "ReadScriptLine differs from the model");
   std::fclose(stream);
 
-  for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{511}, std::size_t{512},
-                            ScriptReader::kDefaultChunkSize}) {
+  // Chunks that split lines anywhere, at the piece length, and one that takes the whole input as
+  // the default 1 MiB chunk does (without its allocation on every run).
+  for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{511}, std::size_t{512}, size + 1}) {
     stream = fmemopen(bytes, size > 0 ? size : 1, "rb");
     FUZZ_CHECK(stream != nullptr, "fmemopen failed");
     if (size == 0) std::fgetc(stream);
