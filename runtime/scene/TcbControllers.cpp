@@ -231,19 +231,21 @@ void TcbRotationController::BuildCache() {
     cacheValid = true;
     return;
   }
-  // g(i): the logarithm of the step from key i to key i+1, in key i's frame.
-  const auto g = [this](int i) { return tcb::LogUnit(tcb::HamiltonProduct(cache[i].q.Conjugate(), cache[i + 1].q)); };
+  // g[i]: the logarithm of the step from key i to key i+1, in key i's frame. Each is needed by
+  // four tangents and control points; the logarithm's arc tangent is taken once per segment.
+  std::vector<Point3> g(static_cast<std::size_t>(n - 1));
+  for (int i = 0; i + 1 < n; ++i) g[i] = tcb::LogUnit(tcb::HamiltonProduct(cache[i].q.Conjugate(), cache[i + 1].q));
   // Tangents in the logarithm, interior keys first; the natural ends need their neighbour's.
   std::vector<Point3> inT(static_cast<std::size_t>(n)), outT(static_cast<std::size_t>(n));
   for (int i = 1; i + 1 < n; ++i) {
     const Key& k = keys[i];
     const auto w = tcb::KeyTangentWeights(k.tension, k.continuity, k.bias, static_cast<double>(k.time) - keys[i - 1].time,
                                           static_cast<double>(keys[i + 1].time) - k.time);
-    const Point3 gPrev = g(i - 1), gNext = g(i);
+    const Point3 gPrev = g[i - 1], gNext = g[i];
     inT[i] = gPrev * w.inPrev + gNext * w.inNext;
     outT[i] = gPrev * w.outPrev + gNext * w.outNext;
   }
-  const Point3 gFirst = g(0), gLast = g(n - 2);
+  const Point3 gFirst = g[0], gLast = g[n - 2];
   if (n == 2) {
     outT[0] = gFirst;
     inT[1] = gLast;
@@ -253,8 +255,8 @@ void TcbRotationController::BuildCache() {
   }
   for (int i = 0; i < n; ++i) {
     const Quat& qi = cache[i].q;
-    if (i + 1 < n) cache[i].out = Normalized(tcb::HamiltonProduct(qi, tcb::ExpUnit((outT[i] - g(i)) * 0.5f)));
-    if (i > 0) cache[i].in = Normalized(tcb::HamiltonProduct(qi, tcb::ExpUnit((g(i - 1) - inT[i]) * 0.5f)));
+    if (i + 1 < n) cache[i].out = Normalized(tcb::HamiltonProduct(qi, tcb::ExpUnit((outT[i] - g[i]) * 0.5f)));
+    if (i > 0) cache[i].in = Normalized(tcb::HamiltonProduct(qi, tcb::ExpUnit((g[i - 1] - inT[i]) * 0.5f)));
   }
   cacheValid = true;
 }
