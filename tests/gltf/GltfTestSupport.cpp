@@ -139,6 +139,7 @@ Fixture::Fixture() {
 
 int Fixture::AddFloats(const std::vector<float>& values, const char* type) {
   const int components = std::strcmp(type, "SCALAR") == 0 ? 1 : std::strcmp(type, "VEC3") == 0 ? 3 : 4;
+  bin.resize((bin.size() + 3) / 4 * 4, 0); // float data starts on a 4-byte boundary
   const std::size_t offset = bin.size();
   const auto* p = reinterpret_cast<const std::uint8_t*>(values.data());
   bin.insert(bin.end(), p, p + values.size() * sizeof(float));
