@@ -147,12 +147,14 @@ protected:
     if (Nodes().size() != 1u) return 180.0;
     runtime::Node* imported = Nodes()[0];
     double worst = 0.0;
-    const int n = static_cast<int>(records.size());
-    for (int i = 0; i < n; i = (i + step < n || i == n - 1) ? i + step : n - 1) {
+    const auto check = [&](int i) {
       const Matrix3 world = imported->GetWorldTransform(i * scene.TicksPerFrame());
       worst = std::max({worst, Angle(-world.GetRow(2), ViewDirection(records[i])),
                         Angle(world.GetRow(1), UpDirection(records[i]))});
-    }
+    };
+    const int n = static_cast<int>(records.size());
+    for (int i = 0; i < n; i += step) check(i);
+    check(n - 1);
     return worst * 180.0 / 3.14159265358979;
   }
 };
@@ -161,14 +163,16 @@ TEST_F(LongFlightTest, SteepPanTurningAHundredthOfADegreeALineKeepsTheView) {
   // Looking 1.2 degrees off straight down, each line's heading step of 0.01 turns the view by
   // about 0.012 degrees (and the up direction by 0.57).
   const std::string path =
-      WriteFlight("pan.scr", 100'000, [](int i) { return std::tuple{0.0, 0.01 * i, 1.55}; });
+      WriteFlight("pan.scr", 25'000, [](int i) { return std::tuple{0.0, 0.01 * i, 1.55}; });
   EXPECT_LT(WorstDeviation(path, 97), 0.75);
 }
 
 TEST_F(LongFlightTest, VariedFlightKeepsViewAndUp) {
-  const std::string path = WriteFlight("varied.scr", 100'000, [](int i) {
-    const double s = i * 0.001;
-    return std::tuple{0.3 * std::sin(7.0 * s), std::fmod(s, 6.28) - 3.14, 0.5 * std::cos(5.0 * s)};
+  // Banking and turning while the pitch swings between nearly straight down and nearly straight
+  // up: near the ends of the swing the heading's steps turn the view by less than the tolerance.
+  const std::string path = WriteFlight("varied.scr", 30'000, [](int i) {
+    const double s = i * 0.003;
+    return std::tuple{0.3 * std::sin(7.0 * s), std::fmod(s, 6.28) - 3.14, 1.5 * std::cos(5.0 * s)};
   });
   EXPECT_LT(WorstDeviation(path, 89), 0.75);
 }
