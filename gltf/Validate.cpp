@@ -3,6 +3,7 @@
 #include "gltf/TinyGltf.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -68,14 +69,25 @@ Status CheckNodes(const tinygltf::Model& m, const nlohmann::ordered_json& json) 
       TRY(Ref(owner, "light", l.get<int>(), m.lights.size(), "lights", false));
     }
   }
-  // A parent chain that comes back to where it started is a cycle.
+  // Every node has one parent at most, so a cycle is a parent chain that comes back onto itself.
+  // Each chain is walked once (nodes already known to reach a root end the walk), which keeps a
+  // long chain of nodes from costing its length squared.
+  enum : std::uint8_t { kUnseen, kOnWalk, kReachesRoot };
+  std::vector<std::uint8_t> state(n, kUnseen);
+  std::vector<std::size_t> walk;
   for (std::size_t i = 0; i < n; ++i) {
-    std::size_t steps = 0;
-    for (int p = parent[i]; p != -1; p = parent[static_cast<std::size_t>(p)]) {
-      if (++steps > n || static_cast<std::size_t>(p) == i) {
-        return Error{Label("node", i) + " is its own ancestor: the node hierarchy has a cycle"};
-      }
+    walk.clear();
+    std::size_t at = i;
+    while (state[at] == kUnseen) {
+      state[at] = kOnWalk;
+      walk.push_back(at);
+      if (parent[at] == -1) break;
+      at = static_cast<std::size_t>(parent[at]);
     }
+    if (state[at] == kOnWalk && parent[at] != -1) {
+      return Error{Label("node", at) + " is its own ancestor: the node hierarchy has a cycle"};
+    }
+    for (std::size_t w : walk) state[w] = kReachesRoot;
   }
   for (std::size_t s = 0; s < m.scenes.size(); ++s) {
     std::vector<bool> seen(n, false);

@@ -160,6 +160,17 @@ std::vector<DamageCase> Cases() {
        {"channel 0", "names camera 1", "the file has 1 cameras"}},
       {"node that is its own ancestor", ".gltf", [] { return Edited([](json& d) { d["nodes"][0]["children"] = {1}; }); },
        {"cycle"}},
+      {"node that is its own child", ".gltf", [] { return Edited([](json& d) { d["nodes"][1]["children"] = {1}; }); },
+       {"node 1 is its own ancestor"}},
+      {"cycle above a chain", ".gltf",
+       [] {
+         return Edited([](json& d) {
+           d["nodes"].push_back(json::object());          // 2, below the cycle
+           d["nodes"].push_back({{"children", {4}}});      // 3
+           d["nodes"].push_back({{"children", {3, 2}}});   // 4
+         });
+       },
+       {"node 4 is its own ancestor"}},
       {"child with two parents", ".gltf",
        [] {
          return Edited([](json& d) {
