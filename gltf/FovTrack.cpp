@@ -35,18 +35,19 @@ double VerticalAt(const Track& track, std::size_t k, TimeValue t) {
 
 } // namespace
 
-void ConvertFovTrack(Track& track, double aspect, int tpf) {
+bool ConvertFovTrack(Track& track, double aspect, int tpf) {
   const auto horizontal = [aspect](double yfov) {
     return static_cast<float>(HorizontalFov(std::clamp(yfov, kNarrowest, kWidest), aspect));
   };
   const std::size_t n = track.ticks.size();
-  if (track.interpolation == Interpolation::Step || n < 2) {
+  const bool tooLong = n >= 2 && (static_cast<long long>(track.ticks.back()) - track.ticks.front()) / tpf > kMaxFovFrames;
+  if (track.interpolation == Interpolation::Step || n < 2 || tooLong) {
     const std::size_t stride = track.interpolation == Interpolation::CubicSpline ? 3 : 1;
     std::vector<float> values(n);
     for (std::size_t k = 0; k < n; ++k) values[k] = horizontal(track.values[stride * k + (stride == 3 ? 1 : 0)]);
     track.values = std::move(values);
     if (track.interpolation == Interpolation::CubicSpline) track.interpolation = Interpolation::Linear;
-    return;
+    return !tooLong;
   }
   const TimeValue first = track.ticks.front(), last = track.ticks.back();
   std::vector<TimeValue> ticks;
@@ -67,6 +68,7 @@ void ConvertFovTrack(Track& track, double aspect, int tpf) {
   track.ticks = std::move(ticks);
   track.values = std::move(values);
   track.interpolation = Interpolation::Linear;
+  return true;
 }
 
 } // namespace gltf

@@ -158,8 +158,10 @@ Result<SceneDescription> ReadScene(const Document& doc, const ReadOptions& optio
       if (!tick) return Error{track.origin + ": " + tick.error().message};
       track.ticks[k] = *tick;
     }
-    if (track.target == TrackTarget::Fov) {
-      ConvertFovTrack(track, scene.cameras[static_cast<std::size_t>(track.camera)].aspect, tpf);
+    if (track.target == TrackTarget::Fov &&
+        !ConvertFovTrack(track, scene.cameras[static_cast<std::size_t>(track.camera)].aspect, tpf)) {
+      scene.warnings.push_back(track.origin + ": the field of view spans more than " + std::to_string(kMaxFovFrames) +
+                               " frames and is keyed at the file's keys only; between them it is approximate");
     }
     if (!track.ticks.empty()) {
       first = std::min(first, track.ticks.front());

@@ -185,6 +185,24 @@ TEST(Animation, CameraYfovPointerDrivesTheFieldOfViewTrack) {
   }
 }
 
+TEST(Animation, AVeryLongFieldOfViewTrackKeepsItsOwnKeys) {
+  // A few bytes of file must not ask for a key at each of 27 million frames.
+  TempDir tmp;
+  Fixture f;
+  f.Add("cameras", {{"type", "perspective"}, {"perspective", {{"yfov", 0.6}, {"aspectRatio", 1.5}, {"znear", 0.1}}}});
+  f.AddNode({{"name", "Cam"}, {"camera", 0}});
+  f.AddPointerChannel("Zoom", "/cameras/0/perspective/yfov", {0, 1, 400000}, {0.5f, 1.0f, 0.5f});
+  gltf::ReadOptions options;
+  options.framesPerSecond = 60;
+  auto scene = ReadSceneFile(f.WriteGltf(tmp / "long.gltf"), options);
+  ASSERT_TRUE(scene.ok()) << scene.error().message;
+  const gltf::Track& track = scene->tracks.at(0);
+  EXPECT_EQ(track.ticks.size(), 3u);
+  EXPECT_NEAR(track.values.at(1), 1.3729818534919813, 1e-6);
+  ASSERT_EQ(scene->warnings.size(), 1u);
+  EXPECT_NE(scene->warnings[0].find("keyed at the file's keys only"), std::string::npos) << scene->warnings[0];
+}
+
 TEST(Animation, PointersTheHostCannotApplyAreWarningsOrErrors) {
   TempDir tmp;
   Fixture f = ChildScene();
