@@ -3,7 +3,8 @@
 // write the first one back beside the input. Checks besides the sanitizers:
 // - nothing is read from outside the scene's folder: a file next to the folder holds a marker
 //   that no loaded buffer may contain;
-// - a scene file the writer accepted loads and reads again.
+// - a scene file the writer accepted loads and reads again;
+// - the writer leaves no temporary file behind.
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,6 +131,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteFile(input, data, size);
     const bool binary = std::string_view(name).ends_with(".glb");
     Exercise(input, setup.folder / (binary ? "written.gltf" : "written.glb"));
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(setup.folder)) {
+    const std::string name = entry.path().filename().string();
+    FUZZ_CHECK(name == "scene.gltf" || name == "scene.glb" || name == "written.gltf" || name == "written.glb" ||
+                   name == "link.bin",
+               "'%s' left behind in the scene's folder", name.c_str());
   }
   return 0;
 }
