@@ -119,6 +119,56 @@ TEST(Animation, InterpolationsAsGltfDefinesThem) {
   }
 }
 
+template <class T>
+std::size_t Put(std::vector<std::uint8_t>& bin, std::initializer_list<T> values) {
+  bin.resize((bin.size() + 3) / 4 * 4, 0);
+  const std::size_t at = bin.size();
+  for (T v : values) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(&v);
+    bin.insert(bin.end(), p, p + sizeof v);
+  }
+  return at;
+}
+
+TEST(Animation, KeysFromStridedNormalizedAndSparseAccessors) {
+  TempDir tmp;
+  Fixture f = ChildScene();
+  const int times = f.AddFloats({0, 1}, "SCALAR");
+  // Translation: VEC3 floats 16 bytes apart, a junk float after each (stricter than the reader,
+  // glTF allows no stride here).
+  const std::size_t strided = Put<float>(f.bin, {1, 2, 3, -99, 4, 5, 6, -99});
+  f.Add("bufferViews", {{"buffer", 0}, {"byteOffset", strided}, {"byteLength", 32}, {"byteStride", 16}});
+  const int translation = f.Add("accessors", {{"bufferView", 1}, {"componentType", 5126}, {"count", 2}, {"type", "VEC3"}});
+  // Rotation: normalized shorts, the identity and 90 degrees about Z.
+  const std::size_t shorts = Put<std::int16_t>(f.bin, {0, 0, 0, 32767, 0, 0, 23170, 23170});
+  f.Add("bufferViews", {{"buffer", 0}, {"byteOffset", shorts}, {"byteLength", 16}});
+  const int rotation =
+      f.Add("accessors", {{"bufferView", 2}, {"componentType", 5122}, {"normalized", true}, {"count", 2}, {"type", "VEC4"}});
+  // Scale: no buffer view (all zeros) with both keys substituted sparsely.
+  const std::size_t indices = Put<std::uint16_t>(f.bin, {0, 1});
+  const std::size_t values = Put<float>(f.bin, {1, 1, 1, 3, 1, 0.5f});
+  f.Add("bufferViews", {{"buffer", 0}, {"byteOffset", indices}, {"byteLength", 4}});
+  f.Add("bufferViews", {{"buffer", 0}, {"byteOffset", values}, {"byteLength", 24}});
+  const int scale = f.Add("accessors", {{"componentType", 5126}, {"count", 2}, {"type", "VEC3"},
+                                        {"sparse", {{"count", 2}, {"indices", {{"bufferView", 3}, {"componentType", 5123}}},
+                                                    {"values", {{"bufferView", 4}}}}}});
+  json& anim = f.doc["animations"] = json::array({{{"name", "A"}, {"samplers", json::array()}, {"channels", json::array()}}});
+  const std::pair<int, const char*> outputs[] = {{translation, "translation"}, {rotation, "rotation"}, {scale, "scale"}};
+  for (const auto& [output, path] : outputs) {
+    anim[0]["channels"].push_back({{"sampler", anim[0]["samplers"].size()}, {"target", {{"node", 0}, {"path", path}}}});
+    anim[0]["samplers"].push_back({{"input", times}, {"output", output}});
+  }
+  const fs::path file = f.WriteGltf(tmp / "accessors.gltf");
+  const Built b = Build(file);
+  runtime::Node* node = b.scene->FindNode("N");
+  ASSERT_NE(node, nullptr);
+  ExpectValue(Evaluate(*node, "translation", 4800), {4, 5, 6});
+  ExpectValue(Evaluate(*node, "translation", 0), {1, 2, 3});
+  ExpectValue(Evaluate(*node, "rotation", 4800), {0, 0, kS, kS});
+  ExpectValue(Evaluate(*node, "scale", 2400), {2, 1, 0.75});
+  // No validator check: glTF forbids byteStride on sampler data, which the reader takes anyway.
+}
+
 TEST(Animation, RotationKeysTurnTheWayGltfTurns) {
   // 90 degrees about +Z takes the local X axis to +Y.
   TempDir tmp;
