@@ -235,28 +235,27 @@ void TcbRotationController::BuildCache() {
   // four tangents and control points; the logarithm's arc tangent is taken once per segment.
   std::vector<Point3> g(static_cast<std::size_t>(n - 1));
   for (int i = 0; i + 1 < n; ++i) g[i] = tcb::LogUnit(tcb::HamiltonProduct(cache[i].q.Conjugate(), cache[i + 1].q));
-  // Tangents in the logarithm, interior keys first; the natural ends need their neighbour's.
-  std::vector<Point3> inT(static_cast<std::size_t>(n)), outT(static_cast<std::size_t>(n));
-  for (int i = 1; i + 1 < n; ++i) {
+  // Tangents in the logarithm of interior key i, taken where they are used rather than stored:
+  // the natural ends need their neighbour's.
+  struct Tangents {
+    Point3 in, out;
+  };
+  const auto interior = [&](int i) {
     const Key& k = keys[i];
     const auto w = tcb::KeyTangentWeights(k.tension, k.continuity, k.bias, static_cast<double>(k.time) - keys[i - 1].time,
                                           static_cast<double>(keys[i + 1].time) - k.time);
     const Point3 gPrev = g[i - 1], gNext = g[i];
-    inT[i] = gPrev * w.inPrev + gNext * w.inNext;
-    outT[i] = gPrev * w.outPrev + gNext * w.outNext;
-  }
+    return Tangents{gPrev * w.inPrev + gNext * w.inNext, gPrev * w.outPrev + gNext * w.outNext};
+  };
   const Point3 gFirst = g[0], gLast = g[n - 2];
-  if (n == 2) {
-    outT[0] = gFirst;
-    inT[1] = gLast;
-  } else {
-    outT[0] = (gFirst * 3.0f - inT[1]) * 0.5f;
-    inT[n - 1] = (gLast * 3.0f - outT[n - 2]) * 0.5f;
-  }
   for (int i = 0; i < n; ++i) {
+    Tangents t;
+    if (i > 0 && i + 1 < n) t = interior(i);
+    if (i == 0) t.out = n == 2 ? gFirst : (gFirst * 3.0f - interior(1).in) * 0.5f;
+    if (i == n - 1) t.in = n == 2 ? gLast : (gLast * 3.0f - interior(n - 2).out) * 0.5f;
     const Quat& qi = cache[i].q;
-    if (i + 1 < n) cache[i].out = Normalized(tcb::HamiltonProduct(qi, tcb::ExpUnit((outT[i] - g[i]) * 0.5f)));
-    if (i > 0) cache[i].in = Normalized(tcb::HamiltonProduct(qi, tcb::ExpUnit((g[i - 1] - inT[i]) * 0.5f)));
+    if (i + 1 < n) cache[i].out = Normalized(tcb::HamiltonProduct(qi, tcb::ExpUnit((t.out - g[i]) * 0.5f)));
+    if (i > 0) cache[i].in = Normalized(tcb::HamiltonProduct(qi, tcb::ExpUnit((g[i - 1] - t.in) * 0.5f)));
   }
   cacheValid = true;
 }
