@@ -139,22 +139,19 @@ protected:
     return path;
   }
 
-  /// Imports path and checks the evaluated camera against the records at every step-th key and
-  /// the last; gives the worst angle in degrees of view and up over the keys checked.
-  double WorstDeviation(const std::string& path, int step) {
+  /// Imports path and gives the worst angle in degrees between the evaluated camera's view and
+  /// up directions and the records' over every key.
+  double WorstDeviation(const std::string& path) {
     const std::vector<CameraKeyRecord> records = ExpectedRecords(path);
     EXPECT_EQ(Import(path).result, 1);
     if (Nodes().size() != 1u) return 180.0;
     runtime::Node* imported = Nodes()[0];
     double worst = 0.0;
-    const auto check = [&](int i) {
-      const Matrix3 world = imported->GetWorldTransform(i * scene.TicksPerFrame());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const Matrix3 world = imported->GetWorldTransform(static_cast<TimeValue>(i) * scene.TicksPerFrame());
       worst = std::max({worst, Angle(-world.GetRow(2), ViewDirection(records[i])),
                         Angle(world.GetRow(1), UpDirection(records[i]))});
-    };
-    const int n = static_cast<int>(records.size());
-    for (int i = 0; i < n; i += step) check(i);
-    check(n - 1);
+    }
     return worst * 180.0 / 3.14159265358979;
   }
 };
@@ -164,7 +161,7 @@ TEST_F(LongFlightTest, SteepPanTurningAHundredthOfADegreeALineKeepsTheView) {
   // about 0.012 degrees (and the up direction by 0.57).
   const std::string path =
       WriteFlight("pan.scr", 25'000, [](int i) { return std::tuple{0.0, 0.01 * i, 1.55}; });
-  EXPECT_LT(WorstDeviation(path, 97), 0.75);
+  EXPECT_LT(WorstDeviation(path), 0.75);
 }
 
 TEST_F(LongFlightTest, VariedFlightKeepsViewAndUp) {
@@ -174,7 +171,7 @@ TEST_F(LongFlightTest, VariedFlightKeepsViewAndUp) {
     const double s = i * 0.003;
     return std::tuple{0.3 * std::sin(7.0 * s), std::fmod(s, 6.28) - 3.14, 1.5 * std::cos(5.0 * s)};
   });
-  EXPECT_LT(WorstDeviation(path, 89), 0.75);
+  EXPECT_LT(WorstDeviation(path), 0.75);
 }
 
 /// Prepares the node that the import makes with keyed sub-controllers of the test's choice.
