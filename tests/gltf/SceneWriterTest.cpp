@@ -361,6 +361,26 @@ TEST(SceneWriter, TheOutputIsANewFileRenamedIntoPlace) {
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
+TEST(SceneWriter, AReplacedFileKeepsItsPermissionsAndALinkIsWrittenThrough) {
+  Inputs in;
+  const gltf::CameraAnimation camera = Flight();
+  const fs::path priv = in.tmp / "private.glb";
+  WriteText(priv, "previous");
+  ASSERT_EQ(::chmod(priv.c_str(), 0600), 0);
+  ASSERT_TRUE(Write(in.glb, priv, &camera).ok());
+  struct stat st {};
+  ASSERT_EQ(::stat(priv.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  const fs::path link = in.tmp / "latest.glb";
+  fs::create_symlink("private.glb", link);
+  WriteText(priv, "previous");
+  ASSERT_TRUE(Write(in.glb, link, &camera).ok());
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_NE(ReadBytes(priv), std::vector<std::uint8_t>({'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}));
+  EXPECT_EQ(ReadBytes(link), ReadBytes(priv));
+}
+
 TEST(SceneWriter, AFailedWriteLeavesNothingBehind) {
   Inputs in;
   const gltf::CameraAnimation camera = Flight();
