@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <future>
 #include <string>
 
 #include "cli/Commands.h"
@@ -35,12 +36,18 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
   }
   runtime::Scene& scene = operation->Scene();
   const std::size_t nodesBefore = static_cast<std::size_t>(scene.Root().ChildCount());
+  // The script's own look for non-finite fields reads it beside the module's import rather than
+  // after it; each has its own line buffer (the module's reader is the module's).
+  std::future<std::optional<NonFiniteField>> nonFinite =
+      std::async(std::launch::async, FindNonFiniteField, options.script);
   int result = 0;
   {
     OperatorScope scope(ImportDialogSteps(options));
     result = (*operation->plugin)->DoImport(options.script.c_str(), &operation->host->Import(), operation->host.get(), 0);
     for (const auto& failure : scope.Operator().Failures()) console.Explain(failure.error.message);
   }
+  // The importer's own copy of the keys is no longer needed once the camera is in the scene.
+  operation->plugin.reset();
   if (result != 1) return kFailure;
 
   runtime::Node* camera = static_cast<std::size_t>(scene.Root().ChildCount()) > nodesBefore
@@ -55,7 +62,7 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
     console.Report("wrote '" + options.output.string() + "': the scene without a new camera");
     return kSuccess;
   }
-  if (auto bad = FindNonFiniteField(options.script)) {
+  if (auto bad = nonFinite.get()) {
     console.Error("'" + options.script.string() + "' data line " + std::to_string(bad->dataLine) + ", field " +
                   std::to_string(bad->field) + ": the value is not a finite single-precision number (it reads as " +
                   Compact(bad->value) + "); nothing was written");

@@ -10,11 +10,8 @@ std::uint32_t ReadU32(const std::uint8_t* p) {
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-  out.push_back(static_cast<std::uint8_t>(v >> 16));
-  out.push_back(static_cast<std::uint8_t>(v >> 24));
+void PutU32(std::uint8_t* at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 std::string Num(std::size_t n) { return std::to_string(n); }
@@ -79,33 +76,35 @@ Result<GlbChunks> SplitGlb(std::span<const std::uint8_t> bytes) {
   return chunks;
 }
 
-std::vector<std::uint8_t> BuildGlb(std::string_view json, std::span<const std::span<const std::uint8_t>> binParts) {
+GlbLayout::GlbLayout(std::string_view json, std::span<const std::span<const std::uint8_t>> binParts) {
+  static constexpr std::uint8_t kBlanks[3] = {' ', ' ', ' '};
+  static constexpr std::uint8_t kZeros[3] = {};
   std::size_t binSize = 0;
   for (const auto& part : binParts) binSize = AlignedSize(binSize) + part.size();
+  const std::size_t binUnpadded = binSize;
   binSize = AlignedSize(binSize);
   const std::size_t jsonSize = AlignedSize(json.size());
-  const std::size_t total = 12 + 8 + jsonSize + (binSize > 0 ? 8 + binSize : 0);
+  total = 12 + 8 + jsonSize + (binSize > 0 ? 8 + binSize : 0);
 
-  std::vector<std::uint8_t> out;
-  out.reserve(total);
-  PutU32(out, kGlbMagic);
-  PutU32(out, kGlbVersion);
-  PutU32(out, static_cast<std::uint32_t>(total));
-  PutU32(out, static_cast<std::uint32_t>(jsonSize));
-  PutU32(out, kChunkJson);
-  out.insert(out.end(), json.begin(), json.end());
-  out.resize(12 + 8 + jsonSize, static_cast<std::uint8_t>(' '));
-  if (binSize > 0) {
-    PutU32(out, static_cast<std::uint32_t>(binSize));
-    PutU32(out, kChunkBin);
-    const std::size_t base = out.size();
-    for (const auto& part : binParts) {
-      out.resize(base + AlignedSize(out.size() - base), 0);
-      out.insert(out.end(), part.begin(), part.end());
-    }
-    out.resize(total, 0);
+  PutU32(header, kGlbMagic);
+  PutU32(header + 4, kGlbVersion);
+  PutU32(header + 8, static_cast<std::uint32_t>(total));
+  PutU32(header + 12, static_cast<std::uint32_t>(jsonSize));
+  PutU32(header + 16, kChunkJson);
+  pieces.emplace_back(header);
+  pieces.emplace_back(reinterpret_cast<const std::uint8_t*>(json.data()), json.size());
+  pieces.emplace_back(kBlanks, jsonSize - json.size());
+  if (binSize == 0) return;
+  PutU32(binHeader, static_cast<std::uint32_t>(binSize));
+  PutU32(binHeader + 4, kChunkBin);
+  pieces.emplace_back(binHeader);
+  std::size_t offset = 0;
+  for (const auto& part : binParts) {
+    pieces.emplace_back(kZeros, AlignedSize(offset) - offset);
+    pieces.push_back(part);
+    offset = AlignedSize(offset) + part.size();
   }
-  return out;
+  pieces.emplace_back(kZeros, binSize - binUnpadded);
 }
 
 } // namespace gltf

@@ -31,10 +31,27 @@ Result<GlbChunks> SplitGlb(std::span<const std::uint8_t> bytes);
 /// True when the bytes start with the .glb magic.
 bool LooksLikeGlb(std::span<const std::uint8_t> bytes);
 
-/// The bytes of a .glb holding json (padded with blanks) and, when bin is not empty, a BIN chunk
-/// (padded with zeros), both to 4-byte boundaries. parts are appended to the BIN chunk in order;
-/// each starts at the offset the caller computed with AlignedSize.
-std::vector<std::uint8_t> BuildGlb(std::string_view json, std::span<const std::span<const std::uint8_t>> binParts);
+/// A .glb holding json (padded with blanks) and, when the parts are not all empty, a BIN chunk
+/// (padded with zeros), both to 4-byte boundaries, laid out as the pieces to write in order. The
+/// caller's bytes are not copied: the pieces view json and binParts, which must outlive the layout,
+/// and the layout's own header and padding bytes (so it is neither copied nor moved). Each part
+/// starts at the offset the caller computed with AlignedSize.
+class GlbLayout {
+public:
+  GlbLayout(std::string_view json, std::span<const std::span<const std::uint8_t>> binParts);
+  GlbLayout(const GlbLayout&) = delete;
+  GlbLayout& operator=(const GlbLayout&) = delete;
+
+  std::span<const std::span<const std::uint8_t>> Pieces() const { return pieces; }
+  /// The whole file's length, as its header declares it.
+  std::size_t Size() const { return total; }
+
+private:
+  std::uint8_t header[20] = {};   // file header and JSON chunk header
+  std::uint8_t binHeader[8] = {};
+  std::size_t total = 0;
+  std::vector<std::span<const std::uint8_t>> pieces;
+};
 
 /// n rounded up to a multiple of 4.
 constexpr std::size_t AlignedSize(std::size_t n) { return (n + 3) & ~static_cast<std::size_t>(3); }

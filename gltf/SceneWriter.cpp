@@ -88,10 +88,10 @@ Status CheckFinite(const CameraAnimation& c) {
   return {};
 }
 
-template <class T>
-void Append(std::vector<std::uint8_t>& blob, const std::vector<T>& v) {
-  const auto* p = reinterpret_cast<const std::uint8_t*>(v.data());
-  blob.insert(blob.end(), p, p + v.size() * sizeof(T));
+/// The floats' bytes as they lie in memory, which is the little-endian order a buffer holds on
+/// the machines this builds for.
+std::span<const std::uint8_t> FloatBytes(const std::vector<float>& v) {
+  return {reinterpret_cast<const std::uint8_t*>(v.data()), v.size() * sizeof(float)};
 }
 
 json Floats(const float* v, int n) {
@@ -179,12 +179,15 @@ Status WriteScene(Document& doc, const CameraAnimation* camera, const fs::path& 
     if (Status s = CheckFinite(*camera); !s) return s;
   }
 
-  std::vector<std::uint8_t> blob;
+  // The camera's data as the new buffer holds it: times, translations, rotations, each a whole
+  // number of floats, so no padding falls between them.
+  std::vector<std::span<const std::uint8_t>> cameraParts;
+  std::size_t cameraBytes = 0;
   if (camera) {
-    blob.reserve(camera->times.size() * 32);
-    Append(blob, camera->times);
-    Append(blob, camera->translations);
-    Append(blob, camera->rotations);
+    for (const std::vector<float>* v : {&camera->times, &camera->translations, &camera->rotations}) {
+      cameraParts.push_back(FloatBytes(*v));
+      cameraBytes += cameraParts.back().size();
+    }
   }
 
   json& buffers = ArrayMember(doc.json, "buffers");
@@ -200,7 +203,7 @@ Status WriteScene(Document& doc, const CameraAnimation* camera, const fs::path& 
       buffers.push_back({{"byteLength", 0}});
     }
     if (camera) {
-      buffers[0]["byteLength"] = base + blob.size();
+      buffers[0]["byteLength"] = base + cameraBytes;
       AddCameraObjects(doc.json, *camera, 0, base);
     }
   } else {
@@ -211,6 +214,9 @@ Status WriteScene(Document& doc, const CameraAnimation* camera, const fs::path& 
       buffers[0]["uri"] = std::move(uri);
     }
     if (camera) {
+      std::vector<std::uint8_t> blob;
+      blob.reserve(cameraBytes);
+      for (const auto& part : cameraParts) blob.insert(blob.end(), part.begin(), part.end());
       std::string uri = kDataUriPrefix;
       AppendBase64(blob, uri);
       buffers.push_back({{"byteLength", blob.size()}, {"uri", std::move(uri)}});
@@ -227,15 +233,14 @@ Status WriteScene(Document& doc, const CameraAnimation* camera, const fs::path& 
   }
   std::vector<std::span<const std::uint8_t>> binParts;
   if (bin) binParts.emplace_back(bin->data(), bin->size());
-  if (!blob.empty()) binParts.emplace_back(blob);
+  if (cameraBytes > 0) binParts.insert(binParts.end(), cameraParts.begin(), cameraParts.end());
   std::size_t binSize = 0;
   for (const auto& part : binParts) binSize = AlignedSize(binSize) + part.size();
   if (12 + 8 + AlignedSize(text.size()) + 8 + AlignedSize(binSize) > 0xFFFFFFFFu) {
     return Error{"'" + out.string() + "' would be larger than the 4 GiB a .glb can hold"};
   }
-  const std::vector<std::uint8_t> file = BuildGlb(text, binParts);
-  const std::span<const std::uint8_t> pieces[] = {file};
-  return WriteFileAtomically(out, pieces);
+  const GlbLayout file(text, binParts);
+  return WriteFileAtomically(out, file.Pieces());
 }
 
 } // namespace gltf
