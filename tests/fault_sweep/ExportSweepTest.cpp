@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "tests/fault_sweep/FaultSeam.h"
 #include "tests/fault_sweep/Sweep.h"
@@ -19,8 +21,6 @@ using faultseam::ArmedScope;
 using faultseam::Call;
 using faultseam::Fault;
 using faultseam::Trace;
-using faultsweep::Describe;
-using faultsweep::SortedEntries;
 
 constexpr char kPreviousScript[] = "Vista Script File\n\n     1.00,     2.00,     3.00,     0.00,     0.00,     0.00\n";
 constexpr char kWriteError[] = "Error writing to output file!";
@@ -45,15 +45,16 @@ protected:
     const int lastFrame = GetParam().lastFrame;
     AddMovingCamera("Camera01", {{0, -2500.0f}, {lastFrame * kTicksPerFrame, 2500.0f}});
     ASSERT_TRUE(scene.SetAnimRange(Interval(0, lastFrame * kTicksPerFrame)).ok());
-    target = PathOf("flight.scr");
+    target = {folder, PathOf("flight.scr"), std::nullopt};
+    if (GetParam().previous) target.previous = kPreviousScript;
 
     ArmedScope seam(folder, Fault::Fail, 0);
     const ExportOutcome outcome = Run();
     clean = seam.Finish();
     ASSERT_EQ(outcome.result, 1);
     ASSERT_TRUE(outcome.boxes.empty());
-    reference = ReadFile(target).value_or("");
-    ASSERT_EQ(std::remove(target.c_str()), 0);
+    reference = ReadFile(target.path).value_or("");
+    ASSERT_EQ(std::remove(target.path.c_str()), 0);
     // The seam must see the module's calls, or the sweep below proves nothing.
     ASSERT_GE(clean.Count(Call::Write), 2u);
     ASSERT_EQ(clean.Count(Call::Close), 1u);
@@ -61,59 +62,38 @@ protected:
   }
 
   ExportOutcome Run() {
-    return Export(target, DialogChoices{.useCameraKeys = false, .writeVersion4 = GetParam().version4});
+    return Export(target.path, DialogChoices{.useCameraKeys = false, .writeVersion4 = GetParam().version4});
   }
 
-  /// Puts the previous script in place when the case has one; returns the folder's names then.
-  std::vector<std::string> Prepare() {
-    if (GetParam().previous) {
-      WriteFile(target, kPreviousScript);
-    } else {
-      std::remove(target.c_str());
-    }
-    return SortedEntries(folder);
+  /// Expects a run that ended well: result 1, no message, the whole script and nothing else new.
+  void ExpectWholeScript(const ExportOutcome& outcome) {
+    EXPECT_EQ(outcome.result, 1);
+    EXPECT_TRUE(outcome.boxes.empty());
+    EXPECT_TRUE(faultsweep::SameBytes(ReadFile(target.path), reference));
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"flight.scr"});
   }
 
-  /// The target as it was before the failed export: the previous script, or nothing.
-  void ExpectTargetUntouched() {
-    if (GetParam().previous) {
-      EXPECT_TRUE(faultsweep::SameBytes(ReadFile(target), kPreviousScript));
-    } else {
-      EXPECT_FALSE(Exists(target));
-    }
-  }
-
-  std::string target;
+  faultsweep::Target target;
   std::string reference;
   Trace clean;
 };
 
 TEST_P(ExportSweep, EveryFailingCallKeepsThePreviousFile) {
-  std::size_t nth = 1;
-  for (;; ++nth) {
-    ASSERT_LE(nth, faultsweep::kMaxCalls);
-    SCOPED_TRACE(Describe(nth, clean));
-    const std::vector<std::string> before = Prepare();
-    ArmedScope seam(folder, Fault::Fail, nth);
-    const ExportOutcome outcome = Run();
-    const Trace run = seam.Finish();
-    if (!run.faulted) {
-      EXPECT_EQ(outcome.result, 1);
-      EXPECT_TRUE(outcome.boxes.empty());
-      EXPECT_TRUE(faultsweep::SameBytes(ReadFile(target), reference));
-      std::vector<std::string> after = before;
-      if (!GetParam().previous) after = {"flight.scr"};
-      EXPECT_EQ(SortedEntries(folder), after);
-      break;
-    }
-    faultsweep::ExpectSameCallsUpToTheFault(run, clean);
-    EXPECT_EQ(outcome.result, 0);
-    ExpectSingleMessage(outcome, kWriteError);
-    EXPECT_TRUE(outcome.asserts.empty());
-    ExpectTargetUntouched();
-    EXPECT_EQ(SortedEntries(folder), before) << "a temporary file was left behind";
-  }
-  EXPECT_EQ(nth - 1, clean.calls.size()) << "every call of the clean run failed once";
+  const std::size_t faulted = faultsweep::SweepCalls(
+      target, Fault::Fail, clean, [this] { return Run(); },
+      [this](const ExportOutcome& outcome, const Trace& run, const std::vector<std::string>& before) {
+        if (!run.faulted) {
+          ExpectWholeScript(outcome);
+          return;
+        }
+        faultsweep::ExpectSameCallsUpToTheFault(run, clean);
+        EXPECT_EQ(outcome.result, 0);
+        ExpectSingleMessage(outcome, kWriteError);
+        EXPECT_TRUE(outcome.asserts.empty());
+        target.ExpectUntouched();
+        EXPECT_EQ(FolderEntries(folder), before) << "a temporary file was left behind";
+      });
+  EXPECT_EQ(faulted, clean.calls.size()) << "every call of the clean run failed once";
 }
 
 // A write that takes only part of the bytes, or none because a signal came, is no failure: the
@@ -121,22 +101,15 @@ TEST_P(ExportSweep, EveryFailingCallKeepsThePreviousFile) {
 TEST_P(ExportSweep, ShortAndInterruptedWritesStillGiveTheWholeScript) {
   for (const Fault fault : {Fault::ShortWrite, Fault::InterruptedWrite}) {
     SCOPED_TRACE(fault == Fault::ShortWrite ? "short write" : "interrupted write");
-    std::size_t nth = 1;
-    for (;; ++nth) {
-      ASSERT_LE(nth, faultsweep::kMaxCalls);
-      SCOPED_TRACE("write " + std::to_string(nth));
-      Prepare();
-      ArmedScope seam(folder, fault, nth);
-      const ExportOutcome outcome = Run();
-      const Trace run = seam.Finish();
-      EXPECT_EQ(outcome.result, 1);
-      EXPECT_TRUE(outcome.boxes.empty());
-      EXPECT_TRUE(faultsweep::SameBytes(ReadFile(target), reference));
-      EXPECT_EQ(SortedEntries(folder), std::vector<std::string>{"flight.scr"});
-      if (!run.faulted) break;
-      EXPECT_EQ(run.Count(Call::Write), clean.Count(Call::Write) + 1) << "one more write for the rest";
-    }
-    EXPECT_EQ(nth - 1, clean.Count(Call::Write));
+    const std::size_t faulted = faultsweep::SweepCalls(
+        target, fault, clean, [this] { return Run(); },
+        [this](const ExportOutcome& outcome, const Trace& run, const std::vector<std::string>&) {
+          ExpectWholeScript(outcome);
+          if (run.faulted) {
+            EXPECT_EQ(run.Count(Call::Write), clean.Count(Call::Write) + 1) << "one more write for the rest";
+          }
+        });
+    EXPECT_EQ(faulted, clean.Count(Call::Write));
   }
 }
 

@@ -4,22 +4,18 @@
 // and leaves no temporary file beside it.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "cli/Commands.h"
 #include "tests/fault_sweep/FaultSeam.h"
 #include "tests/fault_sweep/Sweep.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -27,18 +23,10 @@ using faultseam::ArmedScope;
 using faultseam::Call;
 using faultseam::Fault;
 using faultseam::Trace;
-using faultsweep::Describe;
-using faultsweep::SortedEntries;
+using faultsweep::FolderEntries;
+using testsupport::ReadFile;
 
 constexpr char kPreviousScene[] = "{\"asset\":{\"version\":\"2.0\"},\"scenes\":[{}],\"scene\":0}\n";
-
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct SaveCase {
   const char* name;
@@ -56,31 +44,29 @@ struct ImportRun {
 class SaveSweep : public ::testing::TestWithParam<SaveCase> {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tolvarin-save-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
+    folder = testsupport::MakeTempFolder("save");
+    ASSERT_FALSE(folder.empty());
     options.script = TOLVARIN_IMPORT_DATA "/flight.scr";
     options.output = folder + "/" + GetParam().file;
     global.quiet = true;
     global.module = TOLVARIN_MODULE_PATH;
+    target = {folder, options.output.string(), std::nullopt};
+    if (GetParam().previous) target.previous = kPreviousScene;
 
     ArmedScope seam(folder, Fault::Fail, 0);
     const ImportRun run = Import();
     clean = seam.Finish();
     ASSERT_EQ(run.status, cli::kSuccess) << run.errors;
-    reference = ReadFile(options.output).value_or("");
+    reference = ReadFile(target.path).value_or("");
     ASSERT_FALSE(reference.empty());
-    ASSERT_EQ(std::remove(options.output.c_str()), 0);
+    ASSERT_EQ(std::remove(target.path.c_str()), 0);
     ASSERT_GE(clean.Count(Call::Write), 1u);
     ASSERT_EQ(clean.Count(Call::Sync), 1u);
     ASSERT_EQ(clean.Count(Call::Close), 1u);
     ASSERT_EQ(clean.Count(Call::Rename), 1u);
   }
 
-  void TearDown() override {
-    std::error_code ignored;
-    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
-  }
+  void TearDown() override { testsupport::RemoveFolder(folder); }
 
   ImportRun Import() {
     ::testing::internal::CaptureStderr();
@@ -90,27 +76,10 @@ protected:
     return run;
   }
 
-  std::vector<std::string> Prepare() {
-    const std::string out = options.output.string();
-    if (GetParam().previous) {
-      std::ofstream(out, std::ios::binary | std::ios::trunc) << kPreviousScene;
-    } else {
-      std::remove(out.c_str());
-    }
-    return SortedEntries(folder);
-  }
-
-  void ExpectOutputUntouched() {
-    if (GetParam().previous) {
-      EXPECT_TRUE(faultsweep::SameBytes(ReadFile(options.output), kPreviousScene));
-    } else {
-      EXPECT_FALSE(std::filesystem::exists(options.output));
-    }
-  }
-
   std::string folder;
   cli::ImportOptions options;
   cli::GlobalOptions global;
+  faultsweep::Target target;
   std::string reference;
   Trace clean;
 };
@@ -118,47 +87,36 @@ protected:
 TEST_P(SaveSweep, EveryFailingCallKeepsThePreviousScene) {
   const std::string expected =
       "tolvarin: error: cannot write '" + options.output.string() + "': " + std::strerror(ENOSPC) + "\n";
-  std::size_t nth = 1;
-  for (;; ++nth) {
-    ASSERT_LE(nth, faultsweep::kMaxCalls);
-    SCOPED_TRACE(Describe(nth, clean));
-    const std::vector<std::string> before = Prepare();
-    ArmedScope seam(folder, Fault::Fail, nth);
-    const ImportRun run = Import();
-    const Trace trace = seam.Finish();
-    if (!trace.faulted) {
-      EXPECT_EQ(run.status, cli::kSuccess);
-      EXPECT_EQ(run.errors, "");
-      EXPECT_TRUE(faultsweep::SameBytes(ReadFile(options.output), reference));
-      EXPECT_EQ(SortedEntries(folder), std::vector<std::string>{GetParam().file});
-      break;
-    }
-    faultsweep::ExpectSameCallsUpToTheFault(trace, clean);
-    EXPECT_EQ(run.status, cli::kFailure);
-    EXPECT_EQ(run.errors, expected);
-    ExpectOutputUntouched();
-    EXPECT_EQ(SortedEntries(folder), before) << "a temporary file was left behind";
-  }
-  EXPECT_EQ(nth - 1, clean.calls.size()) << "every call of the clean run failed once";
+  const std::size_t faulted = faultsweep::SweepCalls(
+      target, Fault::Fail, clean, [this] { return Import(); },
+      [&](const ImportRun& run, const Trace& trace, const std::vector<std::string>& before) {
+        if (!trace.faulted) {
+          EXPECT_EQ(run.status, cli::kSuccess);
+          EXPECT_EQ(run.errors, "");
+          EXPECT_TRUE(faultsweep::SameBytes(ReadFile(target.path), reference));
+          EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{GetParam().file});
+          return;
+        }
+        faultsweep::ExpectSameCallsUpToTheFault(trace, clean);
+        EXPECT_EQ(run.status, cli::kFailure);
+        EXPECT_EQ(run.errors, expected);
+        target.ExpectUntouched();
+        EXPECT_EQ(FolderEntries(folder), before) << "a temporary file was left behind";
+      });
+  EXPECT_EQ(faulted, clean.calls.size()) << "every call of the clean run failed once";
 }
 
 TEST_P(SaveSweep, ShortAndInterruptedWritesStillGiveTheWholeScene) {
   for (const Fault fault : {Fault::ShortWrite, Fault::InterruptedWrite}) {
     SCOPED_TRACE(fault == Fault::ShortWrite ? "short write" : "interrupted write");
-    std::size_t nth = 1;
-    for (;; ++nth) {
-      ASSERT_LE(nth, faultsweep::kMaxCalls);
-      SCOPED_TRACE("write " + std::to_string(nth));
-      Prepare();
-      ArmedScope seam(folder, fault, nth);
-      const ImportRun run = Import();
-      const Trace trace = seam.Finish();
-      EXPECT_EQ(run.status, cli::kSuccess) << run.errors;
-      EXPECT_TRUE(faultsweep::SameBytes(ReadFile(options.output), reference));
-      EXPECT_EQ(SortedEntries(folder), std::vector<std::string>{GetParam().file});
-      if (!trace.faulted) break;
-    }
-    EXPECT_EQ(nth - 1, clean.Count(Call::Write));
+    const std::size_t faulted = faultsweep::SweepCalls(
+        target, fault, clean, [this] { return Import(); },
+        [this](const ImportRun& run, const Trace&, const std::vector<std::string>&) {
+          EXPECT_EQ(run.status, cli::kSuccess) << run.errors;
+          EXPECT_TRUE(faultsweep::SameBytes(ReadFile(target.path), reference));
+          EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{GetParam().file});
+        });
+    EXPECT_EQ(faulted, clean.Count(Call::Write));
   }
 }
 

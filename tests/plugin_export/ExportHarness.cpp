@@ -4,29 +4,19 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <sstream>
 
 #include "resources/resource.h"
 #include "runtime/scene/Camera.h"
 #include "runtime/scene/SampledControllers.h"
 #include "runtime/ui/MainWindow.h"
+#include "tests/support/ModuleOnce.h"
 
 namespace exporttest {
 
 using runtime::ui::Step;
 
-runtime::Module* LoadedModule() {
-  static runtime::Outcome<runtime::Module> module = runtime::Module::Open(TOLVARIN_MODULE_PATH);
-  if (!module) {
-    static const bool told = (std::cerr << "cannot load the module: " << module.Error() << "\n", true);
-    (void)told;
-    return nullptr;
-  }
-  return &module.Value();
-}
+runtime::Module* LoadedModule() { return testsupport::LoadModuleOnce(TOLVARIN_MODULE_PATH); }
 
 void* ModuleSymbol(const char* name) {
   void* library = dlopen(TOLVARIN_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
@@ -38,18 +28,14 @@ void* ModuleSymbol(const char* name) {
 
 void ExportTest::SetUp() {
   ASSERT_NE(LoadedModule(), nullptr);
-  char pattern[] = "/tmp/tolvarin-export-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  folder = pattern;
+  folder = testsupport::MakeTempFolder("export");
+  ASSERT_FALSE(folder.empty());
   previousSink = runtime::ui::SetMessageSink(&sink);
 }
 
 void ExportTest::TearDown() {
   runtime::ui::SetMessageSink(previousSink);
-  if (!folder.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
+  testsupport::RemoveFolder(folder);
 }
 
 runtime::Node* ExportTest::AddCamera(const char* name, const Matrix3& world) {
@@ -119,33 +105,6 @@ std::vector<Step> ChoiceSteps(const DialogChoices& choices) {
   if (choices.useCameraKeys) steps.push_back(Step::SetCheck(IDC_USE_CAMERA_KEYS, *choices.useCameraKeys));
   if (choices.writeVersion4) steps.push_back(Step::SetCheck(IDC_WRITE_VERSION4, *choices.writeVersion4));
   return steps;
-}
-
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  ASSERT_TRUE(out.good()) << path;
-}
-
-bool Exists(const std::string& path) {
-  std::error_code ignored;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
-}
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  return names;
 }
 
 std::vector<ClassicSample> ParseClassic(const std::string& script) {

@@ -15,6 +15,7 @@
 #include "runtime/scene/SceneHost.h"
 #include "runtime/ui/MessageSink.h"
 #include "runtime/ui/ScriptedOperator.h"
+#include "tests/support/TestFiles.h"
 
 namespace exporttest {
 
@@ -87,13 +88,10 @@ private:
 /// The steps that make choices in the options dialog, OK not included.
 std::vector<runtime::ui::Step> ChoiceSteps(const DialogChoices& choices);
 
-/// The whole content of a file; nullopt when it cannot be read.
-std::optional<std::string> ReadFile(const std::string& path);
-/// Writes text to path, replacing it.
-void WriteFile(const std::string& path, const std::string& text);
-bool Exists(const std::string& path);
-/// Names in folder, "." and ".." left out.
-std::vector<std::string> FolderEntries(const std::string& folder);
+using testsupport::Exists;
+using testsupport::FolderEntries;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 /// The labels and camera x of every block of a classic-dialect script.
 std::vector<ClassicSample> ParseClassic(const std::string& script);

@@ -2,24 +2,16 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 
 #include "plugin/TolvarinIn.h"
+#include "tests/support/ModuleOnce.h"
+#include "tests/support/TestFiles.h"
 
 namespace importtest {
 
-runtime::Module* LoadedModule() {
-  static runtime::Outcome<runtime::Module> module = runtime::Module::Open(TOLVARIN_MODULE_PATH);
-  if (!module) {
-    static const bool told = (std::cerr << "cannot load the module: " << module.Error() << "\n", true);
-    (void)told;
-    return nullptr;
-  }
-  return &module.Value();
-}
+runtime::Module* LoadedModule() { return testsupport::LoadModuleOnce(TOLVARIN_MODULE_PATH); }
 
 std::string Fixture(const char* name) { return std::string(TOLVARIN_IMPORT_DATA) + "/" + name; }
 
@@ -57,9 +49,8 @@ ImportNode* PreparingImport::CreateNode() {
 
 void ImportTest::SetUp() {
   ASSERT_NE(LoadedModule(), nullptr);
-  char pattern[] = "/tmp/tolvarin-import-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  folder = pattern;
+  folder = testsupport::MakeTempFolder("import");
+  ASSERT_FALSE(folder.empty());
   previousSink = runtime::ui::SetMessageSink(&sink);
   unsetenv("LC_ALL");
   setenv("LC_NUMERIC", kUserNumericLocale, 1);
@@ -67,8 +58,7 @@ void ImportTest::SetUp() {
 
 void ImportTest::TearDown() {
   runtime::ui::SetMessageSink(previousSink);
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
+  testsupport::RemoveFolder(folder);
 }
 
 ImportOutcome ImportTest::Import(const std::string& file, bool suppressPrompts, std::vector<runtime::ui::Step> steps) {
