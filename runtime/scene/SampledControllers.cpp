@@ -46,18 +46,18 @@ T Zero() {
 // the rotation for quaternions (a linear map, so tangents follow it too).
 struct Offset {
   template <class T>
-  static void Apply(std::vector<T>& items, const T& current, const T& target) {
+  static void Apply(LargeTable<T>& items, const T& current, const T& target) {
     const T delta = target - current;
     for (T& v : items) v += delta;
   }
-  static void Apply(std::vector<Quat>& items, const Quat& current, const Quat& target) {
+  static void Apply(LargeTable<Quat>& items, const Quat& current, const Quat& target) {
     const Quat offset = target * current.Conjugate();
     for (Quat& q : items) q = offset * q;
   }
   // Tangents are derivatives: an added constant leaves them, a rotation turns them.
   template <class T>
-  static void ApplyToTangents(std::vector<T>&, const T&, const T&) {}
-  static void ApplyToTangents(std::vector<Quat>& items, const Quat& current, const Quat& target) {
+  static void ApplyToTangents(LargeTable<T>&, const T&, const T&) {}
+  static void ApplyToTangents(LargeTable<Quat>& items, const Quat& current, const Quat& target) {
     const Quat offset = target * current.Conjugate();
     for (Quat& q : items) q = offset * q;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/scene/ControllerBase.h"
+#include "runtime/scene/LargeTable.h"
 #include "runtime/scene/Status.h"
 
 namespace runtime {
@@ -60,10 +61,10 @@ private:
 
   Interpolation interpolation;
   T constant;
-  std::vector<TimeValue> times;
-  std::vector<T> values;
-  std::vector<T> inTangents;
-  std::vector<T> outTangents;
+  LargeTable<TimeValue> times;
+  LargeTable<T> values;
+  LargeTable<T> inTangents;
+  LargeTable<T> outTangents;
   int cursor = 0;
 };
 

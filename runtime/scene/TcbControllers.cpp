@@ -26,14 +26,15 @@ constexpr Class_ID TcbClassId() {
   }
 }
 
-template <class Key>
-double Gap(const std::vector<Key>& keys, int i) {
+template <class Keys>
+double Gap(const Keys& keys, int i) {
   return static_cast<double>(keys[i + 1].time) - keys[i].time;
 }
 
 // The curve of segment k (keys k and k+1 of n >= 2) at u, for values with + - and * float.
-template <class V, class Key>
-V SegmentValue(const std::vector<Key>& keys, int k, float u) {
+template <class V, class Keys>
+V SegmentValue(const Keys& keys, int k, float u) {
+  using Key = typename Keys::value_type;
   const int n = static_cast<int>(keys.size());
   const V& p0 = keys[k].value;
   const V& p1 = keys[k + 1].value;
@@ -58,8 +59,8 @@ V SegmentValue(const std::vector<Key>& keys, int k, float u) {
 }
 
 // Evaluates a float or position track; with n >= 1 keys in order.
-template <class V, class Key>
-V EvaluateCurve(const std::vector<Key>& keys, TimeValue t, int& cursor) {
+template <class V, class Keys>
+V EvaluateCurve(const Keys& keys, TimeValue t, int& cursor) {
   const int n = static_cast<int>(keys.size());
   if (n == 1 || t <= keys.front().time) return keys.front().value;
   if (t >= keys.back().time) return keys.back().value;
@@ -150,7 +151,7 @@ void TcbController<T, Super, V>::SortKeys() {
 }
 
 template <class T, SClass_ID Super, class V>
-const std::vector<typename TcbController<T, Super, V>::Key>& TcbController<T, Super, V>::Keys() {
+const LargeTable<typename TcbController<T, Super, V>::Key>& TcbController<T, Super, V>::Keys() {
   Prepare();
   return keys;
 }
@@ -232,30 +233,35 @@ void TcbRotationController::BuildCache() {
     return;
   }
   // g[i]: the logarithm of the step from key i to key i+1, in key i's frame. Each is needed by
-  // four tangents and control points; the logarithm's arc tangent is taken once per segment.
-  std::vector<Point3> g(static_cast<std::size_t>(n - 1));
-  for (int i = 0; i + 1 < n; ++i) g[i] = tcb::LogUnit(tcb::HamiltonProduct(cache[i].q.Conjugate(), cache[i + 1].q));
-  // Tangents in the logarithm of interior key i, taken where they are used rather than stored:
-  // the natural ends need their neighbour's.
+  // four tangents and control points, all within keys i-1 to i+2, so the walk keeps the three it
+  // needs at a time rather than a table of them; the arc tangent is still taken once per segment.
+  const auto step = [&](int i) { return tcb::LogUnit(tcb::HamiltonProduct(cache[i].q.Conjugate(), cache[i + 1].q)); };
   struct Tangents {
     Point3 in, out;
   };
-  const auto interior = [&](int i) {
+  // Tangents in the logarithm of interior key i, between its steps gPrev = g[i-1] and gNext = g[i].
+  const auto interior = [&](int i, const Point3& gPrev, const Point3& gNext) {
     const Key& k = keys[i];
     const auto w = tcb::KeyTangentWeights(k.tension, k.continuity, k.bias, static_cast<double>(k.time) - keys[i - 1].time,
                                           static_cast<double>(keys[i + 1].time) - k.time);
-    const Point3 gPrev = g[i - 1], gNext = g[i];
     return Tangents{gPrev * w.inPrev + gNext * w.inNext, gPrev * w.outPrev + gNext * w.outNext};
   };
-  const Point3 gFirst = g[0], gLast = g[n - 2];
+  // At key i: gPrev = g[i-1], gNext = g[i], gAfter = g[i+1], each where it exists. The natural
+  // ends need their neighbour's tangents: the first key key 1's, the last key key n-2's.
+  Point3 gPrev, gNext = step(0), gAfter = n > 2 ? step(1) : Point3();
+  Tangents previous;
   for (int i = 0; i < n; ++i) {
     Tangents t;
-    if (i > 0 && i + 1 < n) t = interior(i);
-    if (i == 0) t.out = n == 2 ? gFirst : (gFirst * 3.0f - interior(1).in) * 0.5f;
-    if (i == n - 1) t.in = n == 2 ? gLast : (gLast * 3.0f - interior(n - 2).out) * 0.5f;
+    if (i > 0 && i + 1 < n) t = interior(i, gPrev, gNext);
+    if (i == 0) t.out = n == 2 ? gNext : (gNext * 3.0f - interior(1, gNext, gAfter).in) * 0.5f;
+    if (i == n - 1) t.in = n == 2 ? gPrev : (gPrev * 3.0f - previous.out) * 0.5f;
     const Quat& qi = cache[i].q;
-    if (i + 1 < n) cache[i].out = Normalized(tcb::HamiltonProduct(qi, tcb::ExpUnit((t.out - g[i]) * 0.5f)));
-    if (i > 0) cache[i].in = Normalized(tcb::HamiltonProduct(qi, tcb::ExpUnit((g[i - 1] - t.in) * 0.5f)));
+    if (i + 1 < n) cache[i].out = Normalized(tcb::HamiltonProduct(qi, tcb::ExpUnit((t.out - gNext) * 0.5f)));
+    if (i > 0) cache[i].in = Normalized(tcb::HamiltonProduct(qi, tcb::ExpUnit((gPrev - t.in) * 0.5f)));
+    previous = t;
+    gPrev = gNext;
+    gNext = gAfter;
+    gAfter = i + 2 < n - 1 ? step(i + 2) : Point3();
   }
   cacheValid = true;
 }

@@ -5,10 +5,9 @@
 //
 // Key table: SetNumKeys is O(n), SetKey O(1), SortKeys O(n) when the keys are in order and
 // O(n log n) otherwise. Evaluation sorts first if keys were set since the last sort.
-#include <vector>
-
 #include "host/geometry/Quat.h"
 #include "runtime/scene/ControllerBase.h"
+#include "runtime/scene/LargeTable.h"
 
 namespace runtime {
 
@@ -45,7 +44,7 @@ public:
   void SortKeys() final;
 
   /// The keys in time order.
-  const std::vector<Key>& Keys();
+  const LargeTable<Key>& Keys();
   /// The value the track gives without keys.
   const T& Constant() const { return constant; }
   /// Fault seam: a hidden key interface makes GetInterface(I_KEYINTERFACE) give null.
@@ -60,7 +59,7 @@ protected:
   /// Called after every change of the key table.
   virtual void KeysChanged() {}
 
-  std::vector<Key> keys;
+  LargeTable<Key> keys;
   T constant;
   int cursor = 0;
 
@@ -108,7 +107,7 @@ private:
   };
   void KeysChanged() override { cacheValid = false; }
   void BuildCache();
-  std::vector<Span> cache;
+  LargeTable<Span> cache;
   bool cacheValid = false;
 };
 

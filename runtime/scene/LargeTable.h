@@ -1,0 +1,52 @@
+#pragma once
+// Storage for tables that grow to millions of keys. Filling a fresh table of a few hundred
+// megabytes costs a page fault and a zeroed page per 4 KiB; a table of 4 MiB or more therefore
+// asks for transparent huge pages, which cut those faults by a factor of 512 where the system
+// leaves huge pages to the program (the common "madvise" setting). The advice covers only the
+// whole 2 MiB stretches inside the block, so the resident size stays what the table uses. Where
+// the advice is refused the table works as a plain one.
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+namespace runtime {
+
+template <class T>
+struct LargeTableAllocator {
+  using value_type = T;
+
+  /// Blocks from this size on get the advice; below it the faults are too few to matter.
+  static constexpr std::size_t kAdvisedBytes = std::size_t{4} << 20;
+
+  LargeTableAllocator() = default;
+  template <class U>
+  LargeTableAllocator(const LargeTableAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    const std::size_t bytes = n * sizeof(T);
+    void* block = ::operator new(bytes);
+    if (bytes >= kAdvisedBytes) Advise(block, bytes);
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* block, std::size_t) noexcept { ::operator delete(block); }
+
+  friend bool operator==(const LargeTableAllocator&, const LargeTableAllocator&) { return true; }
+
+private:
+  static void Advise(void* block, std::size_t bytes) {
+    constexpr std::uintptr_t kPage = 4096;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(kPage - 1);
+    if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  }
+};
+
+/// A key table: a vector whose large blocks are backed by huge pages where the system allows.
+template <class T>
+using LargeTable = std::vector<T, LargeTableAllocator<T>>;
+
+} // namespace runtime
