@@ -4,8 +4,6 @@
 // a second, the time per key and the peak heap growth per key.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -54,30 +52,14 @@ struct Removal {
   }
 } removal;
 
-/// What the timed calls cost: their wall time added up and the largest heap growth of one call.
-struct Cost {
-  double seconds = 0.0;
-  long long peak = 0;
-
-  template <class F>
-  void Measure(F&& f) {
-    const long long before = heap::LiveBytes();
-    heap::ResetPeak();
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
-    seconds += taken.count();
-    peak = std::max(peak, heap::PeakBytes() - before);
+/// Keys a second, the time per key and the peak heap growth per key.
+void Report(benchmark::State& state, const heap::Cost& cost) {
+  state.SetItemsProcessed(state.iterations() * kKeys);
+  if (state.iterations() > 0) {
+    state.counters["ns_per_key"] = cost.seconds * 1e9 / (static_cast<double>(state.iterations()) * kKeys);
   }
-
-  void Report(benchmark::State& state) const {
-    state.SetItemsProcessed(state.iterations() * kKeys);
-    if (state.iterations() > 0) {
-      state.counters["ns_per_key"] = seconds * 1e9 / (static_cast<double>(state.iterations()) * kKeys);
-    }
-    state.counters["peak_bytes_per_key"] = static_cast<double>(peak) / kKeys;
-  }
-};
+  state.counters["peak_bytes_per_key"] = static_cast<double>(cost.peak) / kKeys;
+}
 
 gltf::Result<gltf::Document> Load(gltf::Container container) {
   const std::filesystem::path& file = SceneFile(container);
@@ -96,7 +78,7 @@ bool Prepare(benchmark::State& state, gltf::Container container) {
 // The whole road of `tolvarin export` up to the module: file, description, runtime scene.
 void BM_GltfLoadAndBuild(benchmark::State& state, gltf::Container container) {
   if (!Prepare(state, container)) return;
-  Cost cost;
+  heap::Cost cost;
   for (auto _ : state) {
     std::string failure;
     cost.Measure([&] {
@@ -119,7 +101,7 @@ void BM_GltfLoadAndBuild(benchmark::State& state, gltf::Container container) {
       return;
     }
   }
-  cost.Report(state);
+  Report(state, cost);
 }
 BENCHMARK_CAPTURE(BM_GltfLoadAndBuild, glb, gltf::Container::Glb)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_GltfLoadAndBuild, gltf, gltf::Container::Gltf)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -127,7 +109,7 @@ BENCHMARK_CAPTURE(BM_GltfLoadAndBuild, gltf, gltf::Container::Gltf)->Unit(benchm
 // The stages of the load one at a time, to see which one holds it back.
 void BM_GltfLoadDocument(benchmark::State& state, gltf::Container container) {
   if (!Prepare(state, container)) return;
-  Cost cost;
+  heap::Cost cost;
   for (auto _ : state) {
     bool ok = false;
     cost.Measure([&] { ok = Load(container).ok(); });
@@ -136,7 +118,7 @@ void BM_GltfLoadDocument(benchmark::State& state, gltf::Container container) {
       return;
     }
   }
-  cost.Report(state);
+  Report(state, cost);
 }
 BENCHMARK_CAPTURE(BM_GltfLoadDocument, glb, gltf::Container::Glb)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_GltfLoadDocument, gltf, gltf::Container::Gltf)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -147,7 +129,7 @@ void BM_GltfReadScene(benchmark::State& state) {
     state.SkipWithError(doc.error().message.c_str());
     return;
   }
-  Cost cost;
+  heap::Cost cost;
   for (auto _ : state) {
     bool ok = false;
     cost.Measure([&] { ok = gltf::ReadScene(*doc, {}).ok(); });
@@ -156,7 +138,7 @@ void BM_GltfReadScene(benchmark::State& state) {
       return;
     }
   }
-  cost.Report(state);
+  Report(state, cost);
 }
 BENCHMARK(BM_GltfReadScene)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -171,7 +153,7 @@ void BM_GltfBuildScene(benchmark::State& state) {
     state.SkipWithError(description.error().message.c_str());
     return;
   }
-  Cost cost;
+  heap::Cost cost;
   for (auto _ : state) {
     bool ok = false;
     cost.Measure([&] {
@@ -183,7 +165,7 @@ void BM_GltfBuildScene(benchmark::State& state) {
       return;
     }
   }
-  cost.Report(state);
+  Report(state, cost);
 }
 BENCHMARK(BM_GltfBuildScene)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -201,7 +183,7 @@ void BM_GltfSampleCamera(benchmark::State& state) {
     return;
   }
   runtime::Node& camera = *scene.Root().Child(0);
-  Cost cost;
+  heap::Cost cost;
   for (auto _ : state) {
     bool ok = false;
     cost.Measure([&] {
@@ -213,7 +195,7 @@ void BM_GltfSampleCamera(benchmark::State& state) {
       return;
     }
   }
-  cost.Report(state);
+  Report(state, cost);
 }
 BENCHMARK(BM_GltfSampleCamera)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -221,7 +203,7 @@ BENCHMARK(BM_GltfSampleCamera)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_GltfSave(benchmark::State& state, gltf::Container container) {
   const gltf::CameraAnimation flight = bench::MakeFlight(kKeys);
   const std::filesystem::path out = TempFile("output", container);
-  Cost cost;
+  heap::Cost cost;
   for (auto _ : state) {
     std::string failure;
     cost.Measure([&] {
@@ -233,7 +215,7 @@ void BM_GltfSave(benchmark::State& state, gltf::Container container) {
       return;
     }
   }
-  cost.Report(state);
+  Report(state, cost);
 }
 BENCHMARK_CAPTURE(BM_GltfSave, glb, gltf::Container::Glb)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_GltfSave, gltf, gltf::Container::Gltf)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -4,12 +4,11 @@
 // sampling of the imported camera that the command-line tool does after the module.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "bench/plugin_import/HeapCounter.h"
@@ -28,6 +27,14 @@ runtime::Module* LoadedModule() {
     return nullptr;
   }
   return &module.Value();
+}
+
+/// Lines a second, the time per line and the peak heap growth per line.
+void ReportPerLine(benchmark::State& state, const heap::Cost& cost, int lines) {
+  const double perLine = cost.seconds / (static_cast<double>(state.iterations()) * lines);
+  state.counters["ns_per_line"] = perLine * 1e9;
+  state.counters["lines_per_s"] = 1.0 / perLine;
+  state.counters["peak_bytes_per_line"] = static_cast<double>(cost.peak) / lines;
 }
 
 /// A script of `lines` data lines as the exporter writes them, a camera flying a wavy path while
@@ -59,8 +66,7 @@ void BM_ImportThroughModule(benchmark::State& state) {
   }
   const int lines = static_cast<int>(state.range(0));
   const std::string& path = ScriptOf(lines);
-  double seconds = 0;
-  long long peakGrowth = 0;
+  heap::Cost cost;
   for (auto _ : state) {
     runtime::Scene scene;
     runtime::SceneHost host(scene);
@@ -69,23 +75,15 @@ void BM_ImportThroughModule(benchmark::State& state) {
       state.SkipWithError(importer.Error().c_str());
       return;
     }
-    const long long before = heap::LiveBytes();
-    heap::ResetPeak();
-    const auto start = std::chrono::steady_clock::now();
-    const int result = (*importer)->DoImport(path.c_str(), &host.Import(), &host, 1);
-    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
-    peakGrowth = std::max(peakGrowth, heap::PeakBytes() - before);
+    int result = 0;
+    const double taken = cost.Measure([&] { result = (*importer)->DoImport(path.c_str(), &host.Import(), &host, 1); });
     if (result != 1) {
       state.SkipWithError("the import failed");
       return;
     }
-    state.SetIterationTime(taken.count());
-    seconds += taken.count();
+    state.SetIterationTime(taken);
   }
-  const double perLine = seconds / (static_cast<double>(state.iterations()) * lines);
-  state.counters["ns_per_line"] = perLine * 1e9;
-  state.counters["lines_per_s"] = 1.0 / perLine;
-  state.counters["peak_bytes_per_line"] = static_cast<double>(peakGrowth) / lines;
+  ReportPerLine(state, cost, lines);
 }
 BENCHMARK(BM_ImportThroughModule)
     ->Arg(10'000)
@@ -106,8 +104,7 @@ void BM_SampleImportedCamera(benchmark::State& state) {
   }
   const int lines = static_cast<int>(state.range(0));
   const std::string& path = ScriptOf(lines);
-  double seconds = 0;
-  long long peakGrowth = 0;
+  heap::Cost cost;
   for (auto _ : state) {
     runtime::Scene scene;
     runtime::SceneHost host(scene);
@@ -118,23 +115,16 @@ void BM_SampleImportedCamera(benchmark::State& state) {
       return;
     }
     runtime::Node& camera = *scene.Root().Child(scene.Root().ChildCount() - 1);
-    const long long before = heap::LiveBytes();
-    heap::ResetPeak();
-    const auto start = std::chrono::steady_clock::now();
-    auto sampled = gltf::SampleCamera(camera, 4.0 / 3.0);
-    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
-    peakGrowth = std::max(peakGrowth, heap::PeakBytes() - before);
-    if (!sampled || sampled->times.size() != static_cast<std::size_t>(lines)) {
+    // Kept past the timed call, so that freeing the samples is not timed.
+    std::optional<decltype(gltf::SampleCamera(camera, 4.0 / 3.0))> sampled;
+    const double taken = cost.Measure([&] { sampled.emplace(gltf::SampleCamera(camera, 4.0 / 3.0)); });
+    if (!*sampled || (*sampled)->times.size() != static_cast<std::size_t>(lines)) {
       state.SkipWithError("the camera was not sampled at every key");
       return;
     }
-    state.SetIterationTime(taken.count());
-    seconds += taken.count();
+    state.SetIterationTime(taken);
   }
-  const double perLine = seconds / (static_cast<double>(state.iterations()) * lines);
-  state.counters["ns_per_line"] = perLine * 1e9;
-  state.counters["lines_per_s"] = 1.0 / perLine;
-  state.counters["peak_bytes_per_line"] = static_cast<double>(peakGrowth) / lines;
+  ReportPerLine(state, cost, lines);
 }
 BENCHMARK(BM_SampleImportedCamera)->Arg(10'000)->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -79,26 +79,28 @@ void ReportLines(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kLineCount);
 }
 
-void BM_ReadScriptLineSplitParse(benchmark::State& state) {
+/// Times read(file) over the input, opened afresh for every iteration, in lines a second.
+template <typename Read>
+void TimeReading(benchmark::State& state, Read read) {
   const std::string& path = InputPath();
   for (auto _ : state) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    benchmark::DoNotOptimize(ReadData([&] { return ReadScriptLine(file); }, ParseScriptNumber));
+    benchmark::DoNotOptimize(read(file));
     std::fclose(file);
   }
   ReportLines(state);
 }
+
+void BM_ReadScriptLineSplitParse(benchmark::State& state) {
+  TimeReading(state, [](std::FILE* file) { return ReadData([&] { return ReadScriptLine(file); }, ParseScriptNumber); });
+}
 BENCHMARK(BM_ReadScriptLineSplitParse)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ScriptReaderSplitParse(benchmark::State& state) {
-  const std::string& path = InputPath();
-  for (auto _ : state) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+  TimeReading(state, [](std::FILE* file) {
     ScriptReader reader(file);
-    benchmark::DoNotOptimize(ReadData([&] { return reader.ReadLine(); }, ParseScriptNumber));
-    std::fclose(file);
-  }
-  ReportLines(state);
+    return ReadData([&] { return reader.ReadLine(); }, ParseScriptNumber);
+  });
 }
 BENCHMARK(BM_ScriptReaderSplitParse)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -118,53 +120,34 @@ double ReadDataLines(ReadLine readLine) {
 }
 
 void BM_ReadScriptLineDataLine(benchmark::State& state) {
-  const std::string& path = InputPath();
-  for (auto _ : state) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    benchmark::DoNotOptimize(ReadDataLines([&] { return ReadScriptLine(file); }));
-    std::fclose(file);
-  }
-  ReportLines(state);
+  TimeReading(state, [](std::FILE* file) { return ReadDataLines([&] { return ReadScriptLine(file); }); });
 }
 BENCHMARK(BM_ReadScriptLineDataLine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ScriptReaderDataLine(benchmark::State& state) {
-  const std::string& path = InputPath();
-  for (auto _ : state) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+  TimeReading(state, [](std::FILE* file) {
     ScriptReader reader(file);
-    benchmark::DoNotOptimize(ReadDataLines([&] { return reader.ReadLine(); }));
-    std::fclose(file);
-  }
-  ReportLines(state);
+    return ReadDataLines([&] { return reader.ReadLine(); });
+  });
 }
 BENCHMARK(BM_ScriptReaderDataLine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ScriptReaderOnly(benchmark::State& state) {
-  const std::string& path = InputPath();
-  for (auto _ : state) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+  TimeReading(state, [](std::FILE* file) {
     ScriptReader reader(file);
     int lines = 0;
     while (reader.ReadLine() == 1) {
       ++lines;
     }
-    benchmark::DoNotOptimize(lines);
-    std::fclose(file);
-  }
-  ReportLines(state);
+    return lines;
+  });
 }
 BENCHMARK(BM_ScriptReaderOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BaselineFgetsSplitAtof(benchmark::State& state) {
-  const std::string& path = InputPath();
-  for (auto _ : state) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    benchmark::DoNotOptimize(
-        ReadData([&] { return ReadScriptLine(file); }, [](const char* field) { return std::atof(field); }));
-    std::fclose(file);
-  }
-  ReportLines(state);
+  TimeReading(state, [](std::FILE* file) {
+    return ReadData([&] { return ReadScriptLine(file); }, [](const char* field) { return std::atof(field); });
+  });
 }
 BENCHMARK(BM_BaselineFgetsSplitAtof)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -197,7 +180,7 @@ void BM_WriteClassicBlocks(benchmark::State& state) {
     benchmark::DoNotOptimize(writer.Close());
   }
   std::filesystem::remove(path);
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kLineCount);
+  ReportLines(state);
   state.SetLabel("items are blocks");
   // Each block is seven lines: label, CameraXYZ, TargetXYZ, Bank, FocalLength, Render, empty.
   state.counters["lines_per_s"] = benchmark::Counter(static_cast<double>(kClassicBlockLines) * kLineCount,
