@@ -188,6 +188,17 @@ protected:
     const std::vector<runtime::Node*> nodes = Nodes();
     return nodes.size() == 1 ? nodes[0] : nullptr;
   }
+  /// Expects the controllers installed on the node to hold the flight's seven keys each.
+  void ExpectInstalledControllersHoldTheKeys() {
+    EXPECT_EQ(KeyCount(installedPosition), 7);
+    EXPECT_EQ(KeyCount(installedRotation), 7);
+  }
+  /// Expects the imported node still to have the installed controllers, with the keys in them.
+  void ExpectInstalledControllersKeptWithTheKeys() {
+    EXPECT_EQ(Imported()->Transform()->GetPositionController(), installedPosition);
+    EXPECT_EQ(Imported()->Transform()->GetRotationController(), installedRotation);
+    ExpectInstalledControllersHoldTheKeys();
+  }
 
   Controller* installedPosition = nullptr;
   Controller* installedRotation = nullptr;
@@ -199,10 +210,7 @@ TEST_F(SubControllerTest, RightClassIsKeptWithoutAskingForAnother) {
                      [] { return new runtime::TcbRotationController(); });
   ASSERT_EQ(Import(Fixture("flight.scr")).result, 1);
   ASSERT_NE(Imported(), nullptr);
-  EXPECT_EQ(Imported()->Transform()->GetPositionController(), installedPosition);
-  EXPECT_EQ(Imported()->Transform()->GetRotationController(), installedRotation);
-  EXPECT_EQ(KeyCount(installedPosition), 7);
-  EXPECT_EQ(KeyCount(installedRotation), 7);
+  ExpectInstalledControllersKeptWithTheKeys();
   EXPECT_EQ(sceneHost.CreateInstanceCount(), 2); // the two float tracks only
 }
 
@@ -225,10 +233,7 @@ TEST_F(SubControllerTest, RefusedReplacementIsDiscardedAndTheOldControllerTakesT
   InstallOnEveryNode([] { return new OddPosition(); }, [] { return new OddRotation(); });
   ASSERT_EQ(Import(Fixture("flight.scr")).result, 1);
   ASSERT_NE(Imported(), nullptr);
-  EXPECT_EQ(Imported()->Transform()->GetPositionController(), installedPosition);
-  EXPECT_EQ(Imported()->Transform()->GetRotationController(), installedRotation);
-  EXPECT_EQ(KeyCount(installedPosition), 7);
-  EXPECT_EQ(KeyCount(installedRotation), 7);
+  ExpectInstalledControllersKeptWithTheKeys();
   EXPECT_EQ(sceneHost.CreateInstanceCount(), 4);
 }
 
@@ -237,8 +242,7 @@ TEST_F(SubControllerTest, WithoutAReplacementTheNodesOwnControllerTakesTheKeys) 
   InstallOnEveryNode([] { return new OddPosition(); }, [] { return new OddRotation(); });
   ASSERT_EQ(Import(Fixture("flight.scr")).result, 1);
   ASSERT_NE(Imported(), nullptr);
-  EXPECT_EQ(KeyCount(installedPosition), 7);
-  EXPECT_EQ(KeyCount(installedRotation), 7);
+  ExpectInstalledControllersHoldTheKeys();
 }
 
 struct FaultCase {
