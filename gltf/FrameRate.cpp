@@ -1,16 +1,26 @@
 #include "gltf/FrameRate.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
 namespace gltf {
 namespace {
 
+/// 2^(ilogb(f) - 23), the spacing of floats at f, for a normal f; read from f's exponent bits
+/// rather than through ilogb and ldexp, which cost more than the rest of OnFrame together. An
+/// infinity gives 2^105 here, and no frame test of it passes whatever the tolerance.
+double FloatSpacing(float f) {
+  const int exponent = static_cast<int>((std::bit_cast<std::uint32_t>(f) >> 23) & 0xFFu) - 127;
+  return std::bit_cast<double>(static_cast<std::uint64_t>(exponent - 23 + 1023) << 52);
+}
+
 /// How far from a frame, in frames, a time may lie and still count as on it: a thousandth of a
 /// frame, or four float ulps of the time when that is more (long animations).
 double Tolerance(float seconds, int fps) {
-  return std::max(1e-3, 4.0 * std::ldexp(1.0, std::ilogb(std::max(std::fabs(seconds), 1e-30f)) - 23) * fps);
+  return std::max(1e-3, 4.0 * FloatSpacing(std::max(std::fabs(seconds), 1e-30f)) * fps);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // of animations, the animation range and the frame rate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "GltfTestSupport.h"
@@ -376,6 +377,28 @@ TEST(FrameRate, TheSmallestCandidateThatPutsEveryKeyOnAFrame) {
     std::vector<std::span<const float>> spans(lists.begin(), lists.end());
     EXPECT_EQ(gltf::ChooseRate(spans), want) << (lists.empty() || lists[0].empty() ? -1.0f : lists[0][0]);
   }
+}
+
+TEST(FrameRate, OnFrameAllowsFourUlpsOfTheTimeAtEveryMagnitude) {
+  // The tolerance as first written, through the C library: a thousandth of a frame, or four float
+  // ulps of the time when that is more.
+  const auto reference = [](float seconds, int fps) {
+    const double frames = static_cast<double>(seconds) * fps;
+    const double ulp = std::ldexp(1.0, std::ilogb(std::max(std::fabs(seconds), 1e-30f)) - 23);
+    return std::fabs(frames - std::round(frames)) <= std::max(1e-3, 4.0 * ulp * fps);
+  };
+  for (int fps : {24, 30, 60}) {
+    for (float base : {1e-30f, 1e-7f, 0.5f, 1.0f, 3600.0f, 65536.0f, 447392.0f}) {
+      // Whole frames and the floats just beside them, and times between frames.
+      for (float t : {base, std::round(base * fps) / fps, std::nextafter(std::round(base * fps) / fps, 0.0f),
+                      std::nextafter(base, 1e30f), base + 0.5f / fps, base + 0.4999f / fps}) {
+        for (float s : {t, -t}) EXPECT_EQ(gltf::OnFrame(s, fps), reference(s, fps)) << s << " s at " << fps;
+      }
+    }
+  }
+  EXPECT_TRUE(gltf::OnFrame(3600.0f * 24 + 1.0f / 3, 30));
+  EXPECT_FALSE(gltf::OnFrame(0.5f / 30, 30));
+  for (float odd : {INFINITY, -INFINITY, NAN}) EXPECT_FALSE(gltf::OnFrame(odd, 30)) << odd;
 }
 
 TEST(FrameRate, AnExplicitRateWinsAndMustBeOneTheHostKeeps) {
