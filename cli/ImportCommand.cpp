@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <future>
 #include <string>
+#include <system_error>
 
 #include "cli/Commands.h"
 #include "cli/DialogAnswers.h"
@@ -37,9 +38,14 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
   runtime::Scene& scene = operation->Scene();
   const std::size_t nodesBefore = static_cast<std::size_t>(scene.Root().ChildCount());
   // The script's own look for non-finite fields reads it beside the module's import rather than
-  // after it; each has its own line buffer (the module's reader is the module's).
-  std::future<std::optional<NonFiniteField>> nonFinite =
-      std::async(std::launch::async, FindNonFiniteField, options.script);
+  // after it; each has its own line buffer (the module's reader is the module's). Without a thread
+  // to spare it runs after the import, as it always did.
+  std::future<std::optional<NonFiniteField>> nonFinite;
+  try {
+    nonFinite = std::async(std::launch::async, FindNonFiniteField, options.script);
+  } catch (const std::system_error&) {
+    nonFinite = std::async(std::launch::deferred, FindNonFiniteField, options.script);
+  }
   int result = 0;
   {
     OperatorScope scope(ImportDialogSteps(options));
