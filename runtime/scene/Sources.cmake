@@ -15,3 +15,6 @@ target_sources(hostcore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TcbSpline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TransformController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UniqueName.cpp)
+# Long key tables build their caches on several threads (Ranges.h).
+find_package(Threads REQUIRED)
+target_link_libraries(hostcore PRIVATE Threads::Threads)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/scene/KeySearch.h"
+#include "runtime/scene/Ranges.h"
 #include "runtime/scene/TcbSpline.h"
 
 namespace runtime {
@@ -233,8 +234,10 @@ void TcbRotationController::BuildCache() {
     return;
   }
   // g[i]: the logarithm of the step from key i to key i+1, in key i's frame. Each is needed by
-  // four tangents and control points, all within keys i-1 to i+2, so the walk keeps the three it
-  // needs at a time rather than a table of them; the arc tangent is still taken once per segment.
+  // four tangents and control points, all within keys i-1 to i+2, so a walk over keys keeps the
+  // three it needs at a time rather than a table of them. A key's control points depend on the
+  // orientations of keys i-1 to i+2 alone, so ranges of keys are built apart, and those of a long
+  // track on several threads; each point is the same whichever range computes it.
   const auto step = [&](int i) { return tcb::LogUnit(tcb::HamiltonProduct(cache[i].q.Conjugate(), cache[i + 1].q)); };
   struct Tangents {
     Point3 in, out;
@@ -246,23 +249,25 @@ void TcbRotationController::BuildCache() {
                                           static_cast<double>(keys[i + 1].time) - k.time);
     return Tangents{gPrev * w.inPrev + gNext * w.inNext, gPrev * w.outPrev + gNext * w.outNext};
   };
-  // At key i: gPrev = g[i-1], gNext = g[i], gAfter = g[i+1], each where it exists. The natural
-  // ends need their neighbour's tangents: the first key key 1's, the last key key n-2's.
-  Point3 gPrev, gNext = step(0), gAfter = n > 2 ? step(1) : Point3();
-  Tangents previous;
-  for (int i = 0; i < n; ++i) {
-    Tangents t;
-    if (i > 0 && i + 1 < n) t = interior(i, gPrev, gNext);
-    if (i == 0) t.out = n == 2 ? gNext : (gNext * 3.0f - interior(1, gNext, gAfter).in) * 0.5f;
-    if (i == n - 1) t.in = n == 2 ? gPrev : (gPrev * 3.0f - previous.out) * 0.5f;
-    const Quat& qi = cache[i].q;
-    if (i + 1 < n) cache[i].out = Normalized(tcb::HamiltonProduct(qi, tcb::ExpUnit((t.out - gNext) * 0.5f)));
-    if (i > 0) cache[i].in = Normalized(tcb::HamiltonProduct(qi, tcb::ExpUnit((gPrev - t.in) * 0.5f)));
-    previous = t;
-    gPrev = gNext;
-    gNext = gAfter;
-    gAfter = i + 2 < n - 1 ? step(i + 2) : Point3();
-  }
+  const auto controlPoints = [&](int begin, int end) {
+    // At key i: gPrev = g[i-1], gNext = g[i], gAfter = g[i+1], each where it exists. The natural
+    // ends need their neighbour's tangents: the first key key 1's, the last key key n-2's.
+    const auto g = [&](int i) { return i >= 0 && i < n - 1 ? step(i) : Point3(); };
+    Point3 gPrev = g(begin - 1), gNext = g(begin), gAfter = g(begin + 1);
+    for (int i = begin; i < end; ++i) {
+      Tangents t;
+      if (i > 0 && i + 1 < n) t = interior(i, gPrev, gNext);
+      if (i == 0) t.out = n == 2 ? gNext : (gNext * 3.0f - interior(1, gNext, gAfter).in) * 0.5f;
+      if (i == n - 1) t.in = n == 2 ? gPrev : (gPrev * 3.0f - interior(n - 2, g(n - 3), gPrev).out) * 0.5f;
+      const Quat& qi = cache[i].q;
+      if (i + 1 < n) cache[i].out = Normalized(tcb::HamiltonProduct(qi, tcb::ExpUnit((t.out - gNext) * 0.5f)));
+      if (i > 0) cache[i].in = Normalized(tcb::HamiltonProduct(qi, tcb::ExpUnit((gPrev - t.in) * 0.5f)));
+      gPrev = gNext;
+      gNext = gAfter;
+      gAfter = g(i + 2);
+    }
+  };
+  ForEachRange(n, controlPoints);
   cacheValid = true;
 }
 

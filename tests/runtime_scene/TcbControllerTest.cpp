@@ -1,6 +1,8 @@
 // The keyed TCB controllers: Kochanek-Bartels evaluation, relative rotation keys, key table.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <vector>
 
 #include "host/geometry/Matrix3.h"
@@ -192,6 +194,59 @@ TEST(TcbRotation, KeyMadeAtATimeKeepsTheNextOrientation) {
   EXPECT_EQ(track.GetNumKeys(), 3);
   ExpectSameRotation(track.Evaluate(0), moved);
   ExpectSameRotation(track.Evaluate(100), moved * AxisAngle(kZ, Deg(-10.0f)) * wanted);
+}
+
+// Component by component, the sign chosen so that both lie in one hemisphere.
+void ExpectSameQuat(const Quat& actual, const Quat& expected, float tol) {
+  const float s = QuatDot(actual, expected) < 0.0f ? -1.0f : 1.0f;
+  EXPECT_NEAR(actual.x * s, expected.x, tol);
+  EXPECT_NEAR(actual.y * s, expected.y, tol);
+  EXPECT_NEAR(actual.z * s, expected.z, tol);
+  EXPECT_NEAR(actual.w * s, expected.w, tol);
+}
+
+TEST(TcbRotation, LongTrackIsTheSameAcrossTheRangesItsCacheIsBuiltIn) {
+  // A track long enough for its control points to be built in ranges, on several threads where
+  // the machine has them. Each segment depends on keys i-1 to i+2 only, so a short track of the
+  // keys around it, started at the long track's orientation, must give the same curve there.
+  constexpr int n = 140000;
+  std::vector<TcbKey> table(n);
+  for (int i = 0; i < n; ++i) {
+    const float a = 0.37f * static_cast<float>(i);
+    table[i].time = 160 * i;
+    table[i].rotation = AngAxis(Normalize(Point3(std::sin(a), std::cos(1.3f * a), 0.6f)), Deg(1.0f + static_cast<float>(i % 5)));
+    table[i].tension = i % 7 == 0 ? 0.4f : 0.0f;
+    table[i].bias = i % 11 == 0 ? -0.3f : 0.0f;
+  }
+  TcbRotationController track;
+  Fill(track, table);
+
+  // Window [first, first + count) of the long track as a track of its own.
+  const auto window = [&](int first, int count) {
+    std::vector<TcbKey> keys(table.begin() + first, table.begin() + first + count);
+    if (first > 0) keys[0].rotation = AngAxis(track.AbsoluteKey(first));
+    auto part = std::make_unique<TcbRotationController>();
+    Fill(*part, keys);
+    return part;
+  };
+  std::vector<int> segments = {0, n - 2};
+  for (int parts = 2; parts <= 8; ++parts) {
+    for (int p = 1; p < parts; ++p) {
+      const int bound = static_cast<int>(static_cast<long long>(n) * p / parts);
+      for (int i = bound - 3; i <= bound + 2; ++i) segments.push_back(i);
+    }
+  }
+  for (int i : segments) {
+    SCOPED_TRACE(i);
+    // Interior segments: keys i-2 to i+3, so that neither of the segment's keys is an end of the
+    // window. The end segments: the track's own first or last four keys.
+    const int first = i == 0 ? 0 : i == n - 2 ? n - 4 : i - 2;
+    const auto part = window(first, i == 0 || i == n - 2 ? 4 : 6);
+    for (int step : {40, 80, 120}) {
+      const TimeValue t = 160 * i + step;
+      ExpectSameQuat(track.Evaluate(t), part->Evaluate(t), 1e-5f);
+    }
+  }
 }
 
 TEST(TcbController, ConstantWithoutKeysAndClassIdentifiers) {
