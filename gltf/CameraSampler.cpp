@@ -9,6 +9,7 @@
 #include "gltf/FrameRate.h"
 #include "runtime/scene/ControllerBase.h"
 #include "runtime/scene/Node.h"
+#include "runtime/scene/Ranges.h"
 
 namespace gltf {
 namespace {
@@ -52,13 +53,22 @@ Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect) {
   out.times.resize(n);
   out.translations.resize(3 * n);
   out.rotations.resize(4 * n);
+  // Each key's transform is the runtime's own evaluation there. Once a first evaluation has
+  // sorted the keys and built the tracks' caches, evaluations only read, so the keys are taken in
+  // ranges on several threads; the hemisphere of each rotation follows the one before it, so
+  // that pass runs in order afterwards.
+  (void)node.GetWorldTransform(ticks.front());
+  runtime::ForEachRange(static_cast<int>(n), [&](int begin, int end) {
+    for (std::size_t k = static_cast<std::size_t>(begin); k < static_cast<std::size_t>(end); ++k) {
+      const Matrix3 world = node.GetWorldTransform(ticks[k]);
+      out.times[k] = static_cast<float>(static_cast<double>(ticks[k]) / kTicksPerSecond);
+      axes::PointToGltf(world.GetTrans(), &out.translations[3 * k]);
+      axes::RotationToGltf(Quat(world), &out.rotations[4 * k]);
+    }
+  });
   float previous[4] = {0, 0, 0, 1};
   for (std::size_t k = 0; k < n; ++k) {
-    const Matrix3 world = node.GetWorldTransform(ticks[k]);
-    out.times[k] = static_cast<float>(static_cast<double>(ticks[k]) / kTicksPerSecond);
-    axes::PointToGltf(world.GetTrans(), &out.translations[3 * k]);
     float* q = &out.rotations[4 * k];
-    axes::RotationToGltf(Quat(world), q);
     const double len = std::sqrt(double(q[0]) * q[0] + double(q[1]) * q[1] + double(q[2]) * q[2] + double(q[3]) * q[3]);
     const double dot = double(q[0]) * previous[0] + double(q[1]) * previous[1] + double(q[2]) * previous[2] + double(q[3]) * previous[3];
     const double scale = (dot < 0.0 ? -1.0 : 1.0) / (len > 0.0 ? len : 1.0);

@@ -10,8 +10,10 @@ namespace runtime {
 
 /// A runtime controller: single-owner (see Ownership.h), discarded with DeleteThis.
 ///
-/// Evaluation keeps a cursor into the key table and sorts keys lazily, so it mutates the
-/// controller: a controller is used from one thread at a time.
+/// The first evaluation after a change of the keys sorts them and builds what the track caches,
+/// so it mutates the controller; the evaluations after it only read, and may run on several
+/// threads at once while nothing changes the controller. Everything else is for one thread at a
+/// time.
 class ControllerBase : public Controller, public Holdable {
 public:
   ControllerBase() = default;

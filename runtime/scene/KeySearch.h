@@ -1,18 +1,24 @@
 #pragma once
 // Finding the key segment that contains a time, for key tables sorted by time.
+#include <algorithm>
+
 #include "host/geometry/Interval.h"
 
 namespace runtime {
 
 /// The index k with time(k) <= t < time(k + 1), for a table of n >= 2 keys in time order and
-/// time(0) <= t < time(n - 1). Tries the cursor's segment and the next one first (sequential
-/// sampling), then searches by bisection; the cursor is left at the result.
+/// time(0) <= t < time(n - 1). The first guess is where t lies if the keys are evenly spaced
+/// (one key a frame: the guess is right), then its neighbours; otherwise bisection. It only
+/// reads, so evaluations on several threads may search one table at once.
 template <class TimeOf>
-int FindSegment(TimeOf timeOf, int n, TimeValue t, int& cursor) {
-  int k = cursor;
-  if (k >= 0 && k + 1 < n && timeOf(k) <= t) {
-    if (t < timeOf(k + 1)) return k;
-    if (k + 2 < n && t < timeOf(k + 2)) return cursor = k + 1;
+int FindSegment(TimeOf timeOf, int n, TimeValue t) {
+  const double first = timeOf(0), last = timeOf(n - 1);
+  const int guess = std::clamp(static_cast<int>((t - first) / (last - first) * (n - 1)), 0, n - 2);
+  if (timeOf(guess) <= t) {
+    if (t < timeOf(guess + 1)) return guess;
+    if (guess + 2 < n && t < timeOf(guess + 2)) return guess + 1;
+  } else if (guess > 0 && timeOf(guess - 1) <= t) {
+    return guess - 1;
   }
   int lo = 0, hi = n - 1; // timeOf(lo) <= t < timeOf(hi)
   while (hi - lo > 1) {
@@ -23,7 +29,7 @@ int FindSegment(TimeOf timeOf, int n, TimeValue t, int& cursor) {
       hi = mid;
     }
   }
-  return cursor = lo;
+  return lo;
 }
 
 /// The fraction of the way from t0 to t1 at t, for t0 < t1.

@@ -106,7 +106,7 @@ T SampledController<T, Super>::Evaluate(TimeValue t) {
   if (n == 0) return constant;
   if (n == 1 || t <= times.front()) return values.front();
   if (t >= times.back()) return values.back();
-  const int k = FindSegment([this](int i) { return times[static_cast<std::size_t>(i)]; }, n, t, cursor);
+  const int k = FindSegment([this](int i) { return times[static_cast<std::size_t>(i)]; }, n, t);
   const std::size_t a = static_cast<std::size_t>(k), b = a + 1;
   const float u = SegmentFraction(times[a], times[b], t);
   switch (interpolation) {
@@ -170,7 +170,6 @@ Status SampledController<T, Super>::SetKeys(std::span<const TimeValue> keyTimes,
   values.assign(keyValues.begin(), keyValues.end());
   inTangents.assign(Cubic() ? times.size() : 0, Zero<T>());
   outTangents.assign(Cubic() ? times.size() : 0, Zero<T>());
-  cursor = 0;
   return {};
 }
 

@@ -65,7 +65,6 @@ private:
   LargeTable<T> values;
   LargeTable<T> inTangents;
   LargeTable<T> outTangents;
-  int cursor = 0;
 };
 
 using SampledFloatController = SampledController<float, CTRL_FLOAT_CLASS_ID>;

@@ -61,11 +61,11 @@ V SegmentValue(const Keys& keys, int k, float u) {
 
 // Evaluates a float or position track; with n >= 1 keys in order.
 template <class V, class Keys>
-V EvaluateCurve(const Keys& keys, TimeValue t, int& cursor) {
+V EvaluateCurve(const Keys& keys, TimeValue t) {
   const int n = static_cast<int>(keys.size());
   if (n == 1 || t <= keys.front().time) return keys.front().value;
   if (t >= keys.back().time) return keys.back().value;
-  const int k = FindSegment([&keys](int i) { return keys[i].time; }, n, t, cursor);
+  const int k = FindSegment([&keys](int i) { return keys[i].time; }, n, t);
   return SegmentValue<V>(keys, k, SegmentFraction(keys[k].time, keys[k + 1].time, t));
 }
 
@@ -184,7 +184,7 @@ template class TcbController<Quat, CTRL_ROTATION_CLASS_ID, AngAxis>;
 // ---- float and position ---------------------------------------------------------------------
 
 float TcbFloatController::Evaluate(TimeValue t) {
-  return Prepare() ? EvaluateCurve<float>(keys, t, cursor) : constant;
+  return Prepare() ? EvaluateCurve<float>(keys, t) : constant;
 }
 
 void TcbFloatController::SetValue(TimeValue t, const float& value, bool makeKey) {
@@ -200,7 +200,7 @@ void TcbFloatController::SetValue(TimeValue t, const float& value, bool makeKey)
 }
 
 Point3 TcbPositionController::Evaluate(TimeValue t) {
-  return Prepare() ? EvaluateCurve<Point3>(keys, t, cursor) : constant;
+  return Prepare() ? EvaluateCurve<Point3>(keys, t) : constant;
 }
 
 void TcbPositionController::SetValue(TimeValue t, const Point3& value, bool makeKey) {
@@ -277,7 +277,7 @@ Quat TcbRotationController::Evaluate(TimeValue t) {
   const int n = static_cast<int>(keys.size());
   if (n == 1 || t <= keys.front().time) return cache.front().q;
   if (t >= keys.back().time) return cache.back().q;
-  const int k = FindSegment([this](int i) { return keys[i].time; }, n, t, cursor);
+  const int k = FindSegment([this](int i) { return keys[i].time; }, n, t);
   const float u = tcb::Ease(SegmentFraction(keys[k].time, keys[k + 1].time, t), keys[k].easeOut, keys[k + 1].easeIn);
   return tcb::Squad(cache[k].q, cache[k + 1].q, cache[k].out, cache[k + 1].in, u);
 }

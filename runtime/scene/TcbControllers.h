@@ -61,7 +61,6 @@ protected:
 
   LargeTable<Key> keys;
   T constant;
-  int cursor = 0;
 
 private:
   bool sorted = true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/geometry/Matrix3.h"
+#include "runtime/scene/KeySearch.h"
 #include "runtime/scene/TcbControllers.h"
 #include "tests/runtime_scene/Expect.h"
 
@@ -245,6 +246,29 @@ TEST(TcbRotation, LongTrackIsTheSameAcrossTheRangesItsCacheIsBuiltIn) {
     for (int step : {40, 80, 120}) {
       const TimeValue t = 160 * i + step;
       ExpectSameQuat(track.Evaluate(t), part->Evaluate(t), 1e-5f);
+    }
+  }
+}
+
+TEST(KeySearch, SegmentIsTheLastKeyAtOrBeforeTheTimeForAnySpacing) {
+  const std::vector<std::vector<TimeValue>> tables = {
+      {0, 160},
+      {0, 160, 320, 480, 640, 800},              // even: the first guess
+      {-4800, -10, 0, 1, 2, 3, 9000},           // uneven: neighbours and bisection
+      {0, 100, 100, 100, 200, 5000, 5001},      // repeated times: the last of them
+      {0, 1, 2, 3, 4, 5, 6, 7, 100000},         // one long segment at the end
+  };
+  for (const auto& times : tables) {
+    const int n = static_cast<int>(times.size());
+    // Every key's own time and a sweep between the ends.
+    std::vector<TimeValue> at(times.begin(), times.end() - 1);
+    for (TimeValue t = times.front(); t < times.back(); t += std::max<TimeValue>(1, (times.back() - times.front()) / 997)) {
+      at.push_back(t);
+    }
+    for (TimeValue t : at) {
+      int want = 0;
+      while (want + 1 < n - 1 && times[static_cast<std::size_t>(want + 1)] <= t) ++want;
+      EXPECT_EQ(FindSegment([&](int i) { return times[static_cast<std::size_t>(i)]; }, n, t), want) << t;
     }
   }
 }
