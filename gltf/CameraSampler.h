@@ -14,7 +14,8 @@ namespace gltf {
 /// transform as the runtime evaluates it there, in glTF axes; quaternions kept in one
 /// hemisphere so that LINEAR interpolation takes the short way. The field of view and target
 /// distance are the camera's at the first key; yfov follows from the horizontal field of view
-/// and aspect. An Error when the node shows no camera.
+/// and aspect. An Error when the node shows no camera. A long flight is evaluated on several
+/// threads at once (see ControllerBase): nothing may change the node's tracks meanwhile.
 Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect);
 
 /// The first key whose time, position or rotation is not finite, or -1.
