@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -170,7 +171,10 @@ TEST_P(ModuleRefusal, SaysWhyAndLeavesNothingAttached) {
   EXPECT_EQ(events, GetParam().events);
 }
 
-const std::string NotAModule = std::filesystem::temp_directory_path() / "tolvarin-not-a-module.dle";
+// Named by process: ctest runs each case in a process of its own, in parallel, and each writes and
+// removes this file.
+const std::string NotAModule =
+    std::filesystem::temp_directory_path() / ("tolvarin-not-a-module-" + std::to_string(::getpid()) + ".dle");
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, ModuleRefusal,
