@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -115,9 +116,14 @@ TEST(ScriptReaderProperty, MatchesReadScriptLineOnRandomFiles) {
   }
 }
 
+/// A file name of this process's own in the temporary folder: test processes run in parallel.
+std::filesystem::path ScratchFile(const std::string& stem) {
+  return std::filesystem::temp_directory_path() / (stem + "-" + std::to_string(::getpid()) + ".scr");
+}
+
 TEST(ReadScriptLineStreams, KeepsNoStateBetweenStreams) {
-  const std::filesystem::path first = std::filesystem::temp_directory_path() / "script_reader_first.scr";
-  const std::filesystem::path second = std::filesystem::temp_directory_path() / "script_reader_second.scr";
+  const std::filesystem::path first = ScratchFile("script_reader_first");
+  const std::filesystem::path second = ScratchFile("script_reader_second");
   for (const auto& [path, text] : {std::pair{first, "abc\nfirst 2\n"}, std::pair{second, "xyz\nsecond 2\n"}}) {
     std::FILE* out = std::fopen(path.c_str(), "wb");
     ASSERT_NE(out, nullptr);
@@ -145,7 +151,7 @@ TEST(ReadScriptLineStreams, KeepsNoStateBetweenStreams) {
 }
 
 TEST(ReadScriptLineStreams, ReadErrorEndsTheData) {
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "script_reader_writeonly.scr";
+  const std::filesystem::path path = ScratchFile("script_reader_writeonly");
   std::FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr);
   std::fputs("Vista Script File\n", file);
