@@ -47,9 +47,11 @@ Result<std::unique_ptr<Controller>> MakeController(const Track& track, const typ
     }
     s = c->SetCubicKeys(track.ticks, in, value, out);
   } else {
-    std::vector<T> value(n);
-    for (std::size_t k = 0; k < n; ++k) value[k] = ValueAt<T>(track.values.data() + k * comps);
-    s = c->SetKeys(track.ticks, value);
+    // Filled in place and handed over: a million-key track is written once, not copied.
+    runtime::LargeTable<T> value;
+    value.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) value.push_back(ValueAt<T>(track.values.data() + k * comps));
+    s = c->SetKeys(track.ticks, std::move(value));
   }
   if (!s) return Error{track.origin + ": " + s.message()};
   return c;

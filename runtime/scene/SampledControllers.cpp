@@ -161,13 +161,18 @@ Status SampledController<T, Super>::CheckTimes(std::span<const TimeValue> keyTim
 
 template <class T, SClass_ID Super>
 Status SampledController<T, Super>::SetKeys(std::span<const TimeValue> keyTimes, std::span<const T> keyValues) {
+  return SetKeys(keyTimes, LargeTable<T>(keyValues.begin(), keyValues.end()));
+}
+
+template <class T, SClass_ID Super>
+Status SampledController<T, Super>::SetKeys(std::span<const TimeValue> keyTimes, LargeTable<T>&& keyValues) {
   if (keyTimes.size() != keyValues.size()) {
     return Status::Error(std::to_string(keyTimes.size()) + " key times but " + std::to_string(keyValues.size()) +
                          " values");
   }
   if (Status s = CheckTimes(keyTimes); !s) return s;
   times.assign(keyTimes.begin(), keyTimes.end());
-  values.assign(keyValues.begin(), keyValues.end());
+  values = std::move(keyValues);
   inTangents.assign(Cubic() ? times.size() : 0, Zero<T>());
   outTangents.assign(Cubic() ? times.size() : 0, Zero<T>());
   return {};

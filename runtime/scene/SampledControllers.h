@@ -36,6 +36,9 @@ public:
 
   /// Replaces the keys (Linear and Step tracks; a cubic track gets zero tangents).
   Status SetKeys(std::span<const TimeValue> keyTimes, std::span<const T> keyValues);
+  /// The same, keeping keyValues' own table: a reader that fills a table of a million values
+  /// hands it over instead of having it copied.
+  Status SetKeys(std::span<const TimeValue> keyTimes, LargeTable<T>&& keyValues);
   /// Replaces the keys of a cubic track: per key an in-tangent, a value and an out-tangent.
   Status SetCubicKeys(std::span<const TimeValue> keyTimes, std::span<const T> inTangents,
                       std::span<const T> keyValues, std::span<const T> outTangents);

@@ -74,6 +74,19 @@ TEST(SampledRotation, CubicSplineIsNormalized) {
   ExpectSameRotation(track.Evaluate(2400), AxisAngle(kZ, Deg(90.0f)));
 }
 
+TEST(SampledController, KeysHandedOverInATableAreTheKeysCopiedFromASpan) {
+  const std::vector<TimeValue> times{0, 2400, 4800};
+  const std::vector<Quat> values{Quat(), AxisAngle(kZ, Deg(90.0f)), AxisAngle(kZ, Deg(200.0f))};
+  SampledRotationController copied, handed;
+  ASSERT_TRUE(copied.SetKeys(times, values));
+  ASSERT_TRUE(handed.SetKeys(times, LargeTable<Quat>(values.begin(), values.end())));
+  ASSERT_EQ(handed.NumKeys(), 3);
+  for (TimeValue t : {-10, 0, 700, 2400, 3000, 4800, 5000}) EXPECT_EQ(handed.Evaluate(t), copied.Evaluate(t)) << t;
+  SampledRotationController cubic(Interpolation::CubicSpline);
+  ASSERT_TRUE(cubic.SetKeys(times, LargeTable<Quat>(values.begin(), values.end())));
+  EXPECT_EQ(cubic.InTangents().size(), 3u) << "a cubic track gets zero tangents";
+}
+
 TEST(SampledController, RefusesKeysThatDoNotIncrease) {
   SampledScaleController track;
   const std::vector<TimeValue> times{0, 160, 160};
@@ -82,6 +95,9 @@ TEST(SampledController, RefusesKeysThatDoNotIncrease) {
   ASSERT_FALSE(s);
   EXPECT_NE(s.message().find("key 2 at tick 160"), std::string::npos) << s.message();
   EXPECT_FALSE(track.SetKeys(std::vector<TimeValue>{0, 1}, std::vector<Point3>(1)));
+  // A table handed over is refused for the same faults.
+  EXPECT_FALSE(track.SetKeys(times, LargeTable<Point3>(3)));
+  EXPECT_FALSE(track.SetKeys(std::vector<TimeValue>{0, 1}, LargeTable<Point3>(1)));
   EXPECT_EQ(track.NumKeys(), 0);
   ASSERT_TRUE(track.AppendKey(10, {}));
   EXPECT_FALSE(track.AppendKey(10, {}));
