@@ -263,7 +263,7 @@ Result<std::vector<std::size_t>> SelectAnimations(const json& anims, const ReadO
 
 Status ReadAnimations(const Document& doc, const ReadOptions& options, const std::vector<int>& nodeIndex,
                       const std::vector<std::vector<int>>& cameraUsers, SceneDescription& scene,
-                      std::vector<std::vector<float>>& seconds) {
+                      KeyTimeLists& seconds) {
   const tinygltf::Model& m = *doc.model;
   const json empty = json::array();
   const json& anims = doc.json.contains("animations") ? doc.json["animations"] : empty;
@@ -272,6 +272,7 @@ Status ReadAnimations(const Document& doc, const ReadOptions& options, const std
   if (!selected) return selected.error();
 
   std::map<std::pair<TrackTarget, int>, std::string> claimed; // (target, file index) -> who
+  std::map<int, std::size_t> listOfAccessor;                   // key-time accessor -> seconds.lists index
   for (std::size_t a : *selected) {
     const json& anim = anims[a];
     const std::string animLabel = AnimationLabel(anim, a);
@@ -320,12 +321,18 @@ Status ReadAnimations(const Document& doc, const ReadOptions& options, const std
       bool ok = false;
       track.interpolation = ParseInterpolation(sampler.interpolation, ok);
       if (!ok) return Error{owner + ": interpolation '" + sampler.interpolation + "' is not LINEAR, STEP or CUBICSPLINE"};
-      std::vector<float> times;
-      if (Status st = ReadKeyTimes(m, owner, sampler.input, times); !st) return st;
-      if (track.interpolation == Interpolation::CubicSpline && times.size() < 2) {
+      auto [known, first] = listOfAccessor.emplace(sampler.input, seconds.lists.size());
+      if (first) {
+        std::vector<float> times;
+        if (Status st = ReadKeyTimes(m, owner, sampler.input, times); !st) return st;
+        seconds.lists.push_back(std::move(times));
+      }
+      const std::size_t list = known->second;
+      const std::size_t keys = seconds.lists[list].size();
+      if (track.interpolation == Interpolation::CubicSpline && keys < 2) {
         return Error{owner + ": a CUBICSPLINE sampler needs at least two keys"};
       }
-      if (Status st = ReadKeyValues(m, owner, sampler.output, track, times.size(), track.values); !st) return st;
+      if (Status st = ReadKeyValues(m, owner, sampler.output, track, keys, track.values); !st) return st;
 
       for (std::size_t u = 0; u < users.size(); ++u) {
         Track t = u + 1 < users.size() ? track : std::move(track);
@@ -338,7 +345,7 @@ Status ReadAnimations(const Document& doc, const ReadOptions& options, const std
         }
         if (Status st = ConvertValues(t, root, owner); !st) return st;
         scene.tracks.push_back(std::move(t));
-        seconds.push_back(u + 1 < users.size() ? times : std::move(times));
+        seconds.ofTrack.push_back(list);
       }
     }
   }

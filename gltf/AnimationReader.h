@@ -10,12 +10,18 @@
 
 namespace gltf {
 
-/// Appends one Track per applied channel to scene.tracks, with key times in seconds in
-/// `seconds` (one list per track, the ticks still empty). nodeIndex maps a file node to its
-/// index in scene.nodes (-1: not in the scene); cameraUsers maps a file camera to the scene
-/// cameras made from it.
+/// Key times in seconds, one list per key-time accessor: the channels of one flight usually share
+/// theirs, and a list of a million times is read, checked and converted to ticks once.
+struct KeyTimeLists {
+  std::vector<std::vector<float>> lists;
+  std::vector<std::size_t> ofTrack; ///< the list of scene.tracks[t]
+};
+
+/// Appends one Track per applied channel to scene.tracks, with its key times in seconds in
+/// `seconds` (the ticks still empty). nodeIndex maps a file node to its index in scene.nodes
+/// (-1: not in the scene); cameraUsers maps a file camera to the scene cameras made from it.
 Status ReadAnimations(const Document& doc, const ReadOptions& options, const std::vector<int>& nodeIndex,
                       const std::vector<std::vector<int>>& cameraUsers, SceneDescription& scene,
-                      std::vector<std::vector<float>>& seconds);
+                      KeyTimeLists& seconds);
 
 } // namespace gltf

@@ -143,21 +143,35 @@ Result<SceneDescription> ReadScene(const Document& doc, const ReadOptions& optio
     for (auto c = node.children.rbegin(); c != node.children.rend(); ++c) stack.emplace_back(*c, self);
   }
 
-  std::vector<std::vector<float>> seconds;
+  KeyTimeLists seconds;
   if (Status s = ReadAnimations(doc, options, nodeIndex, cameraUsers, scene, seconds); !s) return s.error();
 
-  std::vector<std::span<const float>> lists(seconds.begin(), seconds.end());
+  std::vector<std::span<const float>> lists(seconds.lists.begin(), seconds.lists.end());
   scene.framesPerSecond = options.framesPerSecond ? *options.framesPerSecond : ChooseRate(lists);
   const int tpf = kTicksPerSecond / scene.framesPerSecond;
+
+  // Each list's ticks are worked out for the first track that uses it (so a time out of range is
+  // reported with that track's name), copied to the others and handed to the last.
+  std::vector<std::vector<TimeValue>> ticksOfList(seconds.lists.size());
+  std::vector<bool> converted(seconds.lists.size(), false);
+  std::vector<std::size_t> usersLeft(seconds.lists.size(), 0);
+  for (std::size_t list : seconds.ofTrack) ++usersLeft[list];
   TimeValue first = std::numeric_limits<TimeValue>::max(), last = std::numeric_limits<TimeValue>::min();
   for (std::size_t t = 0; t < scene.tracks.size(); ++t) {
     Track& track = scene.tracks[t];
-    track.ticks.resize(seconds[t].size());
-    for (std::size_t k = 0; k < seconds[t].size(); ++k) {
-      auto tick = SecondsToTicks(seconds[t][k], scene.framesPerSecond);
-      if (!tick) return Error{track.origin + ": " + tick.error().message};
-      track.ticks[k] = *tick;
+    const std::size_t list = seconds.ofTrack[t];
+    std::vector<TimeValue>& ticks = ticksOfList[list];
+    if (!converted[list]) {
+      const std::vector<float>& times = seconds.lists[list];
+      ticks.resize(times.size());
+      for (std::size_t k = 0; k < times.size(); ++k) {
+        auto tick = SecondsToTicks(times[k], scene.framesPerSecond);
+        if (!tick) return Error{track.origin + ": " + tick.error().message};
+        ticks[k] = *tick;
+      }
+      converted[list] = true;
     }
+    track.ticks = --usersLeft[list] > 0 ? ticks : std::move(ticks);
     if (track.target == TrackTarget::Fov &&
         !ConvertFovTrack(track, scene.cameras[static_cast<std::size_t>(track.camera)].aspect, tpf)) {
       scene.warnings.push_back(track.origin + ": the field of view spans more than " + std::to_string(kMaxFovFrames) +

@@ -357,6 +357,38 @@ TEST(Animation, KeyTimesOutsideTheHostsTimeRangeAreRefused) {
   EXPECT_NE(scene.error().message.find("beyond the host's time range"), std::string::npos) << scene.error().message;
 }
 
+/// Channels 0 and 1 of animation "A" (translation and rotation of node 0) on one key-time
+/// accessor, channel 2 (scale) on its own.
+Fixture SharedTimesScene(const std::vector<float>& shared) {
+  Fixture f = ChildScene();
+  f.AddChannel("A", 0, "translation", shared, std::vector<float>(3 * shared.size(), 1.0f));
+  std::vector<float> rotations;
+  for (std::size_t k = 0; k < shared.size(); ++k) rotations.insert(rotations.end(), {0, 0, 0, 1});
+  f.AddChannel("A", 0, "rotation", shared, rotations);
+  f.AddChannel("A", 0, "scale", {0.25f, 0.5f}, {1, 1, 1, 2, 2, 2});
+  auto& samplers = f.doc["animations"][0]["samplers"];
+  samplers[1]["input"] = samplers[0]["input"];
+  return f;
+}
+
+TEST(Animation, ChannelsSharingKeyTimesEachGetTheirTicks) {
+  TempDir tmp;
+  const Built b = Build(SharedTimesScene({0.0f, 0.5f, 1.0f}).WriteGltf(tmp / "shared.gltf"));
+  ASSERT_EQ(b.description.tracks.size(), 3u);
+  const std::vector<TimeValue> want{0, Ticks(0.5), Ticks(1.0)};
+  EXPECT_EQ(b.description.tracks[0].ticks, want);
+  EXPECT_EQ(b.description.tracks[1].ticks, want);
+  EXPECT_EQ(b.description.tracks[2].ticks, (std::vector<TimeValue>{Ticks(0.25), Ticks(0.5)}));
+  EXPECT_EQ(b.description.framesPerSecond, 24) << "the smallest rate that fits both lists";
+}
+
+TEST(Animation, SharedKeyTimesOutOfRangeNameTheFirstChannel) {
+  TempDir tmp;
+  auto scene = ReadSceneFile(SharedTimesScene({0.0f, 1.0e6f}).WriteGltf(tmp / "long.gltf"));
+  ASSERT_FALSE(scene.ok());
+  EXPECT_EQ(scene.error().message.rfind("animation 'A' channel 0: key time", 0), 0u) << scene.error().message;
+}
+
 TEST(FrameRate, TheSmallestCandidateThatPutsEveryKeyOnAFrame) {
   const std::pair<std::vector<std::vector<float>>, int> cases[] = {
       {{{0.0f, 5.0f / 24}}, 24},
