@@ -15,6 +15,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
+/// Reads a whole regular file into bytes (tinygltf's vector for the files it asks for, a
+/// FileBytes for the scene file).
+template <class Bytes>
+Status ReadWholeFile(const fs::path& file, Bytes& bytes) {
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
+  if (!f) {
+    return Error{"cannot open '" + file.string() + "': " + std::strerror(errno)};
+  }
+  struct stat st {};
+  if (::fstat(::fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return Error{"'" + file.string() + "' is not a regular file"};
+  }
+  bytes.assign(static_cast<std::size_t>(st.st_size), 0);
+  const std::size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f.get());
+  if (got != bytes.size()) {
+    return Error{"cannot read '" + file.string() + "': " + std::strerror(errno)};
+  }
+  return {};
+}
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -65,12 +85,10 @@ bool CbReadWholeFile(std::vector<unsigned char>* out, std::string* err, const st
     if (err) *err += resolved.error().message;
     return false;
   }
-  auto bytes = ReadFileBytes(*resolved);
-  if (!bytes) {
-    if (err) *err += bytes.error().message;
+  if (Status read = ReadWholeFile(*resolved, *out); !read) {
+    if (err) *err += read.error().message;
     return false;
   }
-  out->swap(*bytes);
   return true;
 }
 
@@ -154,20 +172,9 @@ tinygltf::FsCallbacks SceneFolder::Callbacks() const {
   return cb;
 }
 
-Result<std::vector<std::uint8_t>> ReadFileBytes(const fs::path& file) {
-  std::unique_ptr<std::FILE, decltype(&std::fclose)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
-  if (!f) {
-    return Error{"cannot open '" + file.string() + "': " + std::strerror(errno)};
-  }
-  struct stat st {};
-  if (::fstat(::fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
-    return Error{"'" + file.string() + "' is not a regular file"};
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-  const std::size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f.get());
-  if (got != bytes.size()) {
-    return Error{"cannot read '" + file.string() + "': " + std::strerror(errno)};
-  }
+Result<FileBytes> ReadFileBytes(const fs::path& file) {
+  FileBytes bytes;
+  if (Status read = ReadWholeFile(file, bytes); !read) return read.error();
   return bytes;
 }
 

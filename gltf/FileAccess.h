@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gltf/Result.h"
+#include "runtime/scene/LargeTable.h"
 
 namespace tinygltf {
 struct FsCallbacks;
@@ -53,7 +54,11 @@ std::string PercentDecode(std::string_view uri);
 /// True for "data:" URIs, which hold their bytes inline.
 bool IsDataUri(std::string_view uri);
 
+/// A whole file's bytes. A scene file of tens of megabytes is read into fresh memory, whose
+/// first touch costs a page fault per 4 KiB; the key tables' allocator asks for huge pages.
+using FileBytes = std::vector<std::uint8_t, runtime::LargeTableAllocator<std::uint8_t>>;
+
 /// Reads a whole regular file, or an Error naming the file and the reason.
-Result<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& file);
+Result<FileBytes> ReadFileBytes(const std::filesystem::path& file);
 
 } // namespace gltf
