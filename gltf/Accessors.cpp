@@ -236,7 +236,7 @@ Status CheckAccessor(const tinygltf::Model& model, int index) {
   return {};
 }
 
-void ReadFloats(const tinygltf::Model& model, int index, std::vector<float>& out) {
+void ReadFloats(const tinygltf::Model& model, int index, KeyFloats& out) {
   const tinygltf::Accessor& a = model.accessors[static_cast<std::size_t>(index)];
   const std::size_t n = static_cast<std::size_t>(ComponentCount(a.type));
   out.resize(a.count * n);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gltf/Result.h"
+#include "gltf/SceneDescription.h"
 
 namespace tinygltf {
 class Model;
@@ -27,7 +28,7 @@ Status CheckAccessor(const tinygltf::Model& model, int index);
 /// Reads accessor `index` into out as count x components floats, replacing what out held (one
 /// allocation at most). Integer components are mapped as normalized values when the accessor is
 /// normalized, else taken as they are. The accessor must have been checked with CheckAccessor.
-void ReadFloats(const tinygltf::Model& model, int index, std::vector<float>& out);
+void ReadFloats(const tinygltf::Model& model, int index, KeyFloats& out);
 
 /// "accessor 3", or "accessor 3 ('times')" when it has a name: how messages name it.
 std::string AccessorLabel(const tinygltf::Model& model, int index);

@@ -144,7 +144,7 @@ const char* PropertyName(TrackTarget t) {
   return "";
 }
 
-Status ReadKeyTimes(const tinygltf::Model& m, const std::string& owner, int accessor, std::vector<float>& times) {
+Status ReadKeyTimes(const tinygltf::Model& m, const std::string& owner, int accessor, KeyFloats& times) {
   const tinygltf::Accessor& a = m.accessors[static_cast<std::size_t>(accessor)];
   if (a.type != TINYGLTF_TYPE_SCALAR || a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT) {
     return Error{owner + ": key times (" + AccessorLabel(m, accessor) + ") are not float scalars"};
@@ -163,7 +163,7 @@ Status ReadKeyTimes(const tinygltf::Model& m, const std::string& owner, int acce
 }
 
 Status ReadKeyValues(const tinygltf::Model& m, const std::string& owner, int accessor, const Track& track,
-                     std::size_t keys, std::vector<float>& values) {
+                     std::size_t keys, KeyFloats& values) {
   const tinygltf::Accessor& a = m.accessors[static_cast<std::size_t>(accessor)];
   const int components = track.Components();
   const int wantType = components == 1 ? TINYGLTF_TYPE_SCALAR : components == 3 ? TINYGLTF_TYPE_VEC3 : TINYGLTF_TYPE_VEC4;
@@ -323,7 +323,7 @@ Status ReadAnimations(const Document& doc, const ReadOptions& options, const std
       if (!ok) return Error{owner + ": interpolation '" + sampler.interpolation + "' is not LINEAR, STEP or CUBICSPLINE"};
       auto [known, first] = listOfAccessor.emplace(sampler.input, seconds.lists.size());
       if (first) {
-        std::vector<float> times;
+        KeyFloats times;
         if (Status st = ReadKeyTimes(m, owner, sampler.input, times); !st) return st;
         seconds.lists.push_back(std::move(times));
       }

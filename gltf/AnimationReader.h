@@ -13,7 +13,7 @@ namespace gltf {
 /// Key times in seconds, one list per key-time accessor: the channels of one flight usually share
 /// theirs, and a list of a million times is read, checked and converted to ticks once.
 struct KeyTimeLists {
-  std::vector<std::vector<float>> lists;
+  std::vector<KeyFloats> lists;
   std::vector<std::size_t> ofTrack; ///< the list of scene.tracks[t]
 };
 

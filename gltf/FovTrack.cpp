@@ -43,7 +43,7 @@ bool ConvertFovTrack(Track& track, double aspect, int tpf) {
   const bool tooLong = n >= 2 && (static_cast<long long>(track.ticks.back()) - track.ticks.front()) / tpf > kMaxFovFrames;
   if (track.interpolation == Interpolation::Step || n < 2 || tooLong) {
     const std::size_t stride = track.interpolation == Interpolation::CubicSpline ? 3 : 1;
-    std::vector<float> values(n);
+    KeyFloats values(n);
     for (std::size_t k = 0; k < n; ++k) values[k] = horizontal(track.values[stride * k + (stride == 3 ? 1 : 0)]);
     track.values = std::move(values);
     if (track.interpolation == Interpolation::CubicSpline) track.interpolation = Interpolation::Linear;
@@ -51,7 +51,7 @@ bool ConvertFovTrack(Track& track, double aspect, int tpf) {
   }
   const TimeValue first = track.ticks.front(), last = track.ticks.back();
   std::vector<TimeValue> ticks;
-  std::vector<float> values;
+  KeyFloats values;
   const std::size_t frames = static_cast<std::size_t>((static_cast<long long>(last) - first) / tpf);
   ticks.reserve(frames + n + 1);
   values.reserve(frames + n + 1);

@@ -1,7 +1,8 @@
 #pragma once
 // A scene file's content as the host will hold it: nodes in host axes, cameras with horizontal
-// fields of view, animation tracks in host ticks. Free of tinygltf and of the runtime, so that
-// reading and building the host scene can be tested apart.
+// fields of view, animation tracks in host ticks. Free of tinygltf and of the runtime's scene (it
+// borrows only the key tables' allocator), so that reading and building the host scene can be
+// tested apart.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "host/geometry/Interval.h"
 #include "host/geometry/Point3.h"
 #include "host/geometry/Quat.h"
+#include "runtime/scene/LargeTable.h"
 
 namespace gltf {
 
@@ -38,6 +40,10 @@ struct CameraDescription {
 
 enum class Interpolation { Linear, Step, CubicSpline };
 
+/// A track's key times or values as read from the file. A long flight's run to tens of megabytes
+/// of fresh memory, so they are kept in key tables, which ask for huge pages.
+using KeyFloats = runtime::LargeTable<float>;
+
 /// What a track drives.
 enum class TrackTarget { Translation, Rotation, Scale, Fov };
 
@@ -51,7 +57,7 @@ struct Track {
   int camera = -1;           ///< index in SceneDescription::cameras (Fov)
   Interpolation interpolation = Interpolation::Linear;
   std::vector<TimeValue> ticks;
-  std::vector<float> values;
+  KeyFloats values;
   std::string origin;        ///< "animation 'Flight' channel 2", for messages
 
   int Components() const {

@@ -162,7 +162,7 @@ Result<SceneDescription> ReadScene(const Document& doc, const ReadOptions& optio
     const std::size_t list = seconds.ofTrack[t];
     std::vector<TimeValue>& ticks = ticksOfList[list];
     if (!converted[list]) {
-      const std::vector<float>& times = seconds.lists[list];
+      const KeyFloats& times = seconds.lists[list];
       ticks.resize(times.size());
       for (std::size_t k = 0; k < times.size(); ++k) {
         auto tick = SecondsToTicks(times[k], scene.framesPerSecond);
