@@ -1,6 +1,7 @@
 #include "runtime/scene/TcbControllers.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "runtime/scene/KeySearch.h"
 #include "runtime/scene/Ranges.h"
@@ -34,8 +35,7 @@ double Gap(const Keys& keys, int i) {
 
 // The curve of segment k (keys k and k+1 of n >= 2) at u, for values with + - and * float.
 template <class V, class Keys>
-V SegmentValue(const Keys& keys, int k, float u) {
-  using Key = typename Keys::value_type;
+V SegmentValue(const Keys& keys, const TcbParamTable& params, int k, float u) {
   const int n = static_cast<int>(keys.size());
   const V& p0 = keys[k].value;
   const V& p1 = keys[k + 1].value;
@@ -44,29 +44,29 @@ V SegmentValue(const Keys& keys, int k, float u) {
   const bool hasPrev = k > 0, hasNext = k + 2 < n;
   V out = chord, in = chord;
   if (hasPrev) {
-    const Key& key = keys[k];
+    const TcbKeyParams& key = params[k];
     const auto w = tcb::KeyTangentWeights(key.tension, key.continuity, key.bias, Gap(keys, k - 1), dt);
     out = (p0 - keys[k - 1].value) * w.outPrev + chord * w.outNext;
   }
   if (hasNext) {
-    const Key& key = keys[k + 1];
+    const TcbKeyParams& key = params[k + 1];
     const auto w = tcb::KeyTangentWeights(key.tension, key.continuity, key.bias, dt, Gap(keys, k + 1));
     in = chord * w.inPrev + (keys[k + 2].value - p1) * w.inNext;
   }
   if (!hasPrev && hasNext) out = (chord * 3.0f - in) * 0.5f;
   if (hasPrev && !hasNext) in = (chord * 3.0f - out) * 0.5f;
-  const float e = tcb::Ease(u, keys[k].easeOut, keys[k + 1].easeIn);
+  const float e = tcb::Ease(u, params[k].easeOut, params[k + 1].easeIn);
   return tcb::Hermite(p0, out, p1, in, e);
 }
 
 // Evaluates a float or position track; with n >= 1 keys in order.
 template <class V, class Keys>
-V EvaluateCurve(const Keys& keys, TimeValue t) {
+V EvaluateCurve(const Keys& keys, const TcbParamTable& params, TimeValue t) {
   const int n = static_cast<int>(keys.size());
   if (n == 1 || t <= keys.front().time) return keys.front().value;
   if (t >= keys.back().time) return keys.back().value;
   const int k = FindSegment([&keys](int i) { return keys[i].time; }, n, t);
-  return SegmentValue<V>(keys, k, SegmentFraction(keys[k].time, keys[k + 1].time, t));
+  return SegmentValue<V>(keys, params, k, SegmentFraction(keys[k].time, keys[k + 1].time, t));
 }
 
 Quat Normalized(Quat q) {
@@ -75,6 +75,23 @@ Quat Normalized(Quat q) {
 }
 
 } // namespace
+
+// ---- key parameters -------------------------------------------------------------------------
+
+void TcbParamTable::Store(std::size_t i, std::size_t count, const TcbKeyParams& p) {
+  if (entries.empty()) entries.resize(count);
+  entries[i] = p;
+}
+
+void TcbParamTable::Resize(std::size_t count) {
+  if (entries.empty()) return;
+  entries.resize(count);
+  entries.shrink_to_fit();
+}
+
+void TcbParamTable::Insert(std::size_t i) {
+  if (!entries.empty()) entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(i), TcbKeyParams{});
+}
 
 // ---- key table ------------------------------------------------------------------------------
 
@@ -106,6 +123,7 @@ void TcbController<T, Super, V>::SetNumKeys(int n) {
   if (count > keys.size()) sorted = false;
   keys.resize(count);
   keys.shrink_to_fit();
+  params.Resize(count);
   KeysChanged();
 }
 
@@ -113,14 +131,15 @@ template <class T, SClass_ID Super, class V>
 void TcbController<T, Super, V>::GetKey(int i, TcbKey* key) {
   if (key == nullptr || i < 0 || i >= static_cast<int>(keys.size())) return;
   const Key& k = keys[i];
+  const TcbKeyParams& p = params[static_cast<std::size_t>(i)];
   TcbKey out;
   out.time = k.time;
-  out.flags = k.flags;
-  out.tension = k.tension;
-  out.continuity = k.continuity;
-  out.bias = k.bias;
-  out.easeIn = k.easeIn;
-  out.easeOut = k.easeOut;
+  out.flags = p.flags;
+  out.tension = p.tension;
+  out.continuity = p.continuity;
+  out.bias = p.bias;
+  out.easeIn = p.easeIn;
+  out.easeOut = p.easeOut;
   WriteValue(out, k.value);
   *key = out;
 }
@@ -130,13 +149,9 @@ void TcbController<T, Super, V>::SetKey(int i, const TcbKey& key) {
   if (i < 0 || i >= static_cast<int>(keys.size())) return;
   Key& k = keys[i];
   k.time = key.time;
-  k.flags = key.flags;
-  k.tension = key.tension;
-  k.continuity = key.continuity;
-  k.bias = key.bias;
-  k.easeIn = key.easeIn;
-  k.easeOut = key.easeOut;
   ReadValue(key, k.value);
+  params.Set(static_cast<std::size_t>(i), keys.size(),
+             TcbKeyParams{key.flags, key.tension, key.continuity, key.bias, key.easeIn, key.easeOut});
   sorted = false;
   KeysChanged();
 }
@@ -144,8 +159,24 @@ void TcbController<T, Super, V>::SetKey(int i, const TcbKey& key) {
 template <class T, SClass_ID Super, class V>
 void TcbController<T, Super, V>::SortKeys() {
   const auto byTime = [](const Key& a, const Key& b) { return a.time < b.time; };
-  if (!std::is_sorted(keys.begin(), keys.end(), byTime)) {
+  if (std::is_sorted(keys.begin(), keys.end(), byTime)) {
+    // nothing to move
+  } else if (params.AllDefault()) {
     std::stable_sort(keys.begin(), keys.end(), byTime);
+  } else {
+    // The parameters move with their keys: sort the pairs together, then part them again.
+    struct Whole {
+      Key key;
+      TcbKeyParams params;
+    };
+    LargeTable<TcbKeyParams>& entries = params.Entries();
+    std::vector<Whole> whole(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) whole[i] = {keys[i], entries[i]};
+    std::stable_sort(whole.begin(), whole.end(), [](const Whole& a, const Whole& b) { return a.key.time < b.key.time; });
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      keys[i] = whole[i].key;
+      entries[i] = whole[i].params;
+    }
   }
   sorted = true;
   KeysChanged();
@@ -155,6 +186,12 @@ template <class T, SClass_ID Super, class V>
 const LargeTable<typename TcbController<T, Super, V>::Key>& TcbController<T, Super, V>::Keys() {
   Prepare();
   return keys;
+}
+
+template <class T, SClass_ID Super, class V>
+const TcbParamTable& TcbController<T, Super, V>::Params() {
+  Prepare();
+  return params;
 }
 
 template <class T, SClass_ID Super, class V>
@@ -172,6 +209,7 @@ int TcbController<T, Super, V>::KeyIndexAt(TimeValue t) {
     Key k;
     k.time = t;
     keys.insert(at, k);
+    params.Insert(static_cast<std::size_t>(index));
   }
   KeysChanged();
   return index;
@@ -184,7 +222,7 @@ template class TcbController<Quat, CTRL_ROTATION_CLASS_ID, AngAxis>;
 // ---- float and position ---------------------------------------------------------------------
 
 float TcbFloatController::Evaluate(TimeValue t) {
-  return Prepare() ? EvaluateCurve<float>(keys, t) : constant;
+  return Prepare() ? EvaluateCurve<float>(keys, params, t) : constant;
 }
 
 void TcbFloatController::SetValue(TimeValue t, const float& value, bool makeKey) {
@@ -200,7 +238,7 @@ void TcbFloatController::SetValue(TimeValue t, const float& value, bool makeKey)
 }
 
 Point3 TcbPositionController::Evaluate(TimeValue t) {
-  return Prepare() ? EvaluateCurve<Point3>(keys, t) : constant;
+  return Prepare() ? EvaluateCurve<Point3>(keys, params, t) : constant;
 }
 
 void TcbPositionController::SetValue(TimeValue t, const Point3& value, bool makeKey) {
@@ -245,7 +283,8 @@ void TcbRotationController::BuildCache() {
   // Tangents in the logarithm of interior key i, between its steps gPrev = g[i-1] and gNext = g[i].
   const auto interior = [&](int i, const Point3& gPrev, const Point3& gNext) {
     const Key& k = keys[i];
-    const auto w = tcb::KeyTangentWeights(k.tension, k.continuity, k.bias, static_cast<double>(k.time) - keys[i - 1].time,
+    const TcbKeyParams& p = params[static_cast<std::size_t>(i)];
+    const auto w = tcb::KeyTangentWeights(p.tension, p.continuity, p.bias, static_cast<double>(k.time) - keys[i - 1].time,
                                           static_cast<double>(keys[i + 1].time) - k.time);
     return Tangents{gPrev * w.inPrev + gNext * w.inNext, gPrev * w.outPrev + gNext * w.outNext};
   };
@@ -278,7 +317,7 @@ Quat TcbRotationController::Evaluate(TimeValue t) {
   if (n == 1 || t <= keys.front().time) return cache.front().q;
   if (t >= keys.back().time) return cache.back().q;
   const int k = FindSegment([this](int i) { return keys[i].time; }, n, t);
-  const float u = tcb::Ease(SegmentFraction(keys[k].time, keys[k + 1].time, t), keys[k].easeOut, keys[k + 1].easeIn);
+  const float u = tcb::Ease(SegmentFraction(keys[k].time, keys[k + 1].time, t), params[k].easeOut, params[k + 1].easeIn);
   return tcb::Squad(cache[k].q, cache[k + 1].q, cache[k].out, cache[k + 1].in, u);
 }
 

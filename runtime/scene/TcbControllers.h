@@ -5,23 +5,64 @@
 //
 // Key table: SetNumKeys is O(n), SetKey O(1), SortKeys O(n) when the keys are in order and
 // O(n log n) otherwise. Evaluation sorts first if keys were set since the last sort.
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
 #include "host/geometry/Quat.h"
 #include "runtime/scene/ControllerBase.h"
 #include "runtime/scene/LargeTable.h"
 
 namespace runtime {
 
-/// A stored key: a TcbKey with only the value of its track's kind.
+/// A stored key's time and value (the value of its track's kind).
 template <class V>
 struct TcbTrackKey {
   TimeValue time = 0;
+  V value{};
+};
+
+/// A key's flags and shape parameters. All zero (the default) is what an imported key has.
+struct TcbKeyParams {
   DWORD flags = 0;
   float tension = 0.0f;
   float continuity = 0.0f;
   float bias = 0.0f;
   float easeIn = 0.0f;
   float easeOut = 0.0f;
-  V value{};
+
+  /// Bit for bit all zero: a -0.0 or a NaN is not the default, so it is stored and read back.
+  bool IsDefault() const {
+    const auto zero = [](float f) { return std::bit_cast<std::uint32_t>(f) == 0; };
+    return flags == 0 && zero(tension) && zero(continuity) && zero(bias) && zero(easeIn) && zero(easeOut);
+  }
+};
+
+/// The parameters of a key table, kept beside the times and values. While every key has the
+/// default parameters the table holds nothing, so a long imported track costs only its times
+/// and values; the first key set with other parameters gives every key its own entry.
+class TcbParamTable {
+public:
+  const TcbKeyParams& operator[](std::size_t i) const { return entries.empty() ? kDefault : entries[i]; }
+  /// Key i of a table of count keys gets p. Inline, as it runs once a key while a track fills.
+  void Set(std::size_t i, std::size_t count, const TcbKeyParams& p) {
+    if (entries.empty() && p.IsDefault()) return;
+    Store(i, count, p);
+  }
+  /// The table follows its keys to count keys; new keys have the defaults.
+  void Resize(std::size_t count);
+  /// A key with the defaults is inserted at i.
+  void Insert(std::size_t i);
+  /// True while every key has the defaults (nothing is stored).
+  bool AllDefault() const { return entries.empty(); }
+  /// One entry per key (empty while AllDefault).
+  LargeTable<TcbKeyParams>& Entries() { return entries; }
+
+private:
+  void Store(std::size_t i, std::size_t count, const TcbKeyParams& p);
+
+  static constexpr TcbKeyParams kDefault{};
+  LargeTable<TcbKeyParams> entries;
 };
 
 /// The key table and KeyInterface shared by the three TCB classes. T is the evaluated value, V
@@ -43,8 +84,10 @@ public:
   void SetKey(int i, const TcbKey& key) final;
   void SortKeys() final;
 
-  /// The keys in time order.
+  /// The keys' times and values in time order.
   const LargeTable<Key>& Keys();
+  /// The keys' parameters, in the order of Keys().
+  const TcbParamTable& Params();
   /// The value the track gives without keys.
   const T& Constant() const { return constant; }
   /// Fault seam: a hidden key interface makes GetInterface(I_KEYINTERFACE) give null.
@@ -60,6 +103,7 @@ protected:
   virtual void KeysChanged() {}
 
   LargeTable<Key> keys;
+  TcbParamTable params;
   T constant;
 
 private:

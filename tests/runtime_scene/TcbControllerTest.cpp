@@ -129,6 +129,73 @@ TEST(TcbKeys, TableReplacesSortsStablyAndReportsItsSpan) {
   EXPECT_EQ(keys->GetNumKeys(), 0);
 }
 
+// Keys hold their parameters only once one differs from the defaults; either way a key reads
+// back what was set and moves with its parameters when sorted, and the curve is the one the
+// same parameters give when every key stores its own.
+TEST(TcbKeys, SparseParametersReadBackAndEvaluateAsWhenEveryKeyHasThem) {
+  TcbKey shaped = FloatKey(200, 4.0f, 0.5f, -0.25f, -0.0f);
+  shaped.flags = 0x10;
+  shaped.easeIn = 0.75f;
+  shaped.easeOut = 0.125f;
+  shaped.rotation = AngAxis(kZ, Deg(30.0f));
+  // Unsorted, so that the sort has to carry the one shaped key's parameters to index 2.
+  std::vector<TcbKey> table = {shaped, FloatKey(300, 9.0f), FloatKey(0, 0.0f), FloatKey(100, 1.0f), FloatKey(400, 2.0f)};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (table[i].time != shaped.time) table[i].rotation = AngAxis(kX, Deg(10.0f + 5.0f * static_cast<float>(i)));
+  }
+  std::vector<TcbKey> dense = table; // every key's flags differ from the defaults
+  for (TcbKey& k : dense) k.flags |= 0x100;
+
+  TcbFloatController sparseFloat, denseFloat;
+  TcbRotationController sparseRotation, denseRotation;
+  Fill(sparseFloat, table);
+  Fill(denseFloat, dense);
+  Fill(sparseRotation, table);
+  Fill(denseRotation, dense);
+  EXPECT_FALSE(sparseFloat.Params().AllDefault());
+
+  for (KeyInterface* keys : {static_cast<KeyInterface*>(&sparseFloat), static_cast<KeyInterface*>(&sparseRotation)}) {
+    ASSERT_EQ(keys->GetNumKeys(), 5);
+    for (int i = 0; i < 5; ++i) {
+      SCOPED_TRACE(i);
+      TcbKey k;
+      keys->GetKey(i, &k);
+      EXPECT_EQ(k.time, 100 * i);
+      const TcbKey want = i == 2 ? shaped : TcbKey{};
+      EXPECT_EQ(k.flags, want.flags);
+      EXPECT_EQ(k.tension, want.tension);
+      EXPECT_EQ(k.continuity, want.continuity);
+      EXPECT_EQ(k.bias, want.bias);
+      EXPECT_EQ(std::signbit(k.bias), i == 2) << "-0 is kept, not taken for the default";
+      EXPECT_EQ(k.easeIn, want.easeIn);
+      EXPECT_EQ(k.easeOut, want.easeOut);
+    }
+  }
+  for (TimeValue t = -20; t <= 420; t += 7) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(sparseFloat.Evaluate(t), denseFloat.Evaluate(t));
+    const Quat a = sparseRotation.Evaluate(t), b = denseRotation.Evaluate(t);
+    EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w);
+  }
+
+  // A key made by SetValue, and keys added by SetNumKeys, come with the defaults; the others
+  // keep theirs.
+  sparseFloat.SetValue(250, 5.0f, true);
+  sparseFloat.GetKeyInterface()->SetNumKeys(7);
+  TcbKey k;
+  sparseFloat.GetKeyInterface()->GetKey(2, &k);
+  EXPECT_EQ(k.tension, 0.5f);
+  EXPECT_EQ(k.flags, 0x10u);
+  for (int i : {3, 6}) {
+    sparseFloat.GetKeyInterface()->GetKey(i, &k);
+    EXPECT_EQ(k.flags, 0u);
+    EXPECT_EQ(k.tension, 0.0f);
+    EXPECT_EQ(k.easeIn, 0.0f);
+  }
+  sparseFloat.GetKeyInterface()->GetKey(3, &k);
+  EXPECT_EQ(k.time, 250);
+}
+
 TEST(TcbKeys, HiddenKeyInterfaceIsAFaultSeam) {
   TcbPositionController track;
   track.SetKeyInterfaceHidden(true);
