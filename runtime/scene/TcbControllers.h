@@ -3,8 +3,8 @@
 // (0x442312, 0) and rotation (0x442313, 0). They offer a KeyInterface (GetInterface with
 // I_KEYINTERFACE) and evaluate as Kochanek-Bartels splines (TcbSpline.h).
 //
-// Key table: SetNumKeys is O(n), SetKey O(1), SortKeys O(n) when the keys are in order and
-// O(n log n) otherwise. Evaluation sorts first if keys were set since the last sort.
+// Key table: SetNumKeys is O(n), SetKey O(1) (O(n) once, for the first key set with parameters
+// other than the defaults), SortKeys O(n) when the keys are in order and O(n log n) otherwise. Evaluation sorts first if keys were set since the last sort.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
