@@ -74,12 +74,11 @@ std::uint64_t ScaleAndRound(std::uint64_t mantissa, int shift) {
     return 0;  // the product is below half of 2^shift
   }
   const Wide scaled = Wide{mantissa} * kPowersOfTen[Precision];
-  const Wide one = 1;
-  const auto quotient = static_cast<std::uint64_t>(scaled >> shift);
-  const Wide remainder = scaled & ((one << shift) - 1);
-  const Wide half = one << (shift - 1);
-  // Bitwise, since about half of all values round up and a branch would guess wrong.
-  return quotient + ((remainder > half) | ((remainder == half) & ((quotient & 1) != 0)));
+  // Adding half less one, and one more when the truncated quotient is odd, carries into the
+  // quotient exactly when the remainder is above half, or is half and the quotient odd.
+  const Wide halfLessOne = (Wide{1} << (shift - 1)) - 1;
+  const Wide odd = (scaled >> shift) & 1;
+  return static_cast<std::uint64_t>((scaled + halfLessOne + odd) >> shift);
 }
 
 int DigitCount(std::uint64_t n) {
@@ -90,26 +89,30 @@ int DigitCount(std::uint64_t n) {
   return count;
 }
 
-// The eight decimal digits of n < 10^8 as ASCII, the first at the lowest address.
-std::uint64_t EightDigits(std::uint64_t n) {
+// The eight decimal digits of n < 10^8 as byte values 0-9, the first at the lowest address.
+std::uint64_t EightDigitValues(std::uint64_t n) {
   const std::uint64_t merged = n / 10'000 | (n % 10'000) << 32;
   const std::uint64_t hundredsHigh = ((merged * 10486) >> 20) & (std::uint64_t{0x7f} << 32 | 0x7f);
   const std::uint64_t hundreds = ((merged - 100 * hundredsHigh) << 16) + hundredsHigh;
   std::uint64_t tens = ((hundreds * 103) >> 10) & 0x000f000f000f000f;
-  tens += (hundreds - 10 * tens) << 8;
-  return tens | 0x3030303030303030;
+  return tens + ((hundreds - 10 * tens) << 8);
 }
 
-// "%10.2f" for a value whose text fits the 10 characters: the integer part and its sign as
-// one 8-byte word (7 positions and the point), the decimals from the pair table.
-char* WriteSlot(char* out, std::uint64_t integer, unsigned hundredths, bool negative, int integerDigits) {
-  std::uint64_t word = (EightDigits(integer) >> 8) | std::uint64_t{'.'} << 56;
-  const int lead = 7 - integerDigits;  // positions before the first digit
+// "%10.2f" for a value whose text fits the 10 characters (integer below 10^7, or 10^6 when
+// negative): the integer part and its sign as one 8-byte word (7 positions and the point), the
+// decimals from the pair table. The leading zeros of the digit word become the blanks, so the
+// digit count needs no comparisons against powers of ten.
+char* WriteSlot(char* out, std::uint64_t integer, unsigned hundredths, bool negative) {
+  // Digit values 0-9, the most significant first; the top one (always zero here) shifted out.
+  const std::uint64_t digits = EightDigitValues(integer) >> 8;
+  // Leading zero digits, at most 6 so that zero keeps its one "0".
+  const int lead = std::countr_zero(digits | std::uint64_t{1} << 48) >> 3;
+  std::uint64_t word = digits | 0x0030303030303030 | std::uint64_t{'.'} << 56;
   const std::uint64_t leadMask = (std::uint64_t{1} << (8 * lead)) - 1;
   word = (word & ~leadMask) | (0x2020202020202020 & leadMask);
-  if (negative) {
-    word ^= std::uint64_t{'-' ^ ' '} << (8 * (lead - 1));
-  }
+  // The sign goes over the last blank without a branch: signs of a camera path's values
+  // follow no pattern a branch predictor could learn. Negative values have lead >= 1.
+  word ^= ((-std::uint64_t{negative} & std::uint64_t{'-' ^ ' '}) << (8 * lead)) >> 8;
   std::memcpy(out, &word, sizeof word);
   std::memcpy(out + 8, &kDigitPairs.pairs[2 * hundredths], 2);
   return out + 10;
@@ -127,6 +130,55 @@ void WriteDigitsBackwards(char* end, std::uint64_t n, int count) {
   }
 }
 
+// Any value below 2^43 from its digits rounded to Precision decimals: the blanks first, with
+// one fixed-size store, then the number right-aligned over them.
+template <int Precision, int Width>
+char* WriteRounded(char* out, std::uint64_t rounded, bool negative) {
+  constexpr std::uint64_t kScale = kPowersOfTen[Precision];
+  const std::uint64_t integer = rounded / kScale;
+  const int integerDigits = DigitCount(integer);
+  const int length = static_cast<int>(negative) + integerDigits + (Precision > 0 ? Precision + 1 : 0);
+  std::memset(out, ' ', 16);
+  char* end = out + (length < Width ? Width : length);
+  char* cursor = end;
+  if constexpr (Precision > 0) {
+    cursor -= Precision;
+    WriteDigitsBackwards(end, rounded % kScale, Precision);
+    *--cursor = '.';
+  }
+  WriteDigitsBackwards(cursor, integer, integerDigits);
+  if (negative) {
+    cursor[-integerDigits - 1] = '-';
+  }
+  return end;
+}
+
+// "%.6f" for a value whose integer part is below 10^8: the sign, the integer digits and the
+// decimals each stored as one 8-byte word, so that no loop or branch depends on the digit
+// count. Writes up to 8 bytes past the returned end.
+char* WriteSixDecimals(char* out, std::uint64_t integer, std::uint64_t millionths, bool negative) {
+  *out = '-';
+  out += negative;
+  const std::uint64_t digits = EightDigitValues(integer);
+  // Leading zero digits, at most 7 so that zero keeps its one "0".
+  const int lead = std::countr_zero(digits | std::uint64_t{1} << 56) >> 3;
+  const std::uint64_t integerWord = (digits | 0x3030303030303030) >> (8 * lead);
+  std::memcpy(out, &integerWord, sizeof integerWord);
+  out += 8 - lead;
+  // Eight digits of which the first two are zero: the point goes over the second.
+  const std::uint64_t decimals = (EightDigitValues(millionths) | 0x3030303030303030) >> 8;
+  const std::uint64_t decimalsWord = (decimals & ~std::uint64_t{0xff}) | '.';
+  std::memcpy(out, &decimalsWord, sizeof decimalsWord);
+  return out + 7;
+}
+
+// WriteRounded for the "%10.2f" values that overflow their 10 characters: rare, so out of the
+// slot path's frame.
+template <int Precision, int Width>
+[[gnu::noinline]] char* WriteRoundedWide(char* out, std::uint64_t rounded, bool negative) {
+  return WriteRounded<Precision, Width>(out, rounded, negative);
+}
+
 }  // namespace
 
 template <int Precision, int Width>
@@ -142,29 +194,21 @@ char* FormatFixed(char* out, double value) {
   const std::uint64_t mantissa = biased != 0 ? fraction | (std::uint64_t{1} << 52) : fraction;
   const int shift = biased != 0 ? 1075 - biased : 1074;
   const std::uint64_t rounded = ScaleAndRound<Precision>(mantissa, shift);
-  constexpr std::uint64_t kScale = kPowersOfTen[Precision];
-  const std::uint64_t integer = rounded / kScale;
-  const int integerDigits = DigitCount(integer);
-  const int length = static_cast<int>(negative) + integerDigits + (Precision > 0 ? Precision + 1 : 0);
   if constexpr (Precision == 2 && Width == 10) {
-    if (length <= Width) {
-      return WriteSlot(out, integer, static_cast<unsigned>(rounded % kScale), negative, integerDigits);
+    const std::uint64_t integer = rounded / 100;
+    if (integer < (negative ? 1'000'000u : 10'000'000u)) [[likely]] {
+      return WriteSlot(out, integer, static_cast<unsigned>(rounded % 100), negative);
     }
+    return WriteRoundedWide<Precision, Width>(out, rounded, negative);
+  } else if constexpr (Precision == 6 && Width == 0) {
+    const std::uint64_t integer = rounded / 1'000'000;
+    if (integer < 100'000'000u) [[likely]] {
+      return WriteSixDecimals(out, integer, rounded % 1'000'000, negative);
+    }
+    return WriteRounded<Precision, Width>(out, rounded, negative);
+  } else {
+    return WriteRounded<Precision, Width>(out, rounded, negative);
   }
-  // The blanks first, with one fixed-size store, then the number right-aligned over them.
-  std::memset(out, ' ', 16);
-  char* end = out + (length < Width ? Width : length);
-  char* cursor = end;
-  if constexpr (Precision > 0) {
-    cursor -= Precision;
-    WriteDigitsBackwards(end, rounded % kScale, Precision);
-    *--cursor = '.';
-  }
-  WriteDigitsBackwards(cursor, integer, integerDigits);
-  if (negative) {
-    cursor[-integerDigits - 1] = '-';
-  }
-  return end;
 }
 
 template char* FormatFixed<2, 10>(char* out, double value);

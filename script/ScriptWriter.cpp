@@ -70,26 +70,26 @@ bool ScriptWriter::WriteText(const char* text, std::size_t length) {
   return Commit(out + length);
 }
 
-bool ScriptWriter::WriteTriple(const char* label, std::size_t labelLength, double x, double y, double z) {
+template <std::size_t N>
+bool ScriptWriter::WriteTriple(const char (&label)[N], double x, double y, double z) {
   char* out = Reserve();
   if (out == nullptr) {
     return false;
   }
-  std::memcpy(out, label, labelLength);
-  out = FormatFixed<6, 0>(out + labelLength, x);
+  out = FormatFixed<6, 0>(Append(out, label), x);
   out = FormatFixed<6, 0>(Append(out, ", "), y);
   out = FormatFixed<6, 0>(Append(out, ", "), z);
   *out++ = '\n';
   return Commit(out);
 }
 
-bool ScriptWriter::WriteSingle(const char* label, std::size_t labelLength, double value) {
+template <std::size_t N>
+bool ScriptWriter::WriteSingle(const char (&label)[N], double value) {
   char* out = Reserve();
   if (out == nullptr) {
     return false;
   }
-  std::memcpy(out, label, labelLength);
-  out = FormatFixed<6, 0>(out + labelLength, value);
+  out = FormatFixed<6, 0>(Append(out, label), value);
   *out++ = '\n';
   return Commit(out);
 }
@@ -112,22 +112,22 @@ bool ScriptWriter::WriteFrameLabel(int frame) {
 
 bool ScriptWriter::WriteCameraXYZ(double x, double y, double z) {
   static constexpr char kLabel[] = "CameraXYZ ";
-  return WriteTriple(kLabel, sizeof kLabel - 1, x, y, z);
+  return WriteTriple(kLabel, x, y, z);
 }
 
 bool ScriptWriter::WriteTargetXYZ(double x, double y, double z) {
   static constexpr char kLabel[] = "TargetXYZ ";
-  return WriteTriple(kLabel, sizeof kLabel - 1, x, y, z);
+  return WriteTriple(kLabel, x, y, z);
 }
 
 bool ScriptWriter::WriteBank(double bankDegrees) {
   static constexpr char kLabel[] = "Bank ";
-  return WriteSingle(kLabel, sizeof kLabel - 1, bankDegrees);
+  return WriteSingle(kLabel, bankDegrees);
 }
 
 bool ScriptWriter::WriteFocalLength(double focalLength) {
   static constexpr char kLabel[] = "FocalLength ";
-  return WriteSingle(kLabel, sizeof kLabel - 1, focalLength);
+  return WriteSingle(kLabel, focalLength);
 }
 
 bool ScriptWriter::WriteRender() {

@@ -57,8 +57,11 @@ class ScriptWriter {
   bool Commit(const char* end);
   bool Drain();
   bool WriteText(const char* text, std::size_t length);
-  bool WriteTriple(const char* label, std::size_t labelLength, double x, double y, double z);
-  bool WriteSingle(const char* label, std::size_t labelLength, double value);
+  // Labels as arrays, so that copying one is a fixed-size store rather than a library call.
+  template <std::size_t N>
+  bool WriteTriple(const char (&label)[N], double x, double y, double z);
+  template <std::size_t N>
+  bool WriteSingle(const char (&label)[N], double value);
 
   std::FILE* file_ = nullptr;
   ScriptSink sink_ = nullptr;

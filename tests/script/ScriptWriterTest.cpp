@@ -72,7 +72,10 @@ std::vector<double> SpecialValues() {
       std::ldexp(1.0, 43), std::nextafter(std::ldexp(1.0, 43), 0.0), std::nextafter(std::ldexp(1.0, 43), 1e300),
       std::ldexp(1.0, 63), std::ldexp(1.0, 64), std::ldexp(1.0, 53) + 2, inf, -inf, nan, -nan,
       std::bit_cast<double>(0x7ff0000000000001ULL), std::bit_cast<double>(0xfff8000000000123ULL),
-      1.57, -0.25, 100.0, 250.5, -30.0, 57.29578, 90.000001, 15.999999};
+      1.57, -0.25, 100.0, 250.5, -30.0, 57.29578, 90.000001, 15.999999,
+      // Where the integer part stops fitting one 8-digit word, or the 10-character slot.
+      1e8, -1e8, 99999999.9999995, -99999999.9999995, 99999999.999999, std::nextafter(1e8, 0.0), 1e7, -1e6,
+      -999999.995, -999999.994, 9999999.994, 10000000.004, 0.0000005, -0.0000004};
   // Exact binary ties of the second and the sixth decimal.
   for (int k = -40; k < 40; ++k) {
     values.push_back(k / 8.0 + 1.0 / 8);
