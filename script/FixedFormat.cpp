@@ -172,8 +172,8 @@ char* WriteSixDecimals(char* out, std::uint64_t integer, std::uint64_t millionth
   return out + 7;
 }
 
-// WriteRounded for the "%10.2f" values that overflow their 10 characters: rare, so out of the
-// slot path's frame.
+// WriteRounded for the values the one-word paths do not take (wide "%10.2f" values, "%.6f"
+// values of 10^8 and more): rare, so out of the fast paths' frame.
 template <int Precision, int Width>
 [[gnu::noinline]] char* WriteRoundedWide(char* out, std::uint64_t rounded, bool negative) {
   return WriteRounded<Precision, Width>(out, rounded, negative);
@@ -205,7 +205,7 @@ char* FormatFixed(char* out, double value) {
     if (integer < 100'000'000u) [[likely]] {
       return WriteSixDecimals(out, integer, rounded % 1'000'000, negative);
     }
-    return WriteRounded<Precision, Width>(out, rounded, negative);
+    return WriteRoundedWide<Precision, Width>(out, rounded, negative);
   } else {
     return WriteRounded<Precision, Width>(out, rounded, negative);
   }
