@@ -16,24 +16,6 @@ namespace {
 
 constexpr double kS = 0.70710678118654752;
 
-struct Built {
-  gltf::SceneDescription description;
-  std::unique_ptr<runtime::Scene> scene = std::make_unique<runtime::Scene>();
-};
-
-Built Build(const fs::path& file, const gltf::ReadOptions& options = {}) {
-  Built b;
-  auto d = ReadSceneFile(file, options);
-  if (!d) {
-    ADD_FAILURE() << d.error().message;
-    return b;
-  }
-  b.description = std::move(*d);
-  const gltf::Status s = gltf::BuildScene(b.description, *b.scene);
-  EXPECT_TRUE(s.ok()) << s.error().message;
-  return b;
-}
-
 /// A root "Root" with a child "N", whose local values are not touched by the axis change.
 Fixture ChildScene() {
   Fixture f;

@@ -1,5 +1,6 @@
 #include "GltfTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 
 #include "gltf/Document.h"
+#include "gltf/SceneBuilder.h"
 
 namespace gltftest {
 
@@ -239,6 +241,19 @@ gltf::Result<gltf::SceneDescription> ReadSceneFile(const fs::path& file, const g
   auto doc = gltf::LoadDocument(file);
   if (!doc) return doc.error();
   return gltf::ReadScene(*doc, options);
+}
+
+Built Build(const fs::path& file, const gltf::ReadOptions& options) {
+  Built b;
+  auto d = ReadSceneFile(file, options);
+  if (!d) {
+    ADD_FAILURE() << d.error().message;
+    return b;
+  }
+  b.description = std::move(*d);
+  const gltf::Status s = gltf::BuildScene(b.description, *b.scene);
+  EXPECT_TRUE(s.ok()) << s.error().message;
+  return b;
 }
 
 namespace {

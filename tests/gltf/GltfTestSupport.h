@@ -3,6 +3,7 @@
 // written as .gltf or .glb by code independent of the library under test, and the validator.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "gltf/Result.h"
 #include "gltf/SceneDescription.h"
 #include "gltf/SceneReader.h"
+#include "runtime/scene/Scene.h"
 
 namespace gltftest {
 
@@ -95,6 +97,15 @@ private:
 
 /// LoadDocument and ReadScene in one, the error as a plain message.
 gltf::Result<gltf::SceneDescription> ReadSceneFile(const fs::path& file, const gltf::ReadOptions& options = {});
+
+/// A file read and built into a runtime scene, with the description it was built from.
+struct Built {
+  gltf::SceneDescription description;
+  std::unique_ptr<runtime::Scene> scene = std::make_unique<runtime::Scene>();
+};
+
+/// ReadSceneFile and BuildScene; a failure of either is a test failure (the scene is then empty).
+Built Build(const fs::path& file, const gltf::ReadOptions& options = {});
 
 /// What the glTF validator said of some files.
 struct Validation {

@@ -11,24 +11,6 @@
 namespace gltftest {
 namespace {
 
-struct Built {
-  gltf::SceneDescription description;
-  std::unique_ptr<runtime::Scene> scene = std::make_unique<runtime::Scene>();
-};
-
-Built Build(const fs::path& file, const gltf::ReadOptions& options = {}) {
-  Built b;
-  auto d = ReadSceneFile(file, options);
-  if (!d) {
-    ADD_FAILURE() << d.error().message;
-    return b;
-  }
-  b.description = std::move(*d);
-  const gltf::Status s = gltf::BuildScene(b.description, *b.scene);
-  EXPECT_TRUE(s.ok()) << s.error().message;
-  return b;
-}
-
 Point3 P(double x, double y, double z) { return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)}; }
 
 void ExpectNear(const Point3& got, const Point3& want, const char* what) {
