@@ -1,6 +1,5 @@
 #include "plugin/Tolvarin.h"
 
-#include <bit>
 #include <clocale>
 #include <cstdint>
 #include <new>
@@ -50,22 +49,11 @@ int WriteVersion4Path(ScriptWriter& file, SceneNode* node, SampleWalk walk) {
 
 int WriteClassicPath(ScriptWriter& file, SceneNode* node, CameraObject* camera, SampleWalk walk,
                      bool includeFocalLength) {
-  // A field of view rarely changes from one frame to the next, and the focal length depends on
-  // its bits alone: the tangent is taken again only when they change.
-  std::uint32_t lastFovBits = 0;
-  double lastFocalLength = FocalLength(0.0f);
   for (; walk.t <= walk.end; walk.t += walk.ticksPerFrame, ++walk.label) {
     const TimeValue t = static_cast<TimeValue>(walk.t);
     const Matrix3 tm = node->GetWorldTransform(t);
     const CameraSample s = SampleClassic(tm, camera->GetTargetDistance(t));
-    if (includeFocalLength) {
-      const float fov = camera->GetFov(t);
-      if (std::bit_cast<std::uint32_t>(fov) != lastFovBits) {
-        lastFovBits = std::bit_cast<std::uint32_t>(fov);
-        lastFocalLength = FocalLength(fov);
-      }
-    }
-    const double focalLength = lastFocalLength;
+    const double focalLength = includeFocalLength ? FocalLength(camera->GetFov(t)) : 0.0;
     const bool written = file.WriteFrameLabel(walk.label) &&
                          file.WriteCameraXYZ(s.position.x, s.position.y, s.position.z) &&
                          file.WriteTargetXYZ(s.target.x, s.target.y, s.target.z) && file.WriteBank(s.bankDegrees) &&
