@@ -17,13 +17,13 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/SceneSetup.h"
 #include "gltf/CameraSampler.h"
 #include "gltf/Document.h"
 #include "gltf/SceneBuilder.h"
 #include "gltf/SceneReader.h"
 #include "gltf/SceneWriter.h"
 #include "gltf/TinyGltf.h"
-#include "host/sdk/Types.h"
 #include "runtime/scene/Node.h"
 #include "runtime/scene/Scene.h"
 #include "tests/fuzz/FuzzCheck.h"
@@ -78,16 +78,6 @@ void CheckConfined(const gltf::Document& doc) {
   }
 }
 
-std::vector<runtime::Node*> Cameras(runtime::Scene& scene) {
-  std::vector<runtime::Node*> cameras;
-  scene.ForEachNode([&](runtime::Node& node) {
-    SceneObject* object = node.EvaluateObject(scene.CurrentTime());
-    if (object != nullptr && object->GetSuperClassId() == CAMERA_CLASS_ID) cameras.push_back(&node);
-    return true;
-  });
-  return cameras;
-}
-
 void Exercise(const std::filesystem::path& input, const std::filesystem::path& output) {
   auto doc = gltf::LoadDocument(input);
   if (!doc) return;
@@ -98,7 +88,7 @@ void Exercise(const std::filesystem::path& input, const std::filesystem::path& o
   if (gltf::Status built = gltf::BuildScene(*description, scene); !built) return;
 
   std::vector<gltf::CameraAnimation> flights;
-  for (runtime::Node* node : Cameras(scene)) {
+  for (runtime::Node* node : cli::SceneCameras(scene)) {
     auto flight = gltf::SampleCamera(*node, 4.0 / 3.0);
     if (flight && gltf::FirstNonFiniteKey(*flight) < 0) flights.push_back(std::move(*flight));
   }
