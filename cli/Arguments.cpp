@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "gltf/Document.h"
-#include "gltf/FrameRate.h"
+#include "formats/SceneFormats.h"
+#include "scene/FrameRate.h"
 
 namespace cli {
 namespace {
@@ -73,7 +73,7 @@ void AddSceneOptions(CLI::App& app, SceneOptions& options, std::string& fps, std
 void FinishSceneOptions(SceneOptions& options, const std::string& fps, const std::string& aspect) {
   if (!fps.empty()) {
     int value = 0;
-    if (!ParseInt(fps, value) || !gltf::IsValidRate(value)) {
+    if (!ParseInt(fps, value) || !scene::IsValidRate(value)) {
       throw CLI::ValidationError("--fps", "'" + fps + "' is not a frame rate that divides 4800 ticks a second into whole frames");
     }
     options.framesPerSecond = value;
@@ -127,7 +127,7 @@ ParsedCommand ParseArguments(int argc, char** argv, int& exitCode) {
   ExportOptions ex;
   std::string exFps, exAspect, exFrames;
   CLI::App* exportCmd = app.add_subcommand("export", "Write a camera of SCENE as a VistaPro script (dialog 105 answered from the flags)");
-  exportCmd->add_option("SCENE", ex.scene, "The scene: .gltf or .glb")->required()->type_name("");
+  exportCmd->add_option("SCENE", ex.scene, "The scene file (" + formats::ExtensionList(false) + ")")->required()->type_name("");
   exportCmd->add_option("OUT", ex.script, "The script to write (.scr)")->required()->type_name("");
   exportCmd->add_option("--camera", ex.camera, "The camera's name as the list shows it (default: the first camera)")->type_name("NAME");
   exportCmd->add_option("--frames", exFrames, "Sample these frames instead of the camera's keys")->type_name("START:END");
@@ -140,7 +140,7 @@ ParsedCommand ParseArguments(int argc, char** argv, int& exitCode) {
   std::string imFps, imAspect, imBase, imOut;
   CLI::App* importCmd = app.add_subcommand("import", "Add the camera of a 4.0-dialect SCRIPT to a scene and write it (dialog 104 answered from the flags)");
   importCmd->add_option("SCRIPT", im.script, "The VistaPro 4.0 script (.scr)")->required()->type_name("");
-  importCmd->add_option("-o,--output", imOut, "The scene to write: OUT.gltf or OUT.glb")->type_name("OUT")->required();
+  importCmd->add_option("-o,--output", imOut, "The scene to write (" + formats::ExtensionList(true) + ")")->type_name("OUT")->required();
   importCmd->add_option("--scene", imBase, "The base scene to add the camera to (default: an empty scene)")->type_name("BASE");
   importCmd->add_option("--name", im.name, "The camera's name, typed into the dialog (default: the proposed unique name)")->type_name("NAME");
   AddSceneOptions(*importCmd, im.sceneOptions, imFps, imAspect, false);
@@ -149,7 +149,7 @@ ParsedCommand ParseArguments(int argc, char** argv, int& exitCode) {
   CamerasOptions ca;
   std::string caFps, caAspect;
   CLI::App* camerasCmd = app.add_subcommand("cameras", "List the cameras of SCENE: node path, field of view, key range");
-  camerasCmd->add_option("SCENE", ca.scene, "The scene: .gltf or .glb")->required()->type_name("");
+  camerasCmd->add_option("SCENE", ca.scene, "The scene file (" + formats::ExtensionList(false) + ")")->required()->type_name("");
   AddSceneOptions(*camerasCmd, ca.sceneOptions, caFps, caAspect, true);
   camerasCmd->footer(kCamerasExamples);
 
@@ -171,10 +171,8 @@ ParsedCommand ParseArguments(int argc, char** argv, int& exitCode) {
       FinishSceneOptions(im.sceneOptions, imFps, imAspect);
       im.output = imOut;
       if (!imBase.empty()) im.baseScene = imBase;
-      std::string ext = im.output.extension().string();
-      for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (ext != ".gltf" && ext != ".glb") {
-        throw CLI::ValidationError("--output", "'" + imOut + "' must end in .gltf or .glb");
+      if (auto format = formats::FormatForWriting(im.output); !format) {
+        throw CLI::ValidationError("--output", format.error().What());
       }
       parsed.command = std::move(im);
     } else if (camerasCmd->parsed()) {

@@ -12,7 +12,7 @@ int RunCameras(const CamerasOptions& options, const GlobalOptions& global) {
   const Console console(global.quiet);
   auto loaded = LoadScene(options.scene, options.sceneOptions, console);
   if (!loaded) {
-    console.Error(loaded.error().message);
+    console.Error(loaded.error().What());
     return kFailure;
   }
   runtime::Scene& scene = *loaded->scene;

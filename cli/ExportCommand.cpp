@@ -30,7 +30,7 @@ int RunExport(const ExportOptions& options, const GlobalOptions& global) {
   if (OverwritesInput(console, options.script, options.scene, "the scene file")) return kUsage;
   auto operation = PrepareExport(options.scene, options.sceneOptions, global, console);
   if (!operation) {
-    console.Error(operation.error().message);
+    console.Error(operation.error().What());
     return kFailure;
   }
   runtime::Scene& scene = operation->Scene();

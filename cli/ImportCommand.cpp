@@ -8,8 +8,8 @@
 #include "cli/OperatorScope.h"
 #include "cli/SceneSetup.h"
 #include "cli/ScriptScan.h"
-#include "gltf/CameraSampler.h"
-#include "gltf/SceneWriter.h"
+#include "formats/SceneFormats.h"
+#include "scene/CameraSampler.h"
 #include "runtime/scene/Node.h"
 
 namespace cli {
@@ -32,11 +32,16 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
   }
   auto operation = PrepareImport(options.baseScene, options.sceneOptions, global, console);
   if (!operation) {
-    console.Error(operation.error().message);
+    console.Error(operation.error().What());
     return kFailure;
   }
-  runtime::Scene& scene = operation->Scene();
-  const std::size_t nodesBefore = static_cast<std::size_t>(scene.Root().ChildCount());
+  auto format = formats::FormatForWriting(options.output);
+  if (!format) {
+    console.Error(format.error().What());
+    return kUsage;
+  }
+  runtime::Scene& host = operation->Scene();
+  const std::size_t nodesBefore = static_cast<std::size_t>(host.Root().ChildCount());
   // The script's own look for non-finite fields reads it beside the module's import rather than
   // after it; each has its own line buffer (the module's reader is the module's). Without a thread
   // to spare it runs after the import, as it always did.
@@ -56,13 +61,13 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
   operation->plugin.reset();
   if (result != 1) return kFailure;
 
-  runtime::Node* camera = static_cast<std::size_t>(scene.Root().ChildCount()) > nodesBefore
-                              ? scene.Root().Child(scene.Root().ChildCount() - 1)
+  runtime::Node* camera = static_cast<std::size_t>(host.Root().ChildCount()) > nodesBefore
+                              ? host.Root().Child(host.Root().ChildCount() - 1)
                               : nullptr;
   if (!camera) {
     console.Warn("'" + options.script.string() + "' holds no data lines; no camera was made");
-    if (gltf::Status s = gltf::WriteScene(operation->loaded.document, nullptr, options.output); !s) {
-      console.Error(s.error().message);
+    if (runtime::Status s = (*format)->write(operation->loaded.file.get(), nullptr, options.output); !s) {
+      console.Error(s.error().What());
       return kFailure;
     }
     console.Report("wrote '" + options.output.string() + "': the scene without a new camera");
@@ -74,23 +79,23 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
                   Compact(bad->value) + "); nothing was written");
     return kFailure;
   }
-  auto animation = gltf::SampleCamera(*camera, options.sceneOptions.aspect);
+  auto animation = scene::SampleCamera(*camera, options.sceneOptions.aspect, (*format)->writeAxes);
   if (!animation) {
-    console.Error(animation.error().message);
+    console.Error(animation.error().What());
     return kFailure;
   }
-  if (const long long key = gltf::FirstNonFiniteKey(*animation); key >= 0) {
+  if (const long long key = scene::FirstNonFiniteKey(*animation); key >= 0) {
     console.Error("'" + options.script.string() + "' data line " + std::to_string(key + 1) +
                   ": the camera's transform there is not finite; nothing was written");
     return kFailure;
   }
-  if (gltf::Status s = gltf::WriteScene(operation->loaded.document, &*animation, options.output); !s) {
-    console.Error(s.error().message);
+  if (runtime::Status s = (*format)->write(operation->loaded.file.get(), &*animation, options.output); !s) {
+    console.Error(s.error().What());
     return kFailure;
   }
   const std::size_t keys = animation->times.size();
   console.Report("wrote '" + options.output.string() + "': camera '" + animation->name + "' with " +
-                 std::to_string(keys) + (keys == 1 ? " key" : " keys") + " at " + std::to_string(scene.FrameRate()) +
+                 std::to_string(keys) + (keys == 1 ? " key" : " keys") + " at " + std::to_string(host.FrameRate()) +
                  " fps");
   return kSuccess;
 }

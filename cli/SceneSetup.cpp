@@ -2,50 +2,50 @@
 
 #include <system_error>
 
-#include "gltf/SceneBuilder.h"
-#include "gltf/SceneReader.h"
+#include "formats/SceneFormats.h"
+#include "scene/FrameRate.h"
+#include "scene/SceneBuilder.h"
 #include "runtime/scene/Node.h"
 
 namespace cli {
 
-gltf::Result<LoadedScene> LoadScene(const std::optional<std::filesystem::path>& file, const SceneOptions& options,
-                                    const Console& console) {
+Result<LoadedScene> LoadScene(const std::optional<std::filesystem::path>& file, const SceneOptions& options,
+                               const Console& console) {
   LoadedScene loaded;
+  scene::SceneDescription empty;
   if (file) {
-    auto doc = gltf::LoadDocument(*file);
-    if (!doc) return doc.error();
-    loaded.document = std::move(*doc);
+    auto format = formats::FormatForReading(*file);
+    if (!format) return format.error();
+    formats::ReadOptions read;
+    read.framesPerSecond = options.framesPerSecond;
+    read.animation = options.animation;
+    read.defaultAspect = options.aspect;
+    auto read_file = (*format)->read(*file, read);
+    if (!read_file) return read_file.error();
+    loaded.file = std::move(*read_file);
+    for (const std::string& w : loaded.file->description.warnings) console.Warn(file->string() + ": " + w);
   } else {
-    loaded.document = gltf::EmptyDocument();
+    empty = scene::EmptyScene(options.framesPerSecond.value_or(scene::kDefaultRate));
   }
-  gltf::ReadOptions read;
-  read.framesPerSecond = options.framesPerSecond;
-  read.animation = options.animation;
-  read.defaultAspect = options.aspect;
-  auto description = gltf::ReadScene(loaded.document, read);
-  if (!description) {
-    return gltf::Error{(file ? file->string() + ": " : std::string()) + description.error().message};
-  }
-  for (const std::string& w : description->warnings) console.Warn((file ? file->string() + ": " : std::string()) + w);
   loaded.scene = std::make_unique<runtime::Scene>();
-  if (gltf::Status s = gltf::BuildScene(*description, *loaded.scene); !s) {
-    return gltf::Error{(file ? file->string() + ": " : std::string()) + s.error().message};
+  if (runtime::Status s = scene::BuildScene(loaded.file ? loaded.file->description : empty, *loaded.scene); !s) {
+    return file ? s.error().In(file->string()) : s.error();
   }
   return loaded;
 }
 
-gltf::Result<runtime::Module> OpenModule(const GlobalOptions& options) {
+Result<runtime::Module> OpenModule(const GlobalOptions& options) {
   auto module = options.module ? runtime::Module::Open(*options.module) : runtime::Module::Open();
-  if (!module) return gltf::Error{"cannot load the module: " + module.Error()};
+  if (!module) return Error{"cannot load the module: " + module.error().message};
   return std::move(*module);
 }
 
 namespace {
 
 template <class Plugin>
-gltf::Result<Operation<Plugin>> Prepare(const std::optional<std::filesystem::path>& file, const SceneOptions& options,
+Result<Operation<Plugin>> Prepare(const std::optional<std::filesystem::path>& file, const SceneOptions& options,
                                         const GlobalOptions& global, const Console& console,
-                                        runtime::Outcome<runtime::PluginObject<Plugin>> (runtime::Module::*create)() const) {
+                                        runtime::Result<runtime::PluginObject<Plugin>> (runtime::Module::*create)() const) {
   auto loaded = LoadScene(file, options, console);
   if (!loaded) return loaded.error();
   auto module = OpenModule(global);
@@ -54,19 +54,19 @@ gltf::Result<Operation<Plugin>> Prepare(const std::optional<std::filesystem::pat
   operation.loaded = std::move(*loaded);
   operation.host = std::make_unique<runtime::SceneHost>(*operation.loaded.scene);
   auto plugin = ((*module).*create)();
-  if (!plugin) return gltf::Error{plugin.Error()};
+  if (!plugin) return Error{plugin.error().message};
   operation.plugin = std::make_unique<runtime::PluginObject<Plugin>>(std::move(*plugin));
   return operation;
 }
 
 } // namespace
 
-gltf::Result<Operation<SceneExportPlugin>> PrepareExport(const std::filesystem::path& scene, const SceneOptions& options,
+Result<Operation<SceneExportPlugin>> PrepareExport(const std::filesystem::path& scene, const SceneOptions& options,
                                                          const GlobalOptions& global, const Console& console) {
   return Prepare<SceneExportPlugin>(scene, options, global, console, &runtime::Module::CreateSceneExporter);
 }
 
-gltf::Result<Operation<SceneImportPlugin>> PrepareImport(const std::optional<std::filesystem::path>& scene,
+Result<Operation<SceneImportPlugin>> PrepareImport(const std::optional<std::filesystem::path>& scene,
                                                          const SceneOptions& options, const GlobalOptions& global,
                                                          const Console& console) {
   return Prepare<SceneImportPlugin>(scene, options, global, console, &runtime::Module::CreateSceneImporter);

@@ -8,27 +8,31 @@
 
 #include "cli/Console.h"
 #include "cli/Options.h"
-#include "gltf/Document.h"
-#include "gltf/Result.h"
+#include "formats/SceneFormat.h"
+#include "runtime/util/Result.h"
 #include "runtime/module/Module.h"
 #include "runtime/scene/Scene.h"
 #include "runtime/scene/SceneHost.h"
 
 namespace cli {
 
-/// A scene file and the runtime scene built from it.
+using runtime::Error;
+using runtime::Result;
+
+/// A scene file (none for an empty scene) and the runtime scene built from it.
 struct LoadedScene {
-  gltf::Document document;
+  std::unique_ptr<formats::LoadedFile> file;
   std::unique_ptr<runtime::Scene> scene;
 };
 
-/// Loads file (or, without one, an empty document) and builds the runtime scene from it;
-/// warnings about what the scene holds but the host does not apply go to the console.
-gltf::Result<LoadedScene> LoadScene(const std::optional<std::filesystem::path>& file, const SceneOptions& options,
+/// Loads file in the format its content or name says (or, without one, starts an empty scene)
+/// and builds the runtime scene from it; warnings about what the scene holds but the host does
+/// not apply go to the console.
+Result<LoadedScene> LoadScene(const std::optional<std::filesystem::path>& file, const SceneOptions& options,
                                     const Console& console);
 
 /// Opens the module as the host does: given, or Tolvarin.dle beside the executable.
-gltf::Result<runtime::Module> OpenModule(const GlobalOptions& options);
+Result<runtime::Module> OpenModule(const GlobalOptions& options);
 
 /// One module operation ready to run: the scene loaded, its host serving it (so it is the active
 /// scene) and the plug-in object, created only once the scene is active because the object takes
@@ -45,9 +49,9 @@ struct Operation {
 
 /// Loads the scene file (or an empty scene), opens the module and creates its exporter or
 /// importer over that scene. An Error says which of these failed and why.
-gltf::Result<Operation<SceneExportPlugin>> PrepareExport(const std::filesystem::path& scene, const SceneOptions& options,
+Result<Operation<SceneExportPlugin>> PrepareExport(const std::filesystem::path& scene, const SceneOptions& options,
                                                          const GlobalOptions& global, const Console& console);
-gltf::Result<Operation<SceneImportPlugin>> PrepareImport(const std::optional<std::filesystem::path>& scene,
+Result<Operation<SceneImportPlugin>> PrepareImport(const std::optional<std::filesystem::path>& scene,
                                                          const SceneOptions& options, const GlobalOptions& global,
                                                          const Console& console);
 

@@ -10,12 +10,12 @@ int RunVersion(const GlobalOptions& global) {
   const Console console(global.quiet);
   auto module = OpenModule(global);
   if (!module) {
-    console.Error(module.error().message);
+    console.Error(module.error().What());
     return kFailure;
   }
   auto version = runtime::ReadModuleVersion(module->Instance());
   if (!version) {
-    console.Error("cannot read the version of '" + module->File().string() + "': " + version.Error());
+    console.Error("cannot read the version of '" + module->File().string() + "': " + version.error().message);
     return kFailure;
   }
   const std::string* text = version->Find("FileVersion");

@@ -1,20 +1,19 @@
-# The folders in dependency order; a folder is added once it has a CMakeLists.txt,
-# so that pieces can land one at a time.
+# Every folder of the build, in dependency order. A folder that is missing its CMakeLists.txt is
+# an error rather than a silent gap: a test suite must not disappear from the build unnoticed.
 set(TOLVARIN_FOLDERS
   host/geometry host/sdk script geometry
-  runtime resources plugin gltf cli
-  tests bench examples)
-foreach(folder IN LISTS TOLVARIN_FOLDERS)
-  if(folder STREQUAL "tests" AND NOT TOLVARIN_BUILD_TESTS)
-    continue()
-  endif()
-  if(EXISTS ${PROJECT_SOURCE_DIR}/${folder}/CMakeLists.txt)
-    add_subdirectory(${folder})
-  endif()
-endforeach()
-
-# The fuzz targets build on their own (clang, sanitizers) without the unit tests.
-if(TOLVARIN_BUILD_FUZZ AND NOT TOLVARIN_BUILD_TESTS AND EXISTS ${PROJECT_SOURCE_DIR}/tests/fuzz/CMakeLists.txt)
-  enable_testing()  # their corpus and regression replays are ctest tests
-  add_subdirectory(tests/fuzz)
+  runtime resources plugin
+  scene formats cli
+  examples)
+if(TOLVARIN_BUILD_TESTS OR TOLVARIN_BUILD_FUZZ)
+  list(APPEND TOLVARIN_FOLDERS tests)
 endif()
+if(TOLVARIN_BUILD_BENCH)
+  list(APPEND TOLVARIN_FOLDERS bench)
+endif()
+foreach(folder IN LISTS TOLVARIN_FOLDERS)
+  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${folder}/CMakeLists.txt)
+    message(FATAL_ERROR "${folder}/CMakeLists.txt is missing")
+  endif()
+  add_subdirectory(${folder})
+endforeach()

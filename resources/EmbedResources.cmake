@@ -31,6 +31,8 @@ asm(".pushsection .rsrc,\"a\",@progbits\n"
   set_source_files_properties(${embed} PROPERTIES OBJECT_DEPENDS ${res})
 
   add_library(${target} OBJECT ${embed} ${res})
-  target_link_libraries(${target} PRIVATE tolvarin_warnings)
+  string(REPLACE "tolvarin_" "" short ${target})
+  add_library(tolvarin::${short} ALIAS ${target})
+  target_link_libraries(${target} PRIVATE tolvarin::warnings)
   set_target_properties(${target} PROPERTIES TOLVARIN_RES_FILE ${res})
 endfunction()

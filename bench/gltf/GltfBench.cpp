@@ -11,11 +11,11 @@
 
 #include "bench/inputs/Flight.h"
 #include "bench/plugin_import/HeapCounter.h"
-#include "gltf/CameraSampler.h"
-#include "gltf/Document.h"
-#include "gltf/SceneBuilder.h"
-#include "gltf/SceneReader.h"
-#include "gltf/SceneWriter.h"
+#include "scene/CameraSampler.h"
+#include "formats/gltf/Document.h"
+#include "scene/SceneBuilder.h"
+#include "formats/gltf/SceneReader.h"
+#include "formats/gltf/SceneWriter.h"
 #include "runtime/scene/Node.h"
 #include "runtime/scene/Scene.h"
 
@@ -187,7 +187,7 @@ void BM_GltfSampleCamera(benchmark::State& state) {
   for (auto _ : state) {
     bool ok = false;
     cost.Measure([&] {
-      auto sampled = gltf::SampleCamera(camera, 4.0 / 3.0);
+      auto sampled = scene::SampleCamera(camera, 4.0 / 3.0, scene::kYUp);
       ok = sampled && sampled->times.size() == static_cast<std::size_t>(kKeys);
     });
     if (!ok) {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "gltf/SceneWriter.h"
+#include "formats/gltf/SceneWriter.h"
 
 namespace bench {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench/inputs/Flight.h"
-#include "gltf/Document.h"
+#include "formats/gltf/Document.h"
 
 int main(int argc, char** argv) {
   const std::filesystem::path folder = argc > 1 ? argv[1] : ".";

@@ -63,9 +63,9 @@ void BuildFlight(runtime::Scene& scene, int frames) {
 }
 
 void ExportFrames(benchmark::State& state, bool classic) {
-  static runtime::Outcome<runtime::Module> module = runtime::Module::Open(TOLVARIN_MODULE_PATH);
+  static runtime::Result<runtime::Module> module = runtime::Module::Open(TOLVARIN_MODULE_PATH);
   if (!module) {
-    state.SkipWithError(module.Error().c_str());
+    state.SkipWithError(module.error().message.c_str());
     return;
   }
   const int frames = static_cast<int>(state.range(0));

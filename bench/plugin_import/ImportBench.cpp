@@ -12,7 +12,7 @@
 #include <string>
 
 #include "bench/plugin_import/HeapCounter.h"
-#include "gltf/CameraSampler.h"
+#include "scene/CameraSampler.h"
 #include "runtime/module/Module.h"
 #include "runtime/scene/Node.h"
 #include "runtime/scene/Scene.h"
@@ -21,12 +21,12 @@
 namespace {
 
 runtime::Module* LoadedModule() {
-  static runtime::Outcome<runtime::Module> module = runtime::Module::Open(TOLVARIN_MODULE_PATH);
+  static runtime::Result<runtime::Module> module = runtime::Module::Open(TOLVARIN_MODULE_PATH);
   if (!module) {
-    std::cerr << "cannot load the module: " << module.Error() << "\n";
+    std::cerr << "cannot load the module: " << module.error().message << "\n";
     return nullptr;
   }
-  return &module.Value();
+  return &module.value();
 }
 
 /// Lines a second, the time per line and the peak heap growth per line.
@@ -72,7 +72,7 @@ void BM_ImportThroughModule(benchmark::State& state) {
     runtime::SceneHost host(scene);
     auto importer = module->CreateSceneImporter();
     if (!importer) {
-      state.SkipWithError(importer.Error().c_str());
+      state.SkipWithError(importer.error().message.c_str());
       return;
     }
     int result = 0;
@@ -116,8 +116,8 @@ void BM_SampleImportedCamera(benchmark::State& state) {
     }
     runtime::Node& camera = *scene.Root().Child(scene.Root().ChildCount() - 1);
     // Kept past the timed call, so that freeing the samples is not timed.
-    std::optional<decltype(gltf::SampleCamera(camera, 4.0 / 3.0))> sampled;
-    const double taken = cost.Measure([&] { sampled.emplace(gltf::SampleCamera(camera, 4.0 / 3.0)); });
+    std::optional<decltype(scene::SampleCamera(camera, 4.0 / 3.0, scene::kYUp))> sampled;
+    const double taken = cost.Measure([&] { sampled.emplace(scene::SampleCamera(camera, 4.0 / 3.0, scene::kYUp)); });
     if (!*sampled || (*sampled)->times.size() != static_cast<std::size_t>(lines)) {
       state.SkipWithError("the camera was not sampled at every key");
       return;

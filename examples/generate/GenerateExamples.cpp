@@ -19,7 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "geometry/CameraSampling.h"
-#include "gltf/Base64.h"
+#include "formats/gltf/Base64.h"
 #include "host/geometry/Matrix3.h"
 #include "host/geometry/Point3.h"
 #include "script/ScriptWriter.h"

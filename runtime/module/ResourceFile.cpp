@@ -105,14 +105,14 @@ std::optional<ResourceEntry> ResourceFileReader::Next() {
   return entry;
 }
 
-Outcome<std::vector<ResourceEntry>> ParseResourceFile(std::span<const std::uint8_t> bytes) {
+Result<std::vector<ResourceEntry>> ParseResourceFile(std::span<const std::uint8_t> bytes) {
   ResourceFileReader reader(bytes);
   std::vector<ResourceEntry> entries;
   while (auto entry = reader.Next()) {
     entries.push_back(*entry);
   }
   if (!reader.Error().empty()) {
-    return Failure{reader.Error()};
+    return Error{reader.Error()};
   }
   return entries;
 }

@@ -2,7 +2,7 @@
 // The standard binary resource format (.res), as windres writes it and as the module carries it
 // in its .rsrc section: a sequence of DWORD-aligned entries, each a header (DataSize, HeaderSize,
 // TYPE, NAME, DataVersion, MemoryFlags, LanguageId, Version, Characteristics) and its data. The
-// readers check every size against the bytes they are given, so damaged input yields a Failure
+// readers check every size against the bytes they are given, so damaged input yields an Error
 // or "not found", never a read outside the bytes.
 #include <cstdint>
 #include <optional>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/module/Outcome.h"
+#include "runtime/util/Result.h"
 
 namespace runtime {
 
@@ -56,8 +56,8 @@ private:
   std::string error;
 };
 
-/// Every entry, or a Failure naming the offset and the fault.
-Outcome<std::vector<ResourceEntry>> ParseResourceFile(std::span<const std::uint8_t> bytes);
+/// Every entry, or an Error naming the offset and the fault.
+Result<std::vector<ResourceEntry>> ParseResourceFile(std::span<const std::uint8_t> bytes);
 
 /// The data of the first entry of numbered type and name found before any damage; empty when
 /// there is none.

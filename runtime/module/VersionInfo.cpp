@@ -27,9 +27,9 @@ struct Block {
 
 /// Reads the block at `at` that must end by `limit`. Offsets are relative to the resource data,
 /// which is DWORD-aligned, so that the format's padding rules hold for them.
-Outcome<Block> ReadBlock(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t limit) {
+Result<Block> ReadBlock(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t limit) {
   auto fail = [&](const std::string& what) {
-    return Failure{"version resource: block at offset " + std::to_string(at) + ": " + what};
+    return Error{"version resource: block at offset " + std::to_string(at) + ": " + what};
   };
   if (at + BlockHeaderSize > limit) {
     return fail("header runs past its parent");
@@ -64,13 +64,13 @@ Outcome<Block> ReadBlock(std::span<const std::uint8_t> bytes, std::size_t at, st
   return block;
 }
 
-/// Calls visit(child) for every child of `parent`; stops at the first Failure.
+/// Calls visit(child) for every child of `parent`; stops at the first Error.
 template <class Visit>
-std::optional<Failure> ForEachChild(std::span<const std::uint8_t> bytes, const Block& parent, Visit visit) {
+std::optional<Error> ForEachChild(std::span<const std::uint8_t> bytes, const Block& parent, Visit visit) {
   for (std::size_t at = parent.childrenBegin; at < parent.end;) {
     auto child = ReadBlock(bytes, at, parent.end);
     if (!child) {
-      return Failure{child.Error()};
+      return Error{child.error().message};
     }
     if (auto failure = visit(*child)) {
       return failure;
@@ -91,9 +91,9 @@ std::string TextOf(std::span<const std::uint8_t> value) {
   return Utf8FromUtf16(value.first(units * 2));
 }
 
-std::optional<Failure> ReadFixedInfo(std::span<const std::uint8_t> value, VersionInfo& info) {
+std::optional<Error> ReadFixedInfo(std::span<const std::uint8_t> value, VersionInfo& info) {
   if (value.size() < FixedInfoSize || bytes::U32(value, 0) != FixedInfoSignature) {
-    return Failure{"version resource: VS_VERSION_INFO holds no fixed file information"};
+    return Error{"version resource: VS_VERSION_INFO holds no fixed file information"};
   }
   auto numbers = [&](std::size_t at) {
     return VersionNumbers{static_cast<std::uint16_t>(bytes::U32(value, at) >> 16),
@@ -127,24 +127,24 @@ std::string FormatVersion(const VersionNumbers& version) {
          "." + std::to_string(version[3]);
 }
 
-Outcome<VersionInfo> ParseVersionResource(std::span<const std::uint8_t> data) {
+Result<VersionInfo> ParseVersionResource(std::span<const std::uint8_t> data) {
   auto root = ReadBlock(data, 0, data.size());
   if (!root) {
-    return Failure{root.Error()};
+    return Error{root.error().message};
   }
   if (root->key != "VS_VERSION_INFO") {
-    return Failure{"version resource: root block is '" + root->key + "', not VS_VERSION_INFO"};
+    return Error{"version resource: root block is '" + root->key + "', not VS_VERSION_INFO"};
   }
   VersionInfo info;
   if (auto failure = ReadFixedInfo(root->value, info)) {
     return *failure;
   }
-  auto failure = ForEachChild(data, *root, [&](const Block& child) -> std::optional<Failure> {
+  auto failure = ForEachChild(data, *root, [&](const Block& child) -> std::optional<Error> {
     if (child.key != "StringFileInfo") {
       return std::nullopt;
     }
     return ForEachChild(data, child, [&](const Block& table) {
-      return ForEachChild(data, table, [&](const Block& text) -> std::optional<Failure> {
+      return ForEachChild(data, table, [&](const Block& text) -> std::optional<Error> {
         info.texts.push_back({table.key, text.key, TextOf(text.value)});
         return std::nullopt;
       });
@@ -156,10 +156,10 @@ Outcome<VersionInfo> ParseVersionResource(std::span<const std::uint8_t> data) {
   return info;
 }
 
-Outcome<VersionInfo> ReadModuleVersion(HINSTANCE instance) {
+Result<VersionInfo> ReadModuleVersion(HINSTANCE instance) {
   const auto data = FindModuleResource(instance, RT_VERSION_TYPE, 1);
   if (data.empty()) {
-    return Failure{"the module has no version resource"};
+    return Error{"the module has no version resource"};
   }
   return ParseVersionResource(data);
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/win32/Windows.h"
-#include "runtime/module/Outcome.h"
+#include "runtime/util/Result.h"
 
 namespace runtime {
 
@@ -41,10 +41,10 @@ struct VersionInfo {
 /// "3.0.0.10".
 std::string FormatVersion(const VersionNumbers& version);
 
-/// Reads the data of a version resource; a Failure names the faulty block.
-Outcome<VersionInfo> ParseVersionResource(std::span<const std::uint8_t> data);
+/// Reads the data of a version resource; an Error names the faulty block.
+Result<VersionInfo> ParseVersionResource(std::span<const std::uint8_t> data);
 
 /// Reads version resource 1 of the module loaded as `instance`.
-Outcome<VersionInfo> ReadModuleVersion(HINSTANCE instance);
+Result<VersionInfo> ReadModuleVersion(HINSTANCE instance);
 
 } // namespace runtime

@@ -152,7 +152,7 @@ template <class T, SClass_ID Super>
 Status SampledController<T, Super>::CheckTimes(std::span<const TimeValue> keyTimes) const {
   for (std::size_t i = 1; i < keyTimes.size(); ++i) {
     if (keyTimes[i] <= keyTimes[i - 1]) {
-      return Status::Error(KeyText(i, keyTimes[i]) + " does not come after " + KeyText(i - 1, keyTimes[i - 1]) +
+      return Error(KeyText(i, keyTimes[i]) + " does not come after " + KeyText(i - 1, keyTimes[i - 1]) +
                            ": key times must increase");
     }
   }
@@ -167,7 +167,7 @@ Status SampledController<T, Super>::SetKeys(std::span<const TimeValue> keyTimes,
 template <class T, SClass_ID Super>
 Status SampledController<T, Super>::SetKeys(std::span<const TimeValue> keyTimes, LargeTable<T>&& keyValues) {
   if (keyTimes.size() != keyValues.size()) {
-    return Status::Error(std::to_string(keyTimes.size()) + " key times but " + std::to_string(keyValues.size()) +
+    return Error(std::to_string(keyTimes.size()) + " key times but " + std::to_string(keyValues.size()) +
                          " values");
   }
   if (Status s = CheckTimes(keyTimes); !s) return s;
@@ -181,9 +181,9 @@ Status SampledController<T, Super>::SetKeys(std::span<const TimeValue> keyTimes,
 template <class T, SClass_ID Super>
 Status SampledController<T, Super>::SetCubicKeys(std::span<const TimeValue> keyTimes, std::span<const T> in,
                                                  std::span<const T> keyValues, std::span<const T> out) {
-  if (!Cubic()) return Status::Error("tangents given for a track that is not CUBICSPLINE");
+  if (!Cubic()) return Error("tangents given for a track that is not CUBICSPLINE");
   if (in.size() != keyTimes.size() || out.size() != keyTimes.size()) {
-    return Status::Error(std::to_string(keyTimes.size()) + " key times but " + std::to_string(in.size()) +
+    return Error(std::to_string(keyTimes.size()) + " key times but " + std::to_string(in.size()) +
                          " in-tangents and " + std::to_string(out.size()) + " out-tangents");
   }
   if (Status s = SetKeys(keyTimes, keyValues); !s) return s;
@@ -195,7 +195,7 @@ Status SampledController<T, Super>::SetCubicKeys(std::span<const TimeValue> keyT
 template <class T, SClass_ID Super>
 Status SampledController<T, Super>::CheckAppend(TimeValue t) const {
   if (!times.empty() && t <= times.back()) {
-    return Status::Error(KeyText(times.size(), t) + " does not come after " + KeyText(times.size() - 1, times.back()) +
+    return Error(KeyText(times.size(), t) + " does not come after " + KeyText(times.size() - 1, times.back()) +
                          ": key times must increase");
   }
   return {};
@@ -216,7 +216,7 @@ Status SampledController<T, Super>::AppendKey(TimeValue t, const T& value) {
 template <class T, SClass_ID Super>
 Status SampledController<T, Super>::AppendCubicKey(TimeValue t, const T& inTangent, const T& value,
                                                    const T& outTangent) {
-  if (!Cubic()) return Status::Error("tangents given for a track that is not CUBICSPLINE");
+  if (!Cubic()) return Error("tangents given for a track that is not CUBICSPLINE");
   if (Status s = CheckAppend(t); !s) return s;
   times.push_back(t);
   values.push_back(value);

@@ -12,7 +12,7 @@
 
 #include "runtime/scene/ControllerBase.h"
 #include "runtime/scene/LargeTable.h"
-#include "runtime/scene/Status.h"
+#include "runtime/util/Result.h"
 
 namespace runtime {
 

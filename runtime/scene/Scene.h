@@ -12,7 +12,7 @@
 #include "host/geometry/Interval.h"
 #include "runtime/scene/Faults.h"
 #include "runtime/scene/Node.h"
-#include "runtime/scene/Status.h"
+#include "runtime/util/Result.h"
 
 namespace runtime {
 

@@ -22,10 +22,10 @@ Result<std::unique_ptr<Window>> MakeForClass(const std::string& name, DWORD styl
   if (SameClass(name, "ListBox")) return Made(std::make_unique<ListBox>(style));
   const bool custom = SameClass(name, "CustEdit") || SameClass(name, "SpinnerControl");
   if (custom && !customControls)
-    return Made::Fail("window class \"" + name + "\" is not registered (InitCustomControls was not called)");
+    return Made::Fail(Error{"window class \"" + name + "\" is not registered (InitCustomControls was not called)"});
   if (SameClass(name, "CustEdit")) return Made(std::make_unique<Edit>("CustEdit", style));
   if (SameClass(name, "SpinnerControl")) return Made(std::make_unique<Spinner>(style));
-  return Made::Fail("window class \"" + name + "\" is not registered");
+  return Made::Fail(Error{"window class \"" + name + "\" is not registered"});
 }
 
 } // namespace
@@ -35,7 +35,7 @@ Result<std::unique_ptr<Window>> CreateControl(const DialogItem& item) {
   if (item.windowClass.id) {
     const char* predefined = PredefinedClassName(*item.windowClass.id);
     if (predefined == nullptr)
-      return Result<std::unique_ptr<Window>>::Fail("unknown window class atom " + std::to_string(*item.windowClass.id));
+      return Result<std::unique_ptr<Window>>::Fail(Error{"unknown window class atom " + std::to_string(*item.windowClass.id)});
     name = predefined;
   }
   auto made = MakeForClass(name, item.style);

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "runtime/ui/DialogTemplate.h"
-#include "runtime/ui/Result.h"
+#include "runtime/util/Result.h"
 #include "runtime/ui/Window.h"
 
 namespace runtime::ui {

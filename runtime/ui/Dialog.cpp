@@ -52,7 +52,7 @@ Rect DialogUnitsToPixels(int x, int y, int cx, int cy) {
 Result<HWND> CreateDialogWindows(const DialogTemplate& form, HWND owner, DLGPROC proc) {
   const std::string name = "dialog \"" + form.caption + "\"";
   if (!form.windowClass.empty())
-    return Result<HWND>::Fail(name + ": a dialog of its own window class is not supported");
+    return Result<HWND>::Fail(Error{name + ": a dialog of its own window class is not supported"});
   auto made = std::make_unique<Dialog>(form.style, proc);
   made->exStyle = form.exStyle;
   made->text = form.caption;
@@ -70,8 +70,8 @@ Result<HWND> CreateDialogWindows(const DialogTemplate& form, HWND owner, DLGPROC
     auto control = CreateControl(item);
     if (!control) {
       FreeWindowTree(dialog);
-      return Result<HWND>::Fail(name + ": item " + std::to_string(index) + " (id " + std::to_string(item.id) +
-                                "): " + control.error());
+      return Result<HWND>::Fail(Error{name + ": item " + std::to_string(index) + " (id " + std::to_string(item.id) +
+                                "): " + control.error().message});
     }
     control.value()->rect = DialogUnitsToPixels(item.x, item.y, item.cx, item.cy);
     AddWindow(std::move(control).value(), dialog);
@@ -111,12 +111,12 @@ INT_PTR RunDialog(std::span<const std::uint8_t> templateBytes, HWND parent, DLGP
   }
   const auto form = ParseDialogTemplate(templateBytes);
   if (!form) {
-    ReportProblem(ProblemKind::DialogCreation, form.error());
+    ReportProblem(ProblemKind::DialogCreation, form.error().message);
     return -1;
   }
   const auto created = CreateDialogWindows(form.value(), parent, proc);
   if (!created) {
-    ReportProblem(ProblemKind::DialogCreation, created.error());
+    ReportProblem(ProblemKind::DialogCreation, created.error().message);
     return -1;
   }
   const HWND handle = created.value();

@@ -208,13 +208,13 @@ Result<DialogTemplate> ParseDialogTemplate(std::span<const std::uint8_t> bytes) 
   dialog.extended = bytes.size() >= 4 && bytes[0] == 1 && bytes[1] == 0 && bytes[2] == 0xFF && bytes[3] == 0xFF;
   std::uint16_t count = 0;
   ReadHeader(in, dialog, count);
-  if (in.failed()) return Result<DialogTemplate>::Fail(in.error());
+  if (in.failed()) return Result<DialogTemplate>::Fail(Error{in.error()});
   // A count larger than the bytes could hold fails below; reserve only what they can.
   dialog.items.reserve(std::min<std::size_t>(count, bytes.size() / 20));
   for (std::uint16_t index = 0; index < count; ++index) {
     in.AlignDword();
     dialog.items.push_back(ReadItem(in, dialog.extended, "item " + std::to_string(index)));
-    if (in.failed()) return Result<DialogTemplate>::Fail(in.error());
+    if (in.failed()) return Result<DialogTemplate>::Fail(Error{in.error()});
   }
   return dialog;
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/ui/Result.h"
+#include "runtime/util/Result.h"
 
 namespace runtime::ui {
 

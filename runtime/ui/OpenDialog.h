@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/ui/Result.h"
+#include "runtime/util/Result.h"
 #include "runtime/ui/Window.h"
 
 namespace runtime::ui {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "gltf/Document.h"
-#include "gltf/SceneBuilder.h"
-#include "gltf/SceneReader.h"
+#include "formats/gltf/Document.h"
+#include "scene/SceneBuilder.h"
+#include "formats/gltf/SceneReader.h"
 #include "runtime/scene/ActiveScene.h"
 #include "runtime/scene/Scene.h"
 

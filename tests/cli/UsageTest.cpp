@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         Usage{"AspectWithoutColon", {"cameras", kScene, "--aspect", "16x9"}, "'16x9' is not W:H"},
         Usage{"AspectZero", {"import", kScript, "-o", "out.glb", "--aspect", "0:1"}, "'0:1' is not W:H"},
         Usage{"ImportWithoutOutput", {"import", kScript}, "--output"},
-        Usage{"ImportOutputNotGltf", {"import", kScript, "-o", "out.obj"}, "'out.obj' must end in .gltf or .glb"},
+        Usage{"ImportOutputNotGltf", {"import", kScript, "-o", "out.obj"}, "'out.obj' is not a scene file tolvarin writes: .gltf, .glb"},
         Usage{"ExportOverTheScene", {"export", kScene, kScene}, "is the scene file; the input is never overwritten"},
         Usage{"ImportOverTheBaseScene",
               {"import", kScript, "-o", "./examples/terrain.gltf", "--scene", kScene},

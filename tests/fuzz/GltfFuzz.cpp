@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "cli/SceneSetup.h"
-#include "gltf/CameraSampler.h"
-#include "gltf/Document.h"
-#include "gltf/SceneBuilder.h"
-#include "gltf/SceneReader.h"
-#include "gltf/SceneWriter.h"
-#include "gltf/TinyGltf.h"
+#include "scene/CameraSampler.h"
+#include "formats/gltf/Document.h"
+#include "scene/SceneBuilder.h"
+#include "formats/gltf/SceneReader.h"
+#include "formats/gltf/SceneWriter.h"
+#include "formats/gltf/TinyGltf.h"
 #include "runtime/scene/Node.h"
 #include "runtime/scene/Scene.h"
 #include "tests/fuzz/FuzzCheck.h"
@@ -89,7 +89,7 @@ void Exercise(const std::filesystem::path& input, const std::filesystem::path& o
 
   std::vector<gltf::CameraAnimation> flights;
   for (runtime::Node* node : cli::SceneCameras(scene)) {
-    auto flight = gltf::SampleCamera(*node, 4.0 / 3.0);
+    auto flight = scene::SampleCamera(*node, 4.0 / 3.0, scene::kYUp);
     if (flight && gltf::FirstNonFiniteKey(*flight) < 0) flights.push_back(std::move(*flight));
   }
   const gltf::CameraAnimation* camera = flights.empty() ? nullptr : &flights.front();

@@ -38,9 +38,9 @@ struct Setup {
 Setup& Once() {
   static Setup* setup = [] {
     auto* s = new Setup;
-    static runtime::Outcome<runtime::Module> module = runtime::Module::Open(TOLVARIN_MODULE_PATH);
-    FUZZ_CHECK(module.Ok(), "cannot load the module: %s", module.Ok() ? "" : module.Error().c_str());
-    s->module = &module.Value();
+    static runtime::Result<runtime::Module> module = runtime::Module::Open(TOLVARIN_MODULE_PATH);
+    FUZZ_CHECK(module.ok(), "cannot load the module: %s", module.ok() ? "" : module.error().message.c_str());
+    s->module = &module.value();
     std::string pattern = (std::filesystem::temp_directory_path() / "tolvarin-fuzz-import-XXXXXX").string();
     FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr, "cannot make a temporary folder");
     s->folder = pattern;
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int result = -1;
   {
     auto importer = setup.module->CreateSceneImporter();
-    FUZZ_CHECK(importer.Ok(), "no importer: %s", importer.Ok() ? "" : importer.Error().c_str());
+    FUZZ_CHECK(importer.ok(), "no importer: %s", importer.ok() ? "" : importer.error().message.c_str());
     result = importer->Get()->DoImport(setup.script.c_str(), &host.Import(), &host, 1);
   }
   const std::string locale = std::setlocale(LC_NUMERIC, nullptr);

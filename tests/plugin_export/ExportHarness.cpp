@@ -61,8 +61,8 @@ runtime::Node* ExportTest::AddMovingCamera(const char* name, std::vector<std::pa
 
 runtime::PluginObject<SceneExportPlugin> ExportTest::NewExporter() {
   auto exporter = LoadedModule()->CreateSceneExporter();
-  EXPECT_TRUE(exporter.Ok()) << (exporter.Ok() ? "" : exporter.Error());
-  return std::move(exporter).Value();
+  EXPECT_TRUE(exporter.ok()) << (exporter.ok() ? "" : exporter.error().message);
+  return std::move(exporter).value();
 }
 
 ExportOutcome ExportTest::Export(SceneExportPlugin& exporter, const std::string& file, std::vector<Step> steps) {

@@ -102,7 +102,7 @@ TEST(ModuleFrame, PluginClassesGiveTheSameInformationalAnswers) {
   ASSERT_NE(module, nullptr);
   auto exporter = module->CreateSceneExporter();
   auto importer = module->CreateSceneImporter();
-  ASSERT_TRUE(exporter.Ok() && importer.Ok());
+  ASSERT_TRUE(exporter.ok() && importer.ok());
   ExpectInformationalAnswers(**exporter);
   ExpectInformationalAnswers(**importer);
   EXPECT_STREQ((*exporter)->AuthorName(), (*importer)->AuthorName());

@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ImportTest, NewImporterHasNoKeysAndTheDefaultName) {
   auto importer = LoadedModule()->CreateSceneImporter();
-  ASSERT_TRUE(importer.Ok());
+  ASSERT_TRUE(importer.ok());
   auto* self = static_cast<ScriptImporter*>(importer->Get());
   EXPECT_EQ(self->keys.Count(), 0);
   EXPECT_STREQ(self->cameraName, "TolvarinCam");

@@ -63,7 +63,7 @@ void ImportTest::TearDown() {
 
 ImportOutcome ImportTest::Import(const std::string& file, bool suppressPrompts, std::vector<runtime::ui::Step> steps) {
   auto importer = LoadedModule()->CreateSceneImporter();
-  EXPECT_TRUE(importer.Ok()) << (importer.Ok() ? "" : importer.Error());
+  EXPECT_TRUE(importer.ok()) << (importer.ok() ? "" : importer.error().message);
   if (!importer) return {};
   runtime::ui::ScriptedOperator user(std::move(steps));
   runtime::ui::Operator* previous = runtime::ui::SetOperator(&user);

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Resources, DialogTemplate,
 
 TEST(ResourceScript, HoldsTheTwoDialogsAndTheVersionResourceOnly) {
   const auto entries = runtime::ParseResourceFile(restest::CompiledScript());
-  ASSERT_TRUE(entries) << entries.Error();
+  ASSERT_TRUE(entries) << entries.error().message;
   std::vector<std::string> seen;
   for (const auto& entry : *entries) {
     if (!entry.data.empty()) {

@@ -30,7 +30,7 @@ std::span<const std::uint8_t> FromModule(std::uint16_t type, std::uint16_t id) {
   // Loaded once, for the whole test program.
   static const auto module = runtime::Module::Open(TOLVARIN_MODULE_FILE);
   if (!module) {
-    ADD_FAILURE() << module.Error();
+    ADD_FAILURE() << module.error().message;
     return {};
   }
   return runtime::FindModuleResource(module->Instance(), type, id);

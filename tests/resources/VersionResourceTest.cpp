@@ -10,7 +10,7 @@ class ModuleVersion : public ::testing::TestWithParam<restest::Source> {};
 
 TEST_P(ModuleVersion, Is3_0_0_10WithTheModulesNames) {
   auto info = runtime::ParseVersionResource(GetParam().find(runtime::RT_VERSION_TYPE, 1));
-  ASSERT_TRUE(info) << info.Error();
+  ASSERT_TRUE(info) << info.error().message;
   EXPECT_EQ(runtime::FormatVersion(info->fileVersion), "3.0.0.10");
   EXPECT_EQ(runtime::FormatVersion(info->productVersion), "3.0.0.10");
   const std::pair<const char*, const char*> required[] = {

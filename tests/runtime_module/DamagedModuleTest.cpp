@@ -72,7 +72,7 @@ TEST_P(DamagedModule, LoadsWithoutResourcesAndWithoutCrashing) {
   testfiles::WriteBytes(path, file);
 
   auto module = runtime::Module::Open(path);
-  ASSERT_TRUE(module) << module.Error();
+  ASSERT_TRUE(module) << module.error().message;
   if (GetParam().problem.empty()) {
     EXPECT_EQ(module->ResourceProblem(), "");
   } else {
@@ -145,7 +145,7 @@ TEST(UndamagedCopy, FindsItsResources) {
   const auto path = scratch / "copy.so";
   testfiles::WriteBytes(path, testfiles::ReadBytes(TEST_MODULE_GOOD));
   auto module = runtime::Module::Open(path);
-  ASSERT_TRUE(module) << module.Error();
+  ASSERT_TRUE(module) << module.error().message;
   EXPECT_FALSE(runtime::FindModuleResource(module->Instance(), runtime::RT_DIALOG_TYPE, 200).empty());
   EXPECT_TRUE(runtime::ReadModuleVersion(module->Instance()));
   probe::Take();

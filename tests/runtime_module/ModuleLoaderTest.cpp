@@ -25,14 +25,14 @@ protected:
 
   static runtime::Module OpenGood() {
     auto module = runtime::Module::Open(TEST_MODULE_GOOD);
-    EXPECT_TRUE(module) << module.Error();
-    return std::move(module).Value();
+    EXPECT_TRUE(module) << module.error().message;
+    return std::move(module).value();
   }
 };
 
 TEST_F(ModuleLoader, AttachesOnceWithTheInstanceItHandsOutAndAnswersTheExports) {
   auto module = runtime::Module::Open(TEST_MODULE_GOOD);
-  ASSERT_TRUE(module) << module.Error();
+  ASSERT_TRUE(module) << module.error().message;
   ASSERT_NE(module->Instance(), nullptr);
   EXPECT_EQ(probe::Take(), (std::vector<Event>{{"good", "attach", module->Instance()}}));
   EXPECT_EQ(module->Description(), "Test module good");
@@ -80,11 +80,11 @@ TEST_F(ModuleLoader, CreatesPluginsBySuperclassAndDeletesThemThroughTheModule) {
   probe::Take();
   {
     auto exporter = module.CreateSceneExporter();
-    ASSERT_TRUE(exporter) << exporter.Error();
+    ASSERT_TRUE(exporter) << exporter.error().message;
     EXPECT_STREQ((*exporter)->Ext(0), "tst");
     EXPECT_EQ((*exporter)->DoExport("x", nullptr, nullptr, 1, 0), 1);
     auto importer = module.CreateSceneImporter();
-    ASSERT_TRUE(importer) << importer.Error();
+    ASSERT_TRUE(importer) << importer.error().message;
     EXPECT_EQ((*importer)->Version(), 7u);
     EXPECT_EQ((*importer)->ZoomExtents(), -1);
   }
@@ -97,7 +97,7 @@ TEST_F(ModuleLoader, APluginObjectKeepsItsModuleLoaded) {
   runtime::Module module = OpenGood();
   const HINSTANCE instance = module.Instance();
   auto exporter = module.CreateSceneExporter();
-  ASSERT_TRUE(exporter) << exporter.Error();
+  ASSERT_TRUE(exporter) << exporter.error().message;
   probe::Take();
 
   module.Unload();
@@ -137,7 +137,7 @@ TEST_F(ModuleLoader, FindsResourcesByInstanceAsTheResourceFileHoldsThem) {
 TEST_F(ModuleLoader, ReadsTheVersionResourceByInstance) {
   runtime::Module module = OpenGood();
   auto version = runtime::ReadModuleVersion(module.Instance());
-  ASSERT_TRUE(version) << version.Error();
+  ASSERT_TRUE(version) << version.error().message;
   EXPECT_EQ(version->fileVersion, (runtime::VersionNumbers{1, 2, 3, 4}));
   EXPECT_EQ(version->productVersion, (runtime::VersionNumbers{5, 6, 7, 8}));
   EXPECT_EQ(version->fileType, 2u);
@@ -163,7 +163,7 @@ TEST_P(ModuleRefusal, SaysWhyAndLeavesNothingAttached) {
   probe::Take();
   auto module = runtime::Module::Open(GetParam().file);
   ASSERT_FALSE(module);
-  EXPECT_EQ(module.Error().substr(0, GetParam().message.size()), GetParam().message) << module.Error();
+  EXPECT_EQ(module.error().message.substr(0, GetParam().message.size()), GetParam().message) << module.error().message;
   std::vector<std::string> events;
   for (const Event& event : probe::Take()) {
     events.push_back(event.what);

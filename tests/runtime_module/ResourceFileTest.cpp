@@ -44,7 +44,7 @@ protected:
 
 TEST_F(ResourceFile, ReadsEveryEntryOfWhatWindresWrites) {
   auto entries = runtime::ParseResourceFile(file);
-  ASSERT_TRUE(entries) << entries.Error();
+  ASSERT_TRUE(entries) << entries.error().message;
   std::vector<std::string> seen;
   for (const auto& entry : *entries) {
     seen.push_back(Describe(entry.type) + "/" + Describe(entry.name) + " " + std::to_string(entry.data.size()));
@@ -72,7 +72,7 @@ TEST_F(ResourceFile, NeverReadsPastATruncatedFile) {
     }
     const bool wholeEntries = std::all_of(prefix.begin() + static_cast<std::ptrdiff_t>(lastEntryEnd), prefix.end(),
                                           [](std::uint8_t b) { return b == 0; });
-    EXPECT_EQ(runtime::ParseResourceFile(prefix).Ok(), wholeEntries) << "size " << size;
+    EXPECT_EQ(runtime::ParseResourceFile(prefix).ok(), wholeEntries) << "size " << size;
     const auto dialog = runtime::FindResourceData(prefix, 5, 200);
     EXPECT_TRUE(dialog.empty() || Bytes(dialog.begin(), dialog.end()) == Bytes(fullDialog.begin(), fullDialog.end()))
         << "size " << size;
@@ -102,11 +102,11 @@ TEST_P(DamagedResourceFile, IsRefusedWithTheFault) {
   bytes.insert(bytes.end(), damage.appended.begin(), damage.appended.end());
   const auto entries = runtime::ParseResourceFile(bytes);
   if (damage.message.empty()) {
-    EXPECT_TRUE(entries) << entries.Error();
+    EXPECT_TRUE(entries) << entries.error().message;
     return;
   }
   ASSERT_FALSE(entries);
-  EXPECT_NE(entries.Error().find(": " + damage.message), std::string::npos) << entries.Error();
+  EXPECT_NE(entries.error().message.find(": " + damage.message), std::string::npos) << entries.error().message;
   if (damage.entry > 2) {
     EXPECT_FALSE(runtime::FindResourceData(bytes, 5, 200).empty()) << "an entry before the damage is lost";
   }

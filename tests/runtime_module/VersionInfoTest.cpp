@@ -26,7 +26,7 @@ protected:
 
 TEST_F(VersionResource, ReadsNumbersAndTheTextsOfEveryTable) {
   auto info = runtime::ParseVersionResource(data);
-  ASSERT_TRUE(info) << info.Error();
+  ASSERT_TRUE(info) << info.error().message;
   EXPECT_EQ(runtime::FormatVersion(info->fileVersion), "1.2.3.4");
   EXPECT_EQ(runtime::FormatVersion(info->productVersion), "5.6.7.8");
   EXPECT_EQ(info->fileFlagsMask, 0x3Fu);
@@ -74,7 +74,7 @@ TEST_P(DamagedVersionResource, NamesTheFault) {
   damaged[GetParam().at] = GetParam().value;
   auto info = runtime::ParseVersionResource(damaged);
   ASSERT_FALSE(info);
-  EXPECT_NE(info.Error().find(GetParam().message), std::string::npos) << info.Error();
+  EXPECT_NE(info.error().message.find(GetParam().message), std::string::npos) << info.error().message;
 }
 
 // Layout: wLength, wValueLength, wType at 0; "VS_VERSION_INFO" at 6; VS_FIXEDFILEINFO at 40;

@@ -93,7 +93,7 @@ TEST(SampledController, RefusesKeysThatDoNotIncrease) {
   const std::vector<Point3> values(3);
   const Status s = track.SetKeys(times, values);
   ASSERT_FALSE(s);
-  EXPECT_NE(s.message().find("key 2 at tick 160"), std::string::npos) << s.message();
+  EXPECT_NE(s.error().message.find("key 2 at tick 160"), std::string::npos) << s.error().message;
   EXPECT_FALSE(track.SetKeys(std::vector<TimeValue>{0, 1}, std::vector<Point3>(1)));
   // A table handed over is refused for the same faults.
   EXPECT_FALSE(track.SetKeys(times, LargeTable<Point3>(3)));

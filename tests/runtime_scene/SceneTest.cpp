@@ -95,7 +95,7 @@ TEST(Scene, FrameRateMustDivideTheTicksOfASecond) {
   for (int bad : {0, -30, 7, 9600}) {
     const Status s = scene.SetFrameRate(bad);
     EXPECT_FALSE(s) << bad;
-    EXPECT_NE(s.message().find(std::to_string(bad)), std::string::npos) << s.message();
+    EXPECT_NE(s.error().message.find(std::to_string(bad)), std::string::npos) << s.error().message;
   }
   ASSERT_TRUE(scene.SetFrameRate(24));
   EXPECT_EQ(scene.TicksPerFrame(), 200);

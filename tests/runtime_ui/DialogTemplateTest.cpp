@@ -18,7 +18,7 @@ std::vector<std::uint8_t> Bytes(std::span<const std::uint8_t> span) { return {sp
 
 TEST(DialogTemplate, ClassicTemplateFromWindres) {
   const auto parsed = ParseDialogTemplate(uitest::CompiledTemplate(200));
-  ASSERT_TRUE(parsed) << parsed.error();
+  ASSERT_TRUE(parsed) << parsed.error().message;
   const DialogTemplate& dialog = parsed.value();
   EXPECT_FALSE(dialog.extended);
   EXPECT_EQ(dialog.style, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
@@ -74,7 +74,7 @@ TEST(DialogTemplate, ClassicTemplateFromWindres) {
 
 TEST(DialogTemplate, ExtendedTemplateFromWindres) {
   const auto parsed = ParseDialogTemplate(uitest::CompiledTemplate(201));
-  ASSERT_TRUE(parsed) << parsed.error();
+  ASSERT_TRUE(parsed) << parsed.error().message;
   const DialogTemplate& dialog = parsed.value();
   EXPECT_TRUE(dialog.extended);
   EXPECT_EQ(dialog.helpId, 77u);
@@ -99,7 +99,7 @@ TEST(DialogTemplate, WriterReproducesWindresBytes) {
     const auto original = Bytes(uitest::CompiledTemplate(id));
     ASSERT_FALSE(original.empty());
     const auto parsed = ParseDialogTemplate(original);
-    ASSERT_TRUE(parsed) << parsed.error();
+    ASSERT_TRUE(parsed) << parsed.error().message;
     EXPECT_EQ(WriteDialogTemplate(parsed.value()), original);
   }
 }
@@ -114,7 +114,7 @@ TEST(DialogTemplate, CodeBuiltTemplateRoundTripsWithTextsOrdinalsAndData) {
   for (bool extended : {false, true}) {
     dialog.extended = extended;
     const auto parsed = ParseDialogTemplate(WriteDialogTemplate(dialog));
-    ASSERT_TRUE(parsed) << parsed.error();
+    ASSERT_TRUE(parsed) << parsed.error().message;
     EXPECT_EQ(parsed.value(), dialog);
   }
 }
@@ -123,7 +123,7 @@ TEST(DialogTemplate, FontFollowsTheSetFontStyle) {
   DialogTemplate dialog = uitest::MakeDialog("No font", {});
   dialog.font.reset();
   const auto parsed = ParseDialogTemplate(WriteDialogTemplate(dialog));
-  ASSERT_TRUE(parsed) << parsed.error();
+  ASSERT_TRUE(parsed) << parsed.error().message;
   EXPECT_FALSE(parsed->font);
   EXPECT_EQ(parsed->style & DS_SETFONT, 0u);
 }
@@ -136,7 +136,7 @@ TEST(DialogTemplate, EveryTruncationIsRefused) {
       const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
       const auto parsed = ParseDialogTemplate(cut);
       ASSERT_FALSE(parsed) << "template " << id << " cut to " << size << " bytes";
-      EXPECT_NE(parsed.error().find("offset 0x"), std::string::npos) << parsed.error();
+      EXPECT_NE(parsed.error().message.find("offset 0x"), std::string::npos) << parsed.error().message;
     }
   }
 }
@@ -167,7 +167,7 @@ TEST(DialogTemplate, DamagedFieldsAreNamed) {
   for (const auto& c : cases) {
     const auto parsed = ParseDialogTemplate(c.bytes);
     ASSERT_FALSE(parsed) << c.name;
-    EXPECT_NE(parsed.error().find(c.says), std::string::npos) << c.name << ": " << parsed.error();
+    EXPECT_NE(parsed.error().message.find(c.says), std::string::npos) << c.name << ": " << parsed.error().message;
   }
 }
 

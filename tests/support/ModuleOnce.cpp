@@ -9,7 +9,7 @@ namespace {
 
 struct LoadedOnce {
   std::string path;
-  runtime::Outcome<runtime::Module> module;
+  runtime::Result<runtime::Module> module;
 };
 
 } // namespace
@@ -21,13 +21,13 @@ runtime::Module* LoadModuleOnce(const char* path) {
   static bool told = false;
   if (!loaded.module && !told) {
     told = true;
-    std::cerr << "cannot load the module: " << loaded.module.Error() << "\n";
+    std::cerr << "cannot load the module: " << loaded.module.error().message << "\n";
   }
   if (loaded.path != path) {
     std::cerr << "a test program loads one module: " << loaded.path << ", not " << path << "\n";
     return nullptr;
   }
-  return loaded.module ? &loaded.module.Value() : nullptr;
+  return loaded.module ? &loaded.module.value() : nullptr;
 }
 
 } // namespace testsupport

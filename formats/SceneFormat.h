@@ -1,0 +1,56 @@
+#pragma once
+// What a scene file format offers the tool: reading a file into the format-neutral scene
+// description, and writing a file with an imported camera. Each format fills in one SceneFormat;
+// the table in SceneFormats.h lists them.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "runtime/util/Result.h"
+#include "scene/Axes.h"
+#include "scene/SceneDescription.h"
+
+namespace formats {
+
+/// How to read a file where it does not say itself.
+struct ReadOptions {
+  /// Frames per second; chosen from the key times when not given (scene::ChooseRate).
+  std::optional<int> framesPerSecond;
+  /// Only the animation of this name (or, when no name matches, of this index) applies.
+  std::optional<std::string> animation;
+  /// width / height for perspective cameras that give no aspect ratio.
+  double defaultAspect = 4.0 / 3.0;
+};
+
+/// A file as read: its scene, and whatever its format keeps to write the file again (a subclass
+/// per format).
+class LoadedFile {
+public:
+  virtual ~LoadedFile() = default;
+
+  std::filesystem::path path;
+  scene::SceneDescription description;
+};
+
+/// One file format.
+struct SceneFormat {
+  /// As messages name it: "glTF 2.0".
+  std::string_view name;
+  /// The extensions it is chosen by, lower case with the dot, the usual one first.
+  std::span<const std::string_view> extensions;
+  /// Whether a file's first bytes (up to 64) are this format's; null when it has no signature.
+  bool (*recognises)(std::span<const std::uint8_t> head) = nullptr;
+  /// Reads a file. Every fault is an Error naming the problem.
+  runtime::Result<std::unique_ptr<LoadedFile>> (*read)(const std::filesystem::path& file, const ReadOptions& options) = nullptr;
+  /// Writes base (read by this format; null for an empty scene) with camera (when not null) added,
+  /// to out, replacing it only when complete. Null for a format that is only read.
+  runtime::Status (*write)(LoadedFile* base, const scene::CameraAnimation* camera, const std::filesystem::path& out) = nullptr;
+  /// The world axes a camera is sampled in for write.
+  scene::WorldAxes writeAxes;
+};
+
+} // namespace formats

@@ -1,0 +1,67 @@
+#include "formats/SceneFormats.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "formats/gltf/GltfFormat.h"
+
+namespace formats {
+namespace {
+
+constexpr std::array<const SceneFormat*, 1> kFormats{&gltf::kGltfFormat};
+
+std::string LowerExtension(const std::filesystem::path& file) {
+  std::string ext = file.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext;
+}
+
+const SceneFormat* ByExtension(const std::filesystem::path& file, bool writing) {
+  const std::string ext = LowerExtension(file);
+  for (const SceneFormat* format : kFormats) {
+    if (writing && !format->write) continue;
+    for (std::string_view e : format->extensions) {
+      if (e == ext) return format;
+    }
+  }
+  return nullptr;
+}
+
+} // namespace
+
+std::span<const SceneFormat* const> AllFormats() { return kFormats; }
+
+std::string ExtensionList(bool writing) {
+  std::string list;
+  for (const SceneFormat* format : kFormats) {
+    if (writing && !format->write) continue;
+    for (std::string_view e : format->extensions) list += (list.empty() ? "" : ", ") + std::string(e);
+  }
+  return list;
+}
+
+runtime::Result<const SceneFormat*> FormatForReading(const std::filesystem::path& file) {
+  std::array<std::uint8_t, 64> head{};
+  std::size_t got = 0;
+  {
+    std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
+    if (!in) return runtime::Error{"cannot open '" + file.string() + "': " + std::strerror(errno)};
+    got = std::fread(head.data(), 1, head.size(), in.get());
+  }
+  for (const SceneFormat* format : kFormats) {
+    if (format->recognises && format->recognises(std::span(head.data(), got))) return format;
+  }
+  if (const SceneFormat* format = ByExtension(file, false)) return format;
+  return runtime::Error{"'" + file.string() + "' is not a scene file tolvarin reads: " + ExtensionList(false)};
+}
+
+runtime::Result<const SceneFormat*> FormatForWriting(const std::filesystem::path& out) {
+  if (const SceneFormat* format = ByExtension(out, true)) return format;
+  return runtime::Error{"'" + out.string() + "' is not a scene file tolvarin writes: " + ExtensionList(true)};
+}
+
+} // namespace formats

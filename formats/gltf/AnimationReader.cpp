@@ -1,0 +1,355 @@
+#include "formats/gltf/AnimationReader.h"
+
+#include "formats/gltf/TinyGltf.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "formats/gltf/Accessors.h"
+#include "scene/Axes.h"
+
+namespace gltf {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+/// What one channel asks for, before its data is read.
+struct ChannelTarget {
+  TrackTarget target = TrackTarget::Translation;
+  int fileIndex = -1;  ///< node or camera index in the file
+};
+
+std::string AnimationLabel(const json& anim, std::size_t a) {
+  if (anim.is_object() && anim.contains("name") && anim["name"].is_string()) {
+    return "animation '" + anim["name"].get<std::string>() + "'";
+  }
+  return "animation " + std::to_string(a);
+}
+
+bool ParseIndex(std::string_view s, int& out) {
+  if (s.empty() || (s.size() > 1 && s[0] == '0')) return false;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
+/// The tokens of a JSON pointer ("/nodes/0/rotation"), with ~1 and ~0 unescaped.
+std::vector<std::string> PointerTokens(const std::string& pointer) {
+  std::vector<std::string> tokens;
+  if (pointer.empty() || pointer[0] != '/') return tokens;
+  std::size_t pos = 1;
+  while (true) {
+    const std::size_t next = pointer.find('/', pos);
+    std::string token = pointer.substr(pos, next == std::string::npos ? std::string::npos : next - pos);
+    std::string unescaped;
+    for (std::size_t i = 0; i < token.size(); ++i) {
+      if (token[i] == '~' && i + 1 < token.size() && (token[i + 1] == '0' || token[i + 1] == '1')) {
+        unescaped += token[i + 1] == '0' ? '~' : '/';
+        ++i;
+      } else {
+        unescaped += token[i];
+      }
+    }
+    tokens.push_back(std::move(unescaped));
+    if (next == std::string::npos) break;
+    pos = next + 1;
+  }
+  return tokens;
+}
+
+enum class Outcome { Apply, Skip };
+
+/// Reads what a KHR_animation_pointer channel targets. Skip (with a warning) for properties the
+/// host has no track for; an Error for a pointer to an object the file does not have.
+Result<Outcome> ParsePointer(const tinygltf::Model& m, const std::string& owner, const std::string& pointer,
+                             ChannelTarget& out, std::vector<std::string>& warnings) {
+  const auto tokens = PointerTokens(pointer);
+  if (tokens.size() >= 2 && (tokens[0] == "nodes" || tokens[0] == "cameras")) {
+    const bool isNode = tokens[0] == "nodes";
+    const std::size_t size = isNode ? m.nodes.size() : m.cameras.size();
+    int index = -1;
+    if (!ParseIndex(tokens[1], index) || index < 0 || static_cast<std::size_t>(index) >= size) {
+      return Error{owner + ": pointer '" + pointer + "' names " + (isNode ? "node " : "camera ") + tokens[1] +
+                   "; the file has " + std::to_string(size) + (isNode ? " nodes" : " cameras")};
+    }
+    out.fileIndex = index;
+    if (isNode && tokens.size() == 3) {
+      if (tokens[2] == "translation") { out.target = TrackTarget::Translation; return Outcome::Apply; }
+      if (tokens[2] == "rotation") { out.target = TrackTarget::Rotation; return Outcome::Apply; }
+      if (tokens[2] == "scale") { out.target = TrackTarget::Scale; return Outcome::Apply; }
+    }
+    if (!isNode && tokens.size() == 4 && tokens[2] == "perspective" && tokens[3] == "yfov") {
+      if (m.cameras[static_cast<std::size_t>(index)].type != "perspective") {
+        return Error{owner + ": pointer '" + pointer + "' names the perspective of camera " + tokens[1] +
+                     ", which is orthographic"};
+      }
+      out.target = TrackTarget::Fov;
+      return Outcome::Apply;
+    }
+  }
+  warnings.push_back(owner + ": pointer '" + pointer + "' is not applied (the host animates node translation, "
+                     "rotation, scale and camera yfov)");
+  return Outcome::Skip;
+}
+
+/// The channel's target, from "target.node"/"target.path" or the pointer extension.
+Result<Outcome> ParseTarget(const tinygltf::Model& m, const std::string& owner, const json& channel,
+                            ChannelTarget& out, std::vector<std::string>& warnings) {
+  const auto target = channel.find("target");
+  if (target == channel.end() || !target->is_object()) return Error{owner + ": target is missing"};
+  const auto path = target->find("path");
+  if (path == target->end() || !path->is_string()) return Error{owner + ": target.path is missing"};
+  const std::string& p = path->get_ref<const std::string&>();
+  if (p == "pointer") {
+    const json* ext = nullptr;
+    if (target->contains("extensions") && (*target)["extensions"].is_object() &&
+        (*target)["extensions"].contains("KHR_animation_pointer")) {
+      ext = &(*target)["extensions"]["KHR_animation_pointer"];
+    }
+    if (!ext || !ext->is_object() || !ext->contains("pointer") || !(*ext)["pointer"].is_string()) {
+      return Error{owner + ": target.path is 'pointer' but KHR_animation_pointer gives no pointer"};
+    }
+    return ParsePointer(m, owner, (*ext)["pointer"].get<std::string>(), out, warnings);
+  }
+  const auto node = target->find("node");
+  if (node == target->end()) {
+    return Outcome::Skip; // a channel without a node is for an extension to interpret
+  }
+  if (!node->is_number_integer() || node->get<long long>() < 0 ||
+      static_cast<std::size_t>(node->get<long long>()) >= m.nodes.size()) {
+    return Error{owner + ": target.node " + node->dump() + " does not exist (the file has " +
+                 std::to_string(m.nodes.size()) + " nodes)"};
+  }
+  out.fileIndex = node->get<int>();
+  if (p == "translation") out.target = TrackTarget::Translation;
+  else if (p == "rotation") out.target = TrackTarget::Rotation;
+  else if (p == "scale") out.target = TrackTarget::Scale;
+  else {
+    warnings.push_back(owner + ": path '" + p + "' is not applied (the host animates translation, rotation and scale)");
+    return Outcome::Skip;
+  }
+  return Outcome::Apply;
+}
+
+const char* PropertyName(TrackTarget t) {
+  switch (t) {
+  case TrackTarget::Translation: return "translation";
+  case TrackTarget::Rotation: return "rotation";
+  case TrackTarget::Scale: return "scale";
+  case TrackTarget::Fov: return "yfov";
+  }
+  return "";
+}
+
+Status ReadKeyTimes(const tinygltf::Model& m, const std::string& owner, int accessor, KeyFloats& times) {
+  const tinygltf::Accessor& a = m.accessors[static_cast<std::size_t>(accessor)];
+  if (a.type != TINYGLTF_TYPE_SCALAR || a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT) {
+    return Error{owner + ": key times (" + AccessorLabel(m, accessor) + ") are not float scalars"};
+  }
+  ReadFloats(m, accessor, times);
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    if (!std::isfinite(times[i])) {
+      return Error{owner + ": key time " + std::to_string(i) + " is not a finite number"};
+    }
+    if (i > 0 && !(times[i] > times[i - 1])) {
+      return Error{owner + ": key times do not increase: key " + std::to_string(i) + " at " + std::to_string(times[i]) +
+                   " s follows key " + std::to_string(i - 1) + " at " + std::to_string(times[i - 1]) + " s"};
+    }
+  }
+  return {};
+}
+
+Status ReadKeyValues(const tinygltf::Model& m, const std::string& owner, int accessor, const Track& track,
+                     std::size_t keys, KeyFloats& values) {
+  const tinygltf::Accessor& a = m.accessors[static_cast<std::size_t>(accessor)];
+  const int components = track.Components();
+  const int wantType = components == 1 ? TINYGLTF_TYPE_SCALAR : components == 3 ? TINYGLTF_TYPE_VEC3 : TINYGLTF_TYPE_VEC4;
+  const bool intsAllowed = track.target == TrackTarget::Rotation && a.normalized;
+  if (a.type != wantType || (a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT && !intsAllowed)) {
+    return Error{owner + ": values (" + AccessorLabel(m, accessor) + ") are not " +
+                 (components == 1 ? "float scalars" : components == 3 ? "float VEC3" : "float or normalized VEC4")};
+  }
+  const std::size_t perKey = track.interpolation == Interpolation::CubicSpline ? 3 : 1;
+  if (a.count != keys * perKey) {
+    return Error{owner + ": " + std::to_string(a.count) + " values for " + std::to_string(keys) + " key times" +
+                 (perKey == 3 ? " (CUBICSPLINE needs three per key)" : "")};
+  }
+  ReadFloats(m, accessor, values);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!std::isfinite(values[i])) {
+      return Error{owner + ": value " + std::to_string(i / static_cast<std::size_t>(components)) + " is not finite"};
+    }
+  }
+  return {};
+}
+
+/// Normalizes rotation keys and moves root nodes' keys into host axes, tangents included (the
+/// map is linear). yfov keys stay vertical angles: ConvertFovTrack turns them into the host's
+/// horizontal ones once the key ticks are known.
+Status ConvertValues(Track& track, bool root, const std::string& owner) {
+  const std::size_t c = static_cast<std::size_t>(track.Components());
+  const bool cubic = track.interpolation == Interpolation::CubicSpline;
+  float* v = track.values.data();
+  const std::size_t n = track.values.size() / c;
+  for (std::size_t i = 0; i < n; ++i, v += c) {
+    const bool isValue = !cubic || i % 3 == 1;
+    switch (track.target) {
+    case TrackTarget::Translation:
+      if (root) {
+        const Point3 p = kYUp.PointToHost(v[0], v[1], v[2]);
+        v[0] = p.x; v[1] = p.y; v[2] = p.z;
+      }
+      break;
+    case TrackTarget::Scale: break;
+    case TrackTarget::Rotation: {
+      if (isValue) {
+        const double len = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2] + double(v[3]) * v[3]);
+        if (!(len > 1e-6)) return Error{owner + ": rotation key " + std::to_string(i / (cubic ? 3 : 1)) + " is a zero quaternion"};
+        for (std::size_t k = 0; k < 4; ++k) v[k] = static_cast<float>(v[k] / len);
+      }
+      if (root) {
+        const Quat q = kYUp.RotationToHost(v[0], v[1], v[2], v[3]);
+        v[0] = q.x; v[1] = q.y; v[2] = q.z; v[3] = q.w;
+      }
+      break;
+    }
+    case TrackTarget::Fov:
+      if (isValue && !(v[0] > 0.0f && v[0] < static_cast<float>(M_PI))) {
+        return Error{owner + ": yfov key " + std::to_string(i / (cubic ? 3 : 1)) + " is " + std::to_string(v[0]) +
+                     ", not between 0 and pi"};
+      }
+      break;
+    }
+  }
+  return {};
+}
+
+Interpolation ParseInterpolation(const std::string& s, bool& ok) {
+  ok = true;
+  if (s.empty() || s == "LINEAR") return Interpolation::Linear;
+  if (s == "STEP") return Interpolation::Step;
+  if (s == "CUBICSPLINE") return Interpolation::CubicSpline;
+  ok = false;
+  return Interpolation::Linear;
+}
+
+/// The animations that apply: all, or the one --animation names (by name, else by index).
+Result<std::vector<std::size_t>> SelectAnimations(const json& anims, const ReadOptions& options) {
+  std::vector<std::size_t> chosen;
+  const std::size_t count = anims.is_array() ? anims.size() : 0;
+  if (!options.animation) {
+    for (std::size_t a = 0; a < count; ++a) chosen.push_back(a);
+    return chosen;
+  }
+  std::string names;
+  for (std::size_t a = 0; a < count; ++a) {
+    const json& anim = anims[a];
+    const bool named = anim.is_object() && anim.contains("name") && anim["name"].is_string();
+    if (named && anim["name"].get<std::string>() == *options.animation) return std::vector<std::size_t>{a};
+    names += (names.empty() ? "" : ", ") + (named ? "'" + anim["name"].get<std::string>() + "'" : std::to_string(a));
+  }
+  int index = -1;
+  if (ParseIndex(*options.animation, index) && static_cast<std::size_t>(index) < count) {
+    return std::vector<std::size_t>{static_cast<std::size_t>(index)};
+  }
+  return Error{"no animation '" + *options.animation + "' in the file; it has " +
+               (count == 0 ? std::string("none") : names)};
+}
+
+} // namespace
+
+Status ReadAnimations(const Document& doc, const ReadOptions& options, const std::vector<int>& nodeIndex,
+                      const std::vector<std::vector<int>>& cameraUsers, SceneDescription& scene,
+                      KeyTimeLists& seconds) {
+  const tinygltf::Model& m = *doc.model;
+  const json empty = json::array();
+  const json& anims = doc.json.contains("animations") ? doc.json["animations"] : empty;
+  if (!anims.is_array()) return Error{"animations is not an array"};
+  auto selected = SelectAnimations(anims, options);
+  if (!selected) return selected.error();
+
+  std::map<std::pair<TrackTarget, int>, std::string> claimed; // (target, file index) -> who
+  std::map<int, std::size_t> listOfAccessor;                   // key-time accessor -> seconds.lists index
+  for (std::size_t a : *selected) {
+    const json& anim = anims[a];
+    const std::string animLabel = AnimationLabel(anim, a);
+    if (!anim.is_object() || !anim.contains("channels") || !anim["channels"].is_array()) {
+      return Error{animLabel + ": channels are missing"};
+    }
+    const auto& samplers = m.animations.at(a).samplers;
+    const json& channels = anim["channels"];
+    for (std::size_t c = 0; c < channels.size(); ++c) {
+      const std::string owner = animLabel + " channel " + std::to_string(c);
+      const json& channel = channels[c];
+      if (!channel.is_object()) return Error{owner + " is not an object"};
+      const auto s = channel.find("sampler");
+      if (s == channel.end() || !s->is_number_integer() || s->get<long long>() < 0 ||
+          static_cast<std::size_t>(s->get<long long>()) >= samplers.size()) {
+        return Error{owner + ": sampler " + (s == channel.end() ? std::string("is missing") : s->dump() + " does not exist") +
+                     " (the animation has " + std::to_string(samplers.size()) + " samplers)"};
+      }
+      ChannelTarget target;
+      auto outcome = ParseTarget(m, owner, channel, target, scene.warnings);
+      if (!outcome) return outcome.error();
+      if (*outcome == Outcome::Skip) continue;
+
+      const bool isFov = target.target == TrackTarget::Fov;
+      const std::string what = std::string(isFov ? "camera " : "node ") + std::to_string(target.fileIndex) + "'s " +
+                               PropertyName(target.target);
+      const auto [it, fresh] = claimed.emplace(std::make_pair(target.target, target.fileIndex), owner);
+      if (!fresh) {
+        return Error{owner + " and " + it->second + " both animate " + what + "; choose one animation with --animation"};
+      }
+      std::vector<int> users;
+      if (isFov) {
+        users = cameraUsers[static_cast<std::size_t>(target.fileIndex)];
+      } else if (nodeIndex[static_cast<std::size_t>(target.fileIndex)] >= 0) {
+        users.push_back(nodeIndex[static_cast<std::size_t>(target.fileIndex)]);
+      }
+      if (users.empty()) {
+        scene.warnings.push_back(owner + ": " + what + " is not in the scene; the channel is not applied");
+        continue;
+      }
+
+      const tinygltf::AnimationSampler& sampler = samplers[static_cast<std::size_t>(s->get<long long>())];
+      Track track;
+      track.target = target.target;
+      track.origin = owner;
+      bool ok = false;
+      track.interpolation = ParseInterpolation(sampler.interpolation, ok);
+      if (!ok) return Error{owner + ": interpolation '" + sampler.interpolation + "' is not LINEAR, STEP or CUBICSPLINE"};
+      auto [known, first] = listOfAccessor.emplace(sampler.input, seconds.lists.size());
+      if (first) {
+        KeyFloats times;
+        if (Status st = ReadKeyTimes(m, owner, sampler.input, times); !st) return st;
+        seconds.lists.push_back(std::move(times));
+      }
+      const std::size_t list = known->second;
+      const std::size_t keys = seconds.lists[list].size();
+      if (track.interpolation == Interpolation::CubicSpline && keys < 2) {
+        return Error{owner + ": a CUBICSPLINE sampler needs at least two keys"};
+      }
+      if (Status st = ReadKeyValues(m, owner, sampler.output, track, keys, track.values); !st) return st;
+
+      for (std::size_t u = 0; u < users.size(); ++u) {
+        Track t = u + 1 < users.size() ? track : std::move(track);
+        bool root = false;
+        if (isFov) {
+          t.camera = users[u];
+        } else {
+          t.node = users[u];
+          root = scene.nodes[static_cast<std::size_t>(users[u])].parent < 0;
+        }
+        if (Status st = ConvertValues(t, root, owner); !st) return st;
+        scene.tracks.push_back(std::move(t));
+        seconds.ofTrack.push_back(list);
+      }
+    }
+  }
+  return {};
+}
+
+} // namespace gltf

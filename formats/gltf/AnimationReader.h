@@ -1,0 +1,34 @@
+#pragma once
+// Animation channels, KHR_animation_pointer channels included (tinygltf 2.7.0 drops those, so
+// every channel is read from the JSON).
+#include <vector>
+
+#include "formats/gltf/Document.h"
+#include "runtime/util/Result.h"
+#include "scene/SceneDescription.h"
+#include "formats/gltf/SceneReader.h"
+
+namespace gltf {
+
+using runtime::Error;
+using runtime::Result;
+using runtime::Status;
+
+// The format-neutral scene this format reads into.
+using namespace ::scene;
+
+/// Key times in seconds, one list per key-time accessor: the channels of one flight usually share
+/// theirs, and a list of a million times is read, checked and converted to ticks once.
+struct KeyTimeLists {
+  std::vector<KeyFloats> lists;
+  std::vector<std::size_t> ofTrack; ///< the list of scene.tracks[t]
+};
+
+/// Appends one Track per applied channel to scene.tracks, with its key times in seconds in
+/// `seconds` (the ticks still empty). nodeIndex maps a file node to its index in scene.nodes
+/// (-1: not in the scene); cameraUsers maps a file camera to the scene cameras made from it.
+Status ReadAnimations(const Document& doc, const ReadOptions& options, const std::vector<int>& nodeIndex,
+                      const std::vector<std::vector<int>>& cameraUsers, SceneDescription& scene,
+                      KeyTimeLists& seconds);
+
+} // namespace gltf

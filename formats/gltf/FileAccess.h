@@ -1,0 +1,68 @@
+#pragma once
+// Reading the files a scene refers to, confined to the scene's folder.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/util/Result.h"
+#include "runtime/scene/LargeTable.h"
+
+namespace tinygltf {
+struct FsCallbacks;
+}
+
+namespace gltf {
+
+using runtime::Error;
+using runtime::Result;
+using runtime::Status;
+
+/// The folder of a scene file and the only place its buffers and images may come from. A URI is
+/// percent-decoded, joined to the folder and resolved through symbolic links; the result must be
+/// a regular file inside the folder. Absolute paths, URIs with a scheme, "..", "%2F"-spelled
+/// escapes and links that lead out are refused. There is no fallback to the current directory.
+class SceneFolder {
+public:
+  /// The folder that holds sceneFile (resolved through symbolic links), or an Error when it does
+  /// not exist.
+  static Result<SceneFolder> Of(const std::filesystem::path& sceneFile);
+
+  const std::filesystem::path& Path() const { return root; }
+
+  /// The resolved path of the file that `uri` (as written in the JSON, still percent-encoded)
+  /// names, or an Error saying why it is refused.
+  Result<std::filesystem::path> Resolve(std::string_view uri) const;
+
+  /// As Resolve, for a path that is already decoded (what tinygltf hands its callbacks).
+  Result<std::filesystem::path> ResolveDecoded(const std::string& decoded) const;
+
+  /// Callbacks for tinygltf that read only what ResolveDecoded admits and never write. They refer
+  /// to this object, which must outlive every load that uses them. A refusal is kept and can be
+  /// read with LastRefusal, since tinygltf itself reports it as a missing file.
+  tinygltf::FsCallbacks Callbacks() const;
+  const std::string& LastRefusal() const { return lastRefusal; }
+
+private:
+  explicit SceneFolder(std::filesystem::path r) : root(std::move(r)) {}
+
+  std::filesystem::path root;
+  mutable std::string lastRefusal;
+};
+
+/// Decodes %XX escapes as tinygltf does before it opens a file ("+" becomes a blank too), so that
+/// the path checked is the path opened.
+std::string PercentDecode(std::string_view uri);
+
+/// True for "data:" URIs, which hold their bytes inline.
+bool IsDataUri(std::string_view uri);
+
+/// A whole file's bytes. A scene file of tens of megabytes is read into fresh memory, whose
+/// first touch costs a page fault per 4 KiB; the key tables' allocator asks for huge pages.
+using FileBytes = std::vector<std::uint8_t, runtime::LargeTableAllocator<std::uint8_t>>;
+
+/// Reads a whole regular file, or an Error naming the file and the reason.
+Result<FileBytes> ReadFileBytes(const std::filesystem::path& file);
+
+} // namespace gltf

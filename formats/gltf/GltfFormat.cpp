@@ -1,0 +1,60 @@
+#include "formats/gltf/GltfFormat.h"
+
+#include <array>
+#include <string_view>
+
+#include "formats/gltf/Glb.h"
+#include "formats/gltf/SceneReader.h"
+#include "formats/gltf/SceneWriter.h"
+
+namespace gltf {
+namespace {
+
+constexpr std::array<std::string_view, 2> kExtensions{".gltf", ".glb"};
+
+/// A .glb's magic, or JSON's opening brace after white space and a byte-order mark.
+bool Recognises(std::span<const std::uint8_t> head) {
+  if (LooksLikeGlb(head)) return true;
+  std::size_t i = 0;
+  if (head.size() >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) i = 3;
+  while (i < head.size() && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n')) ++i;
+  return i < head.size() && head[i] == '{';
+}
+
+Result<std::unique_ptr<formats::LoadedFile>> Read(const std::filesystem::path& path, const formats::ReadOptions& options) {
+  auto doc = LoadDocument(path);
+  if (!doc) return doc.error();
+  auto file = std::make_unique<GltfFile>();
+  file->path = path;
+  file->document = std::move(*doc);
+  auto description = ReadScene(file->document, options);
+  if (!description) return description.error().In(path.string());
+  file->description = std::move(*description);
+  return std::unique_ptr<formats::LoadedFile>(std::move(file));
+}
+
+Status Write(formats::LoadedFile* base, const scene::CameraAnimation* camera, const std::filesystem::path& out) {
+  if (!base) {
+    Document empty = EmptyDocument();
+    return WriteScene(empty, camera, out);
+  }
+  auto* gltfBase = dynamic_cast<GltfFile*>(base);
+  if (!gltfBase) {
+    return Error{"a base scene is written back only in its own format; '" + base->path.string() +
+                 "' is not a glTF file"};
+  }
+  return WriteScene(gltfBase->document, camera, out);
+}
+
+} // namespace
+
+const formats::SceneFormat kGltfFormat{
+    .name = "glTF 2.0",
+    .extensions = kExtensions,
+    .recognises = &Recognises,
+    .read = &Read,
+    .write = &Write,
+    .writeAxes = scene::kYUp,
+};
+
+} // namespace gltf

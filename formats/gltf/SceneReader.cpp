@@ -1,0 +1,189 @@
+#include "formats/gltf/SceneReader.h"
+
+#include "formats/gltf/TinyGltf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "formats/gltf/AnimationReader.h"
+#include "scene/Axes.h"
+#include "scene/CameraFov.h"
+#include "scene/FovTrack.h"
+#include "scene/FrameRate.h"
+#include "host/geometry/Matrix3.h"
+
+namespace gltf {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+/// The node's local transform from its TRS properties or its matrix (column-major, decomposed
+/// with a negative determinant put into the x scale).
+void LocalTransform(const tinygltf::Node& node, NodeDescription& out) {
+  if (node.matrix.size() == 16) {
+    const auto& m = node.matrix;
+    const Point3 c0(m[0], m[1], m[2]), c1(m[4], m[5], m[6]), c2(m[8], m[9], m[10]);
+    out.translation = Point3(m[12], m[13], m[14]);
+    float sx = c0.Length(), sy = c1.Length(), sz = c2.Length();
+    if (DotProd(CrossProd(c0, c1), c2) < 0.0f) sx = -sx;
+    out.scale = Point3(sx, sy, sz);
+    if (sx != 0.0f && sy != 0.0f && sz != 0.0f) {
+      // A host Matrix3's rows are the columns of the column-vector matrix.
+      out.rotation = Quat(Matrix3(c0 / sx, c1 / sy, c2 / sz, Point3()));
+    }
+    return;
+  }
+  if (node.translation.size() == 3) out.translation = Point3(node.translation[0], node.translation[1], node.translation[2]);
+  if (node.scale.size() == 3) out.scale = Point3(node.scale[0], node.scale[1], node.scale[2]);
+  if (node.rotation.size() == 4) {
+    const auto& r = node.rotation;
+    const double len = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2] + r[3] * r[3]);
+    if (len > 1e-12) {
+      out.rotation = Quat(static_cast<float>(r[0] / len), static_cast<float>(r[1] / len),
+                          static_cast<float>(r[2] / len), static_cast<float>(r[3] / len));
+    }
+  }
+}
+
+const json* Member(const json& j, const char* key) {
+  if (!j.is_object()) return nullptr;
+  const auto it = j.find(key);
+  return it == j.end() ? nullptr : &*it;
+}
+
+/// The i-th object of a top-level array of the JSON, or null.
+const json* FileObject(const json& doc, const char* list, std::size_t i) {
+  const json* l = Member(doc, list);
+  return l && l->is_array() && i < l->size() ? &(*l)[i] : nullptr;
+}
+
+CameraDescription MakeCamera(const tinygltf::Model& m, const json& doc, int index, const ReadOptions& options) {
+  const tinygltf::Camera& c = m.cameras[static_cast<std::size_t>(index)];
+  CameraDescription cam;
+  cam.sourceIndex = index;
+  if (const json* obj = FileObject(doc, "cameras", static_cast<std::size_t>(index))) {
+    const json* extras = Member(*obj, "extras");
+    const json* d = extras ? Member(*extras, "targetDistance") : nullptr;
+    if (d && d->is_number() && std::isfinite(d->get<double>()) && d->get<double>() > 0.0) {
+      cam.targetDistance = d->get<float>();
+    }
+  }
+  if (c.type == "perspective") {
+    cam.aspect = static_cast<float>(c.perspective.aspectRatio > 0.0 ? c.perspective.aspectRatio : options.defaultAspect);
+    cam.fov = static_cast<float>(HorizontalFov(c.perspective.yfov, cam.aspect));
+  } else {
+    // An orthographic view xmag wide on each side: the field of view that is as wide at the
+    // target distance.
+    cam.perspective = false;
+    cam.aspect = static_cast<float>(std::fabs(c.orthographic.xmag / c.orthographic.ymag));
+    cam.fov = static_cast<float>(2.0 * std::atan(std::fabs(c.orthographic.xmag) / cam.targetDistance));
+  }
+  return cam;
+}
+
+NodeKind KindOf(const tinygltf::Node& node, const json* obj) {
+  if (node.camera >= 0) return NodeKind::Camera;
+  if (node.mesh >= 0) return NodeKind::Mesh;
+  const json* ext = obj ? Member(*obj, "extensions") : nullptr;
+  if (ext && Member(*ext, "KHR_lights_punctual")) return NodeKind::Light;
+  return NodeKind::Helper;
+}
+
+/// The scene's root nodes: the default scene's, scene 0's, or every node without a parent.
+std::vector<int> SceneRoots(const tinygltf::Model& m) {
+  if (!m.scenes.empty()) {
+    return m.scenes[static_cast<std::size_t>(m.defaultScene >= 0 ? m.defaultScene : 0)].nodes;
+  }
+  std::vector<bool> isChild(m.nodes.size(), false);
+  for (const auto& n : m.nodes) for (int c : n.children) isChild[static_cast<std::size_t>(c)] = true;
+  std::vector<int> roots;
+  for (std::size_t i = 0; i < m.nodes.size(); ++i) if (!isChild[i]) roots.push_back(static_cast<int>(i));
+  return roots;
+}
+
+} // namespace
+
+Result<SceneDescription> ReadScene(const Document& doc, const ReadOptions& options) {
+  const tinygltf::Model& m = *doc.model;
+  if (options.framesPerSecond && !IsValidRate(*options.framesPerSecond)) {
+    return Error{std::to_string(*options.framesPerSecond) + " frames per second is not a rate the host keeps (4800 ticks a second must divide into whole frames)"};
+  }
+  SceneDescription scene;
+  std::vector<int> nodeIndex(m.nodes.size(), -1);
+  std::vector<std::vector<int>> cameraUsers(m.cameras.size());
+
+  // Depth first, children in file order; the hierarchy was checked to be a forest.
+  std::vector<std::pair<int, int>> stack; // (file node, parent in scene.nodes)
+  const std::vector<int> roots = SceneRoots(m);
+  for (auto r = roots.rbegin(); r != roots.rend(); ++r) stack.emplace_back(*r, -1);
+  while (!stack.empty()) {
+    const auto [file, parent] = stack.back();
+    stack.pop_back();
+    const tinygltf::Node& node = m.nodes[static_cast<std::size_t>(file)];
+    const json* obj = FileObject(doc.json, "nodes", static_cast<std::size_t>(file));
+    NodeDescription d;
+    d.sourceIndex = file;
+    d.parent = parent;
+    d.name = node.name.empty() ? "node" + std::to_string(file) : node.name;
+    d.kind = KindOf(node, obj);
+    LocalTransform(node, d);
+    if (parent < 0) {
+      d.translation = kYUp.PointToHost(d.translation.x, d.translation.y, d.translation.z);
+      d.rotation = kYUp.RotationToHost(d.rotation.x, d.rotation.y, d.rotation.z, d.rotation.w);
+    }
+    if (d.kind == NodeKind::Camera) {
+      d.camera = static_cast<int>(scene.cameras.size());
+      cameraUsers[static_cast<std::size_t>(node.camera)].push_back(d.camera);
+      scene.cameras.push_back(MakeCamera(m, doc.json, node.camera, options));
+    }
+    const int self = static_cast<int>(scene.nodes.size());
+    nodeIndex[static_cast<std::size_t>(file)] = self;
+    scene.nodes.push_back(std::move(d));
+    for (auto c = node.children.rbegin(); c != node.children.rend(); ++c) stack.emplace_back(*c, self);
+  }
+
+  KeyTimeLists seconds;
+  if (Status s = ReadAnimations(doc, options, nodeIndex, cameraUsers, scene, seconds); !s) return s.error();
+
+  std::vector<std::span<const float>> lists(seconds.lists.begin(), seconds.lists.end());
+  scene.framesPerSecond = options.framesPerSecond ? *options.framesPerSecond : ChooseRate(lists);
+  const int tpf = kTicksPerSecond / scene.framesPerSecond;
+
+  // Each list's ticks are worked out for the first track that uses it (so a time out of range is
+  // reported with that track's name), copied to the others and handed to the last.
+  std::vector<std::vector<TimeValue>> ticksOfList(seconds.lists.size());
+  std::vector<bool> converted(seconds.lists.size(), false);
+  std::vector<std::size_t> usersLeft(seconds.lists.size(), 0);
+  for (std::size_t list : seconds.ofTrack) ++usersLeft[list];
+  TimeValue first = std::numeric_limits<TimeValue>::max(), last = std::numeric_limits<TimeValue>::min();
+  for (std::size_t t = 0; t < scene.tracks.size(); ++t) {
+    Track& track = scene.tracks[t];
+    const std::size_t list = seconds.ofTrack[t];
+    std::vector<TimeValue>& ticks = ticksOfList[list];
+    if (!converted[list]) {
+      const KeyFloats& times = seconds.lists[list];
+      ticks.resize(times.size());
+      for (std::size_t k = 0; k < times.size(); ++k) {
+        auto tick = SecondsToTicks(times[k], scene.framesPerSecond);
+        if (!tick) return Error{track.origin + ": " + tick.error().message};
+        ticks[k] = *tick;
+      }
+      converted[list] = true;
+    }
+    track.ticks = --usersLeft[list] > 0 ? ticks : std::move(ticks);
+    if (track.target == TrackTarget::Fov &&
+        !ConvertFovTrack(track, scene.cameras[static_cast<std::size_t>(track.camera)].aspect, tpf)) {
+      scene.warnings.push_back(track.origin + ": the field of view spans more than " + std::to_string(kMaxFovFrames) +
+                               " frames and is keyed at the file's keys only; between them it is approximate");
+    }
+    if (!track.ticks.empty()) {
+      first = std::min(first, track.ticks.front());
+      last = std::max(last, track.ticks.back());
+    }
+  }
+  scene.animationRange = first <= last ? RoundOutToFrames(first, last, tpf) : Interval(0, 100 * tpf);
+  return scene;
+}
+
+} // namespace gltf

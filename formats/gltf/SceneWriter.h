@@ -1,0 +1,34 @@
+#pragma once
+// Writing a scene file: the loaded document with a new animated camera appended. The input's
+// JSON objects keep their values and its buffers and images their bytes; nothing is
+// re-serialised through tinygltf (whose 2.7.0 writer invents an invalid zfar of 0, writes
+// node-less channels with an invalid index and re-encodes images).
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "formats/gltf/Document.h"
+#include "scene/SceneDescription.h"
+#include "runtime/util/Result.h"
+
+namespace gltf {
+
+using runtime::Error;
+using runtime::Result;
+using runtime::Status;
+
+using scene::CameraAnimation;
+
+/// The near plane of the cameras the writer makes.
+inline constexpr double kCameraZnear = 0.1;
+
+/// Appends camera (when not null) to doc and writes doc to out, as a .glb when out ends in
+/// ".glb", else as a .gltf. The camera becomes a perspective camera (no zfar), a root node of the
+/// default scene named camera->name at its first key, and one animation of that name with
+/// LINEAR translation and rotation channels; its data goes into a new buffer with a data URI
+/// (.gltf) or is appended to the binary chunk (.glb). doc's JSON is changed in the process.
+/// Refused: an output that is the input or one of its files, an output in another folder than a
+/// scene that refers to files beside it, values that are not finite.
+Status WriteScene(Document& doc, const CameraAnimation* camera, const std::filesystem::path& out);
+
+} // namespace gltf

@@ -1,0 +1,90 @@
+#include "scene/CameraSampler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "scene/Axes.h"
+#include "scene/CameraFov.h"
+#include "scene/FrameRate.h"
+#include "runtime/scene/ControllerBase.h"
+#include "runtime/scene/Node.h"
+#include "runtime/scene/Ranges.h"
+
+namespace scene {
+namespace {
+
+/// The key times of both tracks, merged, in order, without repeats.
+std::vector<TimeValue> KeyTimes(runtime::Node& node) {
+  Controller* tm = node.GetTransformController();
+  auto* position = runtime::AsTyped<runtime::PositionController>(tm ? tm->GetPositionController() : nullptr);
+  auto* rotation = runtime::AsTyped<runtime::RotationController>(tm ? tm->GetRotationController() : nullptr);
+  std::vector<TimeValue> a, b, merged;
+  for (auto [track, out] : {std::pair{static_cast<runtime::ControllerBase*>(position), &a},
+                            std::pair{static_cast<runtime::ControllerBase*>(rotation), &b}}) {
+    if (!track) continue;
+    const int n = track->NumKeys();
+    out->reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) out->push_back(track->KeyTime(i));
+  }
+  merged.reserve(std::max(a.size(), b.size()));
+  std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(merged));
+  merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+  if (merged.empty()) merged.push_back(0);
+  return merged;
+}
+
+} // namespace
+
+Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect, const WorldAxes& axes) {
+  const std::vector<TimeValue> ticks = KeyTimes(node);
+  SceneObject* object = node.EvaluateObject(ticks.front());
+  if (!object || object->GetSuperClassId() != CAMERA_CLASS_ID) {
+    return Error{"node '" + node.Name() + "' shows no camera"};
+  }
+  auto* camera = static_cast<CameraObject*>(object);
+
+  CameraAnimation out;
+  out.name = node.Name();
+  out.aspectRatio = aspect;
+  out.yfov = VerticalFov(camera->GetFov(ticks.front()), aspect);
+  out.targetDistance = camera->GetTargetDistance(ticks.front());
+  const std::size_t n = ticks.size();
+  out.times.resize(n);
+  out.translations.resize(3 * n);
+  out.rotations.resize(4 * n);
+  // Each key's transform is the runtime's own evaluation there. Once a first evaluation has
+  // sorted the keys and built the tracks' caches, evaluations only read, so the keys are taken in
+  // ranges on several threads; the hemisphere of each rotation follows the one before it, so
+  // that pass runs in order afterwards.
+  (void)node.GetWorldTransform(ticks.front());
+  runtime::ForEachRange(static_cast<int>(n), [&](int begin, int end) {
+    for (std::size_t k = static_cast<std::size_t>(begin); k < static_cast<std::size_t>(end); ++k) {
+      const Matrix3 world = node.GetWorldTransform(ticks[k]);
+      out.times[k] = static_cast<float>(static_cast<double>(ticks[k]) / kTicksPerSecond);
+      axes.PointFromHost(world.GetTrans(), &out.translations[3 * k]);
+      axes.RotationFromHost(Quat(world), &out.rotations[4 * k]);
+    }
+  });
+  float previous[4] = {0, 0, 0, 1};
+  for (std::size_t k = 0; k < n; ++k) {
+    float* q = &out.rotations[4 * k];
+    const double len = std::sqrt(double(q[0]) * q[0] + double(q[1]) * q[1] + double(q[2]) * q[2] + double(q[3]) * q[3]);
+    const double dot = double(q[0]) * previous[0] + double(q[1]) * previous[1] + double(q[2]) * previous[2] + double(q[3]) * previous[3];
+    const double scale = (dot < 0.0 ? -1.0 : 1.0) / (len > 0.0 ? len : 1.0);
+    for (int i = 0; i < 4; ++i) previous[i] = q[i] = static_cast<float>(q[i] * scale);
+  }
+  return out;
+}
+
+long long FirstNonFiniteKey(const CameraAnimation& c) {
+  for (std::size_t k = 0; k < c.times.size(); ++k) {
+    bool finite = std::isfinite(c.times[k]);
+    for (int i = 0; i < 3; ++i) finite = finite && std::isfinite(c.translations[3 * k + static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 4; ++i) finite = finite && std::isfinite(c.rotations[4 * k + static_cast<std::size_t>(i)]);
+    if (!finite) return static_cast<long long>(k);
+  }
+  return -1;
+}
+
+} // namespace scene

@@ -1,0 +1,29 @@
+#pragma once
+// Reading an animated camera back out of the host runtime's scene, for a writer.
+#include "runtime/util/Result.h"
+#include "scene/Axes.h"
+#include "scene/SceneDescription.h"
+
+namespace runtime {
+class Node;
+}
+
+namespace scene {
+
+using runtime::Error;
+using runtime::Result;
+using runtime::Status;
+
+/// The camera node's flight: one key at each key time of its position and rotation tracks
+/// (their union; the scene's time 0 alone when neither has keys), each the node's world
+/// transform as the runtime evaluates it there, in the writer's world axes; quaternions kept in one
+/// hemisphere so that LINEAR interpolation takes the short way. The field of view and target
+/// distance are the camera's at the first key; yfov follows from the horizontal field of view
+/// and aspect. An Error when the node shows no camera. A long flight is evaluated on several
+/// threads at once (see ControllerBase): nothing may change the node's tracks meanwhile.
+Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect, const WorldAxes& axes);
+
+/// The first key whose time, position or rotation is not finite, or -1.
+long long FirstNonFiniteKey(const CameraAnimation& camera);
+
+} // namespace scene

@@ -1,0 +1,22 @@
+#pragma once
+// Building the host runtime's scene from what a scene file holds.
+#include "runtime/util/Result.h"
+#include "scene/SceneDescription.h"
+
+namespace runtime {
+class Scene;
+}
+
+namespace scene {
+
+using runtime::Error;
+using runtime::Result;
+using runtime::Status;
+
+/// Adds the description's nodes to scene (top-level nodes after those it has) with their
+/// objects (runtime cameras; plain geometry, light or helper objects), constant transforms and
+/// sampled tracks, and sets the scene's frame rate and animation range. An Error names the track
+/// the runtime refused.
+Status BuildScene(const SceneDescription& description, runtime::Scene& scene);
+
+} // namespace scene

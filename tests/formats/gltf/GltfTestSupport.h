@@ -1,0 +1,127 @@
+#pragma once
+// Fixtures for the scene-file tests: temporary folders, glTF documents built in memory and
+// written as .gltf or .glb by code independent of the library under test, and the validator.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "runtime/util/Result.h"
+#include "scene/SceneDescription.h"
+#include "formats/gltf/SceneReader.h"
+#include "runtime/scene/Scene.h"
+
+namespace gltftest {
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+/// A new folder below the system's temporary folder, removed with its content at the end.
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& Path() const { return root; }
+  fs::path operator/(const fs::path& p) const { return root / p; }
+
+private:
+  fs::path root;
+};
+
+void WriteBytes(const fs::path& file, std::span<const std::uint8_t> bytes);
+void WriteText(const fs::path& file, std::string_view text);
+std::vector<std::uint8_t> ReadBytes(const fs::path& file);
+std::span<const std::uint8_t> AsBytes(std::string_view s);
+
+std::string Base64(std::span<const std::uint8_t> bytes);
+/// The bytes of a base64 data URI; empty when it is not one.
+std::vector<std::uint8_t> DataUriBytes(const std::string& uri);
+
+/// A .glb of the JSON text (padded with blanks) and, unless empty, a BIN chunk (padded with zeros).
+std::vector<std::uint8_t> GlbBytes(std::string_view jsonText, std::span<const std::uint8_t> bin);
+
+/// The JSON and BIN chunks of a .glb, checked only as far as a test needs.
+struct GlbParts {
+  std::uint32_t declaredLength = 0;
+  std::uint32_t jsonLength = 0, binLength = 0;
+  std::string jsonText;
+  std::vector<std::uint8_t> bin;
+  bool hasBin = false;
+};
+GlbParts SplitGlbForTest(const std::vector<std::uint8_t>& file);
+
+/// The JSON of a written .gltf or .glb.
+json ReadJson(const fs::path& file);
+
+/// A glTF document under construction; float data collects in buffer 0.
+class Fixture {
+public:
+  Fixture();
+  json doc;
+  std::vector<std::uint8_t> bin;
+
+  /// A bufferView and accessor of the values (count = values / components of type); key times
+  /// (SCALAR) get min and max. Returns the accessor index.
+  int AddFloats(const std::vector<float>& values, const char* type);
+  /// Appends to a top-level array and returns the index.
+  int Add(const char* list, json object);
+  /// A node, root of scene 0 when root is true.
+  int AddNode(json node, bool root = true);
+  /// One sampler and one channel (target.node and path) in animation `animation` (created by
+  /// name when missing); returns the animation index.
+  int AddChannel(const std::string& animation, int node, const char* path, const std::vector<float>& times,
+                 const std::vector<float>& values, const char* interpolation = "LINEAR");
+  /// As AddChannel, for a KHR_animation_pointer target.
+  int AddPointerChannel(const std::string& animation, const std::string& pointer, const std::vector<float>& times,
+                        const std::vector<float>& values, const char* interpolation = "LINEAR");
+
+  /// The document with buffer 0 as a data URI (or as the file binName beside it).
+  json GltfJson(const std::string& binName = {}) const;
+  /// Writes a .gltf (and the .bin when binName is given) and returns the path.
+  fs::path WriteGltf(const fs::path& file, const std::string& binName = {}) const;
+  /// Writes a .glb with buffer 0 in its BIN chunk.
+  fs::path WriteGlb(const fs::path& file) const;
+
+private:
+  int AnimationIndex(const std::string& name);
+  int AddSampler(int animation, const std::vector<float>& times, const std::vector<float>& values,
+                 const char* interpolation, const char* valueType);
+};
+
+/// LoadDocument and ReadScene in one, the error as a plain message.
+gltf::Result<gltf::SceneDescription> ReadSceneFile(const fs::path& file, const gltf::ReadOptions& options = {});
+
+/// A file read and built into a runtime scene, with the description it was built from.
+struct Built {
+  gltf::SceneDescription description;
+  std::unique_ptr<runtime::Scene> scene = std::make_unique<runtime::Scene>();
+};
+
+/// ReadSceneFile and BuildScene; a failure of either is a test failure (the scene is then empty).
+Built Build(const fs::path& file, const gltf::ReadOptions& options = {});
+
+/// What the glTF validator said of some files.
+struct Validation {
+  bool available = false; ///< false: node or the validator package is missing (why says which)
+  int exitCode = -1;
+  std::string output;
+  std::string why;
+};
+Validation Validate(const std::vector<fs::path>& files);
+
+} // namespace gltftest
+
+/// Skips the rest of the test when the validator cannot run; else expects the files to be clean.
+#define EXPECT_VALID_GLTF(...)                                                                                         \
+  do {                                                                                                                 \
+    const ::gltftest::Validation v_ = ::gltftest::Validate({__VA_ARGS__});                                             \
+    if (!v_.available) GTEST_SKIP() << v_.why;                                                                         \
+    EXPECT_EQ(v_.exitCode, 0) << v_.output;                                                                            \
+  } while (0)
