@@ -14,13 +14,14 @@ Result<LoadedScene> LoadScene(const std::optional<std::filesystem::path>& file, 
   LoadedScene loaded;
   scene::SceneDescription empty;
   if (file) {
-    auto format = formats::FormatForReading(*file);
+    const formats::Source source{*file, std::nullopt};
+    auto format = formats::FormatForReading(source);
     if (!format) return format.error();
     formats::ReadOptions read;
     read.framesPerSecond = options.framesPerSecond;
     read.animation = options.animation;
     read.defaultAspect = options.aspect;
-    auto read_file = (*format)->read(*file, read);
+    auto read_file = (*format)->read(source, read);
     if (!read_file) return read_file.error();
     loaded.file = std::move(*read_file);
     for (const std::string& w : loaded.file->description.warnings) console.Warn(file->string() + ": " + w);

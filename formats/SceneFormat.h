@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/util/Result.h"
 #include "scene/Axes.h"
@@ -24,6 +25,19 @@ struct ReadOptions {
   std::optional<std::string> animation;
   /// width / height for perspective cameras that give no aspect ratio.
   double defaultAspect = 4.0 / 3.0;
+};
+
+/// Where a scene comes from.
+struct Source {
+  /// As the user named it; "-" for standard input.
+  std::filesystem::path path;
+  /// The whole file when the tool has read it already (standard input, a pipe): a format reads
+  /// these bytes instead of opening path, and refuses every file beside it, as there is no
+  /// folder to take them from.
+  std::optional<std::vector<std::uint8_t>> content;
+
+  /// How messages name it: the path, or "standard input".
+  std::string Name() const { return path == "-" ? std::string("standard input") : path.string(); }
 };
 
 /// A file as read: its scene, and whatever its format keeps to write the file again (a subclass
@@ -45,7 +59,7 @@ struct SceneFormat {
   /// Whether a file's first bytes (up to 64) are this format's; null when it has no signature.
   bool (*recognises)(std::span<const std::uint8_t> head) = nullptr;
   /// Reads a file. Every fault is an Error naming the problem.
-  runtime::Result<std::unique_ptr<LoadedFile>> (*read)(const std::filesystem::path& file, const ReadOptions& options) = nullptr;
+  runtime::Result<std::unique_ptr<LoadedFile>> (*read)(const Source& source, const ReadOptions& options) = nullptr;
   /// Writes base (read by this format; null for an empty scene) with camera (when not null) added,
   /// to out, replacing it only when complete. Null for a format that is only read.
   runtime::Status (*write)(LoadedFile* base, const scene::CameraAnimation* camera, const std::filesystem::path& out) = nullptr;

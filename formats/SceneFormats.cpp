@@ -44,19 +44,22 @@ std::string ExtensionList(bool writing) {
   return list;
 }
 
-runtime::Result<const SceneFormat*> FormatForReading(const std::filesystem::path& file) {
+runtime::Result<const SceneFormat*> FormatForReading(const Source& source) {
   std::array<std::uint8_t, 64> head{};
   std::size_t got = 0;
-  {
-    std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
-    if (!in) return runtime::Error{"cannot open '" + file.string() + "': " + std::strerror(errno)};
+  if (source.content) {
+    got = std::min(head.size(), source.content->size());
+    std::copy_n(source.content->begin(), got, head.begin());
+  } else {
+    std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(source.path.c_str(), "rb"), &std::fclose);
+    if (!in) return runtime::Error{"cannot open '" + source.path.string() + "': " + std::strerror(errno)};
     got = std::fread(head.data(), 1, head.size(), in.get());
   }
   for (const SceneFormat* format : kFormats) {
     if (format->recognises && format->recognises(std::span(head.data(), got))) return format;
   }
-  if (const SceneFormat* format = ByExtension(file, false)) return format;
-  return runtime::Error{"'" + file.string() + "' is not a scene file tolvarin reads: " + ExtensionList(false)};
+  if (const SceneFormat* format = ByExtension(source.path, false)) return format;
+  return runtime::Error{"'" + source.Name() + "' is not a scene file tolvarin reads: " + ExtensionList(false)};
 }
 
 runtime::Result<const SceneFormat*> FormatForWriting(const std::filesystem::path& out) {

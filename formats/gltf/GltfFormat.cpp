@@ -21,7 +21,9 @@ bool Recognises(std::span<const std::uint8_t> head) {
   return i < head.size() && head[i] == '{';
 }
 
-Result<std::unique_ptr<formats::LoadedFile>> Read(const std::filesystem::path& path, const formats::ReadOptions& options) {
+Result<std::unique_ptr<formats::LoadedFile>> Read(const formats::Source& source, const formats::ReadOptions& options) {
+  const std::filesystem::path& path = source.path;
+  if (source.content) return Error{"a glTF scene is read from a file, not from standard input", source.Name()};
   auto doc = LoadDocument(path);
   if (!doc) return doc.error();
   auto file = std::make_unique<GltfFile>();
