@@ -48,6 +48,9 @@ public:
 
   std::filesystem::path path;
   scene::SceneDescription description;
+  /// Every file the scene was read from: the file itself and the files it refers to (buffers,
+  /// images), as opened, so that no output replaces one of them.
+  std::vector<std::filesystem::path> files;
 };
 
 /// One file format.
