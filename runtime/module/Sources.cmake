@@ -7,5 +7,4 @@ target_sources(hostcore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ModuleRegistry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResourceFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Resources.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Utf16.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VersionInfo.cpp)

@@ -5,7 +5,7 @@
 
 #include "runtime/module/ByteReader.h"
 #include "runtime/module/Resources.h"
-#include "runtime/module/Utf16.h"
+#include "runtime/util/Utf16.h"
 
 namespace runtime {
 namespace {

@@ -4,8 +4,7 @@
 #include <cstdio>
 
 #include "host/win32/Windows.h"
-#include "runtime/module/Utf16.h"
-#include "runtime/ui/Utf16.h"
+#include "runtime/util/Utf16.h"
 
 namespace runtime::ui {
 namespace {

@@ -10,6 +10,5 @@ target_sources(hostcore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Operator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptedOperator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Spinner.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Utf16.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowApi.cpp)

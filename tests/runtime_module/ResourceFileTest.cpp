@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "runtime/module/ResourceFile.h"
-#include "runtime/module/Utf16.h"
+#include "runtime/util/Utf16.h"
 #include "tests/runtime_module/TestFiles.h"
 
 namespace {

@@ -1,11 +1,16 @@
 #pragma once
+// UTF-16 for the texts of the module's resources: read from them, and written into templates.
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace runtime {
 
 /// UTF-8 for UTF-16LE bytes (an odd last byte is ignored; an unpaired surrogate becomes U+FFFD).
 std::string Utf8FromUtf16(std::span<const std::uint8_t> utf16le);
+
+/// The UTF-16 form of a UTF-8 text; malformed bytes become U+FFFD.
+std::u16string Utf16FromUtf8(std::string_view text);
 
 } // namespace runtime

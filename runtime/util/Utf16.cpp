@@ -1,6 +1,6 @@
-#include "runtime/ui/Utf16.h"
+#include "runtime/util/Utf16.h"
 
-namespace runtime::ui {
+namespace runtime {
 namespace {
 
 constexpr char32_t replacement = 0xFFFD;
@@ -42,7 +42,49 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
   return c;
 }
 
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+/// The i-th little-endian 16-bit unit.
+char32_t Unit(std::span<const std::uint8_t> utf16le, std::size_t i) {
+  return static_cast<char32_t>(utf16le[2 * i] | (utf16le[2 * i + 1] << 8));
+}
+
 } // namespace
+
+std::string Utf8FromUtf16(std::span<const std::uint8_t> utf16le) {
+  std::string out;
+  out.reserve(utf16le.size() / 2);
+  const std::size_t units = utf16le.size() / 2;
+  for (std::size_t i = 0; i < units; ++i) {
+    const char32_t unit = Unit(utf16le, i);
+    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units) {
+      const char32_t low = Unit(utf16le, i + 1);
+      if (low >= 0xDC00 && low < 0xE000) {
+        AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+        ++i;
+        continue;
+      }
+    }
+    AppendUtf8(out, unit >= 0xD800 && unit < 0xE000 ? replacement : unit);
+  }
+  return out;
+}
 
 std::u16string Utf16FromUtf8(std::string_view text) {
   std::u16string out;
@@ -51,4 +93,4 @@ std::u16string Utf16FromUtf8(std::string_view text) {
   return out;
 }
 
-} // namespace runtime::ui
+} // namespace runtime
