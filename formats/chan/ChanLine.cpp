@@ -70,6 +70,8 @@ std::string FieldPlace(long long lineNumber, int field) {
 }
 
 std::string ShortNumber(double value) {
+  // Whole numbers (frames above all) in full: "1000000000" rather than "1e+09".
+  if (std::fabs(value) < 1e15 && value == std::trunc(value)) return std::to_string(static_cast<long long>(value));
   char text[32];
   const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
   return ec == std::errc() ? std::string(text, end) : std::string("?");

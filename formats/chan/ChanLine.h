@@ -26,7 +26,8 @@ struct ChanFields {
 /// Where a field is, for messages: "line 7, field 3 (ty)".
 std::string FieldPlace(long long lineNumber, int field);
 
-/// A number as messages show it, in the fewest digits that read back to it: "4", "1.5", "1e+39".
+/// A number as messages show it, in the fewest digits that read back to it: "4", "1.5", "1e+39";
+/// whole numbers below 1e15 in all their digits.
 std::string ShortNumber(double value);
 
 /// Reads one line (without its newline). Numbers are decimal, read the same in every locale
