@@ -192,6 +192,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"RateTheHostCannotKeep", kGood, "7 frames per second is not a rate the host keeps", 7}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.what); });
 
+// Every cut of a file and every byte changed to one that matters to the parser either reads or is
+// refused with the line it is on: nothing crashes, and no fault goes without its place.
+TEST(ChanRead, EveryCutAndChangedByteIsReadOrRefusedWithItsLine) {
+  const std::string good = "1\t-60.000000\t20.000002\t40.000000\t-28.242547\t-49.106605\t0.000003\t37.849288\n"
+                           "2 -59.888206 20.005138 40.075497 -28.163534 -48.979170 -0.030133 37.830731\n";
+  const auto check = [](const std::string& text) {
+    auto d = Read(text);
+    if (!d) {
+      const std::string what = d.error().What();
+      EXPECT_TRUE(what.rfind("line ", 0) == 0 || what.rfind("no data lines", 0) == 0) << what;
+    }
+  };
+  for (std::size_t cut = 0; cut <= good.size(); ++cut) check(good.substr(0, cut));
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    for (char c : {' ', '\n', '\t', '.', '-', '+', 'e', '#', '9', 'x', '\0', '\x80'}) {
+      std::string text = good;
+      text[at] = c;
+      check(text);
+    }
+  }
+}
+
 // Through the format: a fault names the file, and a file that cannot be opened says why.
 TEST(ChanRead, FormatNamesTheFileInItsErrors) {
   TempDir dir;
