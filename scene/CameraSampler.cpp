@@ -10,6 +10,7 @@
 #include "runtime/scene/ControllerBase.h"
 #include "runtime/scene/Node.h"
 #include "runtime/scene/Ranges.h"
+#include "runtime/scene/Scene.h"
 
 namespace scene {
 namespace {
@@ -47,6 +48,7 @@ Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect, const W
   CameraAnimation out;
   out.name = node.Name();
   out.aspectRatio = aspect;
+  if (const runtime::Scene* scene = node.GetScene()) out.framesPerSecond = scene->FrameRate();
   out.yfov = VerticalFov(camera->GetFov(ticks.front()), aspect);
   out.targetDistance = camera->GetTargetDistance(ticks.front());
   const std::size_t n = ticks.size();

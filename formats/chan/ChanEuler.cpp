@@ -1,0 +1,57 @@
+#include "formats/chan/ChanEuler.h"
+
+#include <cmath>
+
+namespace chan {
+namespace {
+
+constexpr double kDegrees = 180.0 / M_PI;
+constexpr double kRadians = M_PI / 180.0;
+/// Below this cos(ry) the rotation is taken as gimbal-locked: rx and rz are then no longer apart,
+/// and their sum or difference is what the matrix holds.
+constexpr double kGimbal = 1e-7;
+
+Quaternion Multiply(const Quaternion& a, const Quaternion& b) {
+  return {a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1], a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
+          a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3], a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
+}
+
+/// angle moved by whole turns to lie within half a turn of near.
+double Nearest(double angle, double near) { return angle + 360.0 * std::round((near - angle) / 360.0); }
+
+EulerDegrees NearestTurns(const EulerDegrees& e, const EulerDegrees& near) {
+  return {Nearest(e.x, near.x), Nearest(e.y, near.y), Nearest(e.z, near.z)};
+}
+
+double Distance(const EulerDegrees& a, const EulerDegrees& b) {
+  return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z);
+}
+
+} // namespace
+
+Quaternion QuaternionFromEuler(const EulerDegrees& e) {
+  const double hx = 0.5 * e.x * kRadians, hy = 0.5 * e.y * kRadians, hz = 0.5 * e.z * kRadians;
+  const Quaternion qx{std::sin(hx), 0, 0, std::cos(hx)}, qy{0, std::sin(hy), 0, std::cos(hy)},
+      qz{0, 0, std::sin(hz), std::cos(hz)};
+  return Multiply(qz, Multiply(qy, qx));
+}
+
+EulerDegrees EulerFromQuaternion(const Quaternion& q, const EulerDegrees& previous) {
+  const double x = q[0], y = q[1], z = q[2], w = q[3];
+  // The entries of the rotation matrix (column vectors) that the angles are read from.
+  const double m00 = 1 - 2 * (y * y + z * z), m10 = 2 * (x * y + z * w), m20 = 2 * (x * z - y * w);
+  const double m21 = 2 * (y * z + x * w), m22 = 1 - 2 * (x * x + y * y);
+  const double m11 = 1 - 2 * (x * x + z * z), m12 = 2 * (y * z - x * w);
+  const double cy = std::hypot(m00, m10);
+  if (cy < kGimbal) {
+    const EulerDegrees locked{std::atan2(-m12, m11) * kDegrees, std::atan2(-m20, cy) * kDegrees, 0.0};
+    return NearestTurns(locked, previous);
+  }
+  const EulerDegrees first = NearestTurns(
+      {std::atan2(m21, m22) * kDegrees, std::atan2(-m20, cy) * kDegrees, std::atan2(m10, m00) * kDegrees}, previous);
+  const EulerDegrees second = NearestTurns(
+      {std::atan2(-m21, -m22) * kDegrees, std::atan2(-m20, -cy) * kDegrees, std::atan2(-m10, -m00) * kDegrees}, previous);
+  return Distance(first, previous) <= Distance(second, previous) ? first : second;
+}
+
+} // namespace chan

@@ -1,0 +1,27 @@
+#pragma once
+// The rotation columns of a .chan line: Euler angles in degrees about the file's fixed X axis
+// first, then Y, then Z (for column vectors R = Rz(rz) * Ry(ry) * Rx(rx)), the order the
+// interchange add-on of the reference 3D tool writes and reads by default. The file does not
+// record its order: a file written in another order reads as a different rotation.
+#include <array>
+
+namespace chan {
+
+/// rx, ry, rz in degrees.
+struct EulerDegrees {
+  double x = 0.0, y = 0.0, z = 0.0;
+};
+
+/// A rotation as a Hamilton quaternion (x, y, z, w).
+using Quaternion = std::array<double, 4>;
+
+/// The unit quaternion of the angles.
+Quaternion QuaternionFromEuler(const EulerDegrees& angles);
+
+/// Angles of the unit quaternion q, chosen among the equivalent ones (the two solutions and
+/// whole turns of each angle) to lie closest to previous, so that a flight's angles run on
+/// without jumps of a turn that would spin an interpolating reader. At gimbal lock (ry = +-90
+/// degrees) rz is taken as 0 before that choice.
+EulerDegrees EulerFromQuaternion(const Quaternion& q, const EulerDegrees& previous);
+
+} // namespace chan

@@ -1,0 +1,81 @@
+#include "formats/chan/ChanFormat.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "formats/chan/ChanReader.h"
+#include "formats/chan/ChanWriter.h"
+#include "runtime/util/AtomicWrite.h"
+
+namespace chan {
+namespace {
+
+using runtime::Error;
+using runtime::Result;
+using runtime::Status;
+
+constexpr std::array<std::string_view, 1> kExtensions{".chan"};
+
+/// A .chan file holds text for a few hundred bytes a frame at most; more than this is not one
+/// (a device that never ends, a mistaken path).
+constexpr std::size_t kMostBytes = std::size_t{1} << 32;
+
+Result<std::string> ReadText(const formats::Source& source) {
+  if (source.content) return std::string(source.content->begin(), source.content->end());
+  std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(source.path.c_str(), "rb"), &std::fclose);
+  if (!in) return Error{std::string("cannot open it: ") + std::strerror(errno)};
+  std::string text;
+  char chunk[1 << 16];
+  while (true) {
+    const std::size_t got = std::fread(chunk, 1, sizeof chunk, in.get());
+    text.append(chunk, got);
+    if (text.size() > kMostBytes) return Error{"it is larger than " + std::to_string(kMostBytes >> 30) + " GiB, too large for a .chan file"};
+    if (got < sizeof chunk) break;
+  }
+  if (std::ferror(in.get())) return Error{std::string("cannot read it: ") + std::strerror(errno)};
+  return text;
+}
+
+Result<std::unique_ptr<formats::LoadedFile>> Read(const formats::Source& source, const formats::ReadOptions& options) {
+  auto text = ReadText(source);
+  if (!text) return text.error().In(source.Name());
+  // The camera is named after the file, as the file names nothing itself.
+  const std::string name = source.path == "-" ? std::string("Camera") : source.path.stem().string();
+  auto description = ReadChan(*text, name, options);
+  if (!description) return description.error().In(source.Name());
+  auto file = std::make_unique<formats::LoadedFile>();
+  file->path = source.path;
+  file->description = std::move(*description);
+  if (!source.content) file->files.push_back(source.path);
+  return file;
+}
+
+Status Write(formats::LoadedFile* base, const scene::CameraAnimation* camera, const std::filesystem::path& out) {
+  if (base) {
+    return Error{"a .chan file holds one camera and no scene: '" + base->path.string() +
+                 "' cannot be written into it (write the camera alone, or to a scene format)", out.string()};
+  }
+  if (!camera) return Error{"no camera to write: a .chan file holds one camera's keys, and there are none", out.string()};
+  auto text = ChanText(*camera);
+  if (!text) return text.error().In(out.string());
+  const std::span<const std::uint8_t> pieces[] = {
+      std::span(reinterpret_cast<const std::uint8_t*>(text->data()), text->size())};
+  return runtime::WriteFileAtomically(out, pieces);
+}
+
+} // namespace
+
+const formats::SceneFormat kChanFormat{
+    .name = "Nuke .chan",
+    .extensions = kExtensions,
+    .recognises = nullptr,
+    .read = &Read,
+    .write = &Write,
+    .writeAxes = scene::kYUp,
+};
+
+} // namespace chan

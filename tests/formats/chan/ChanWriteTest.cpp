@@ -1,0 +1,242 @@
+// Writing a sampled camera as .chan text: the layout of a line, frame numbers from key times,
+// the round trip through the reader at every key, and the writes refused without touching the
+// target.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <sstream>
+
+#include "ChanTestSupport.h"
+#include "formats/chan/ChanEuler.h"
+#include "formats/chan/ChanFormat.h"
+#include "formats/chan/ChanReader.h"
+#include "formats/chan/ChanWriter.h"
+#include "runtime/scene/ActiveScene.h"
+#include "runtime/scene/Scene.h"
+#include "scene/CameraSampler.h"
+#include "scene/SceneBuilder.h"
+
+namespace chantest {
+namespace {
+
+using scene::CameraAnimation;
+
+std::vector<std::vector<std::string>> Fields(const std::string& text) {
+  std::vector<std::vector<std::string>> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) fields.push_back(line.substr(start, tab - start));
+    fields.push_back(line.substr(start));
+    lines.push_back(fields);
+  }
+  return lines;
+}
+
+/// Blender's worked example as a sampled camera (Y-up): at file (1, 3, -2), angles
+/// (-15.725109, 29.498706, -11.508395), keyed at frames 1 and 2 of 24 fps.
+CameraAnimation Example() {
+  CameraAnimation c;
+  c.name = "Example";
+  c.yfov = 0.7;
+  c.framesPerSecond = 24;
+  const chan::Quaternion q = chan::QuaternionFromEuler({-15.725109, 29.498706, -11.508395});
+  for (int frame : {1, 2}) {
+    c.times.push_back(static_cast<float>(frame / 24.0));
+    c.translations.insert(c.translations.end(), {1.0f, 3.0f, -2.0f + 0.25f * (frame - 1)});
+    for (double v : q) c.rotations.push_back(static_cast<float>(v));
+  }
+  return c;
+}
+
+TEST(ChanWrite, OneTabSeparatedLinePerKeyInTheAddOnsOrder) {
+  auto text = chan::ChanText(Example());
+  ASSERT_TRUE(text) << text.error().What();
+  const auto lines = Fields(*text);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(text->back(), '\n');
+  EXPECT_EQ(std::vector<std::string>(lines[0].begin(), lines[0].begin() + 4), (std::vector<std::string>{"1", "1", "3", "-2"}));
+  EXPECT_EQ(std::vector<std::string>(lines[1].begin(), lines[1].begin() + 4), (std::vector<std::string>{"2", "1", "3", "-1.75"}));
+  for (const auto& line : lines) {
+    ASSERT_EQ(line.size(), 8u);
+    // Angles and the field of view with six decimals.
+    for (int f = 4; f < 8; ++f) EXPECT_EQ(line[f].size() - line[f].find('.'), 7u) << line[f];
+    EXPECT_NEAR(std::stod(line[4]), -15.725109, 2e-5);
+    EXPECT_NEAR(std::stod(line[5]), 29.498706, 2e-5);
+    EXPECT_NEAR(std::stod(line[6]), -11.508395, 2e-5);
+    EXPECT_EQ(line[7], "40.107046");  // 0.7 rad
+  }
+}
+
+// Positions in the fewest digits that read back to the same float, however large or small.
+TEST(ChanWrite, PositionsReadBackToTheSameFloats) {
+  CameraAnimation c = Example();
+  c.times.resize(1);
+  c.rotations.resize(4);
+  c.translations = {1e-7f, 123456.789f, -3.4e38f};
+  auto text = chan::ChanText(c);
+  ASSERT_TRUE(text) << text.error().What();
+  const auto line = Fields(*text).at(0);
+  EXPECT_EQ(line[1], "0.0000001");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(line[static_cast<std::size_t>(i + 1)].find_first_of("eE"), std::string::npos) << line[static_cast<std::size_t>(i + 1)];
+    EXPECT_EQ(std::stof(line[static_cast<std::size_t>(i + 1)]), c.translations[static_cast<std::size_t>(i)]);
+  }
+}
+
+TEST(ChanWrite, FrameNumbersAreKeyTimesAtTheCamerasRate) {
+  CameraAnimation c = Example();
+  c.framesPerSecond = 25;
+  c.times = {-0.4f, 3.0f};  // frames -10 and 75
+  auto text = chan::ChanText(c);
+  ASSERT_TRUE(text) << text.error().What();
+  const auto lines = Fields(*text);
+  EXPECT_EQ(lines.at(0).at(0), "-10");
+  EXPECT_EQ(lines.at(1).at(0), "75");
+}
+
+TEST(ChanWrite, TextIsTheSameInACommaLocale) {
+  auto expected = chan::ChanText(Example());
+  ASSERT_TRUE(expected);
+  const CommaLocale comma;
+  if (!comma.Active()) GTEST_SKIP() << "no German locale installed (Debian's locales package)";
+  auto text = chan::ChanText(Example());
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, *expected);
+}
+
+/// A flight of random keys at random frames, wide positions and every kind of rotation.
+CameraAnimation RandomFlight(int keys, int fps, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0), exponent(-3.0, 5.0);
+  std::uniform_int_distribution<int> step(1, 5);
+  CameraAnimation c;
+  c.name = "Random";
+  c.yfov = 0.9;
+  c.framesPerSecond = fps;
+  int frame = -20;
+  for (int k = 0; k < keys; ++k) {
+    frame += step(random);
+    c.times.push_back(static_cast<float>(static_cast<double>(frame) / fps));
+    for (int i = 0; i < 3; ++i) c.translations.push_back(static_cast<float>(unit(random) * std::pow(10.0, exponent(random))));
+    double q[4], len = 0;
+    for (double& v : q) {
+      v = unit(random);
+      len += v * v;
+    }
+    for (double v : q) c.rotations.push_back(static_cast<float>(v / std::sqrt(len)));
+  }
+  return c;
+}
+
+/// The camera of a description sampled as the importer's camera is sampled for a writer.
+CameraAnimation Sample(const scene::SceneDescription& d, const std::string& name, double aspect) {
+  runtime::Scene host;
+  EXPECT_TRUE(scene::BuildScene(d, host));
+  runtime::ActiveSceneScope active(host);
+  runtime::Node* node = host.FindNode(name);
+  if (!node) {
+    ADD_FAILURE() << "no node " << name;
+    return {};
+  }
+  auto sampled = scene::SampleCamera(*node, aspect, chan::kChanFormat.writeAxes);
+  EXPECT_TRUE(sampled) << sampled.error().What();
+  return sampled ? *sampled : CameraAnimation{};
+}
+
+/// A few float roundings of each of the rotation's steps (quaternion, matrix, quaternion again);
+/// an angle written to a millionth of a degree adds 1e-8.
+constexpr double kQuaternionTolerance = 1e-6;
+
+void ExpectSameCamera(const CameraAnimation& a, const CameraAnimation& b) {
+  ASSERT_EQ(a.times.size(), b.times.size());
+  EXPECT_NEAR(a.yfov, b.yfov, 1e-6);
+  EXPECT_EQ(a.framesPerSecond, b.framesPerSecond);
+  for (std::size_t k = 0; k < a.times.size(); ++k) {
+    EXPECT_EQ(std::lround(a.times[k] * a.framesPerSecond), std::lround(b.times[k] * b.framesPerSecond)) << "key " << k;
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(a.translations[3 * k + i], b.translations[3 * k + i]) << "key " << k;
+    // The same rotation (q or -q) within float precision: the chord between the unit quaternions
+    // is half the angle between the rotations.
+    double minus = 0, plus = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      minus += std::pow(double(a.rotations[4 * k + i]) - b.rotations[4 * k + i], 2);
+      plus += std::pow(double(a.rotations[4 * k + i]) + b.rotations[4 * k + i], 2);
+    }
+    EXPECT_LT(std::sqrt(std::min(minus, plus)), kQuaternionTolerance) << "key " << k;
+  }
+}
+
+TEST(ChanWrite, ReadingTheTextBackGivesTheSameCameraAtEveryKey) {
+  for (const int fps : {24, 30, 60}) {
+    const CameraAnimation original = RandomFlight(300, fps, static_cast<unsigned>(fps));
+    auto text = chan::ChanText(original);
+    ASSERT_TRUE(text) << text.error().What();
+    ASSERT_EQ(Fields(*text).size(), original.times.size());
+    formats::ReadOptions options;
+    options.framesPerSecond = fps;
+    options.defaultAspect = 1.5;
+    auto d = chan::ReadChan(*text, "Again", options);
+    ASSERT_TRUE(d) << d.error().What();
+    ExpectSameCamera(Sample(*d, "Again", 1.5), original);
+  }
+}
+
+TEST(ChanWrite, FormatReplacesTheFileAndReadsItBack) {
+  TempDir dir;
+  const auto out = dir / "flight.chan";
+  WriteText(out, "old content\n");
+  const CameraAnimation original = RandomFlight(20, 24, 5);
+  ASSERT_TRUE(chan::kChanFormat.write(nullptr, &original, out));
+  formats::ReadOptions options;
+  options.framesPerSecond = 24;
+  const auto file = ReadScene(out, options);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->description.nodes.at(0).name, "flight");
+  ExpectSameCamera(Sample(file->description, "flight", 4.0 / 3.0), original);
+}
+
+struct Refusal {
+  const char* what;
+  bool withBase;
+  bool withCamera;
+  void (*spoil)(CameraAnimation&);
+  const char* message;
+};
+
+class RefusalTest : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(RefusalTest, LeavesTheTargetAsItWas) {
+  const Refusal& r = GetParam();
+  TempDir dir;
+  const auto out = dir / "out.chan";
+  WriteText(out, "kept\n");
+  formats::LoadedFile base;
+  base.path = "terrain.gltf";
+  CameraAnimation camera = Example();
+  if (r.spoil) r.spoil(camera);
+  const runtime::Status s = chan::kChanFormat.write(r.withBase ? &base : nullptr, r.withCamera ? &camera : nullptr, out);
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.error().What().find(r.message), std::string::npos) << s.error().What();
+  EXPECT_EQ(s.error().What().rfind(out.string(), 0), 0u) << s.error().What();
+  EXPECT_EQ(ReadText(out), "kept\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "."), fs::directory_iterator()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, RefusalTest,
+    ::testing::Values(
+        Refusal{"BaseScene", true, true, nullptr,
+                "a .chan file holds one camera and no scene: 'terrain.gltf' cannot be written into it"},
+        Refusal{"NoCamera", false, false, nullptr, "no camera to write"},
+        Refusal{"TwoKeysOnOneFrame", false, true, [](CameraAnimation& c) { c.times[1] = c.times[0] + 0.01f; },
+                "keys 1 and 2 fall on one frame (1 at 24 fps)"},
+        Refusal{"NonFinitePosition", false, true, [](CameraAnimation& c) { c.translations[4] = NAN; },
+                "camera 'Example' key 2: its time or transform is not finite"},
+        Refusal{"NonFiniteFieldOfView", false, true, [](CameraAnimation& c) { c.yfov = INFINITY; },
+                "its field of view is not finite"}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.what); });
+
+} // namespace
+} // namespace chantest
