@@ -2,7 +2,7 @@
 # so that pieces can land one at a time.
 set(TOLVARIN_FOLDERS
   host/geometry host/sdk script geometry
-  runtime resources plugin gltf cli
+  runtime resources plugin gltf cli plot
   tests bench examples)
 foreach(folder IN LISTS TOLVARIN_FOLDERS)
   if(folder STREQUAL "tests" AND NOT TOLVARIN_BUILD_TESTS)
