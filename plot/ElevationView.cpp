@@ -164,6 +164,7 @@ void DrawElevation(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>
     if (!angle || !fov) continue;
     FillWedge(cr, points[k], *angle, *fov / 2.0, radius, sheet.FrameColour(k), style.thinLine);
   }
+  StrokePath(cr, sheet, points, Sheet::kElevationPathMark);
   cairo_save(cr);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   const double tick = std::min(style.tickLength, box.Height() * 0.25);
@@ -178,17 +179,13 @@ void DrawElevation(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>
   cairo_stroke(cr);
   cairo_restore(cr);
 
-  StrokePath(cr, sheet, points, Sheet::kElevationPathMark);
-  text::SetFont(cr, style.font, true);
-  const double pad = style.font * 0.5;
-  text::ShowWithHalo(cr, "elevation: Z over frame", box.left + pad, box.top + pad, text::Align::Left,
-                     text::Anchor::Top, kInk);
   cairo_restore(cr);
 
   cairo_rectangle(cr, box.left, box.top, box.Width(), box.Height());
   cairo_set_line_width(cr, style.thinLine);
   SetColour(cr, kInk);
   cairo_stroke(cr);
+  DrawViewTitle(cr, sheet, box, "elevation: Z over frame");
 }
 
 } // namespace plot::drawing

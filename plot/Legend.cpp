@@ -60,7 +60,7 @@ void DrawScale(cairo_t* cr, const SheetStyle& style, double left, double top, do
   const double low = std::min(topValue, bottomValue), high = std::max(topValue, bottomValue);
   for (double m = std::ceil(low / step), count = 0; m * step <= high && count < 100; ++m, ++count) {
     const double y = yOf(m * step);
-    if (std::fabs(y - top) < spacing * 0.8 || std::fabs(y - bottom) < spacing * 0.8) continue;
+    if (std::fabs(y - top) < spacing * 0.9 || std::fabs(y - bottom) < spacing * 0.9) continue;
     label(m * step, FormatOnStep(m * step, step));
   }
 }
@@ -148,26 +148,27 @@ void DrawLegend(cairo_t* cr, const Sheet& sheet) {
   const std::vector<FlightFrame>& frames = sheet.Frames().frames;
   const bool terrain = sheet.Grid().HasTerrain();
 
+  // Each scale's title sits above its bar as the views' titles sit above theirs.
   cairo_save(cr);
-  const double titleGap = style.font * 1.5;
-  const double sectionGap = style.font * 1.2;
+  // Between the sections: room for the end label hanging below the first bar and the title.
+  const double sectionGap = style.font * 2.4;
   const double framesBottom = terrain ? plan.top + (plan.Height() - sectionGap) / 2.0 : plan.top + plan.Height() * 0.7;
-  auto title = [&](const char* name, double top) {
+  auto title = [&](const char* name, double barTop) {
     text::SetFont(cr, style.font, true);
     SetColour(cr, kInk);
-    text::Show(cr, name, column.left, top, text::Align::Left, text::Anchor::Top);
+    text::Show(cr, name, column.left, barTop - style.font * 0.45, text::Align::Left, text::Anchor::Baseline);
   };
 
   title(kFrameTitle, plan.top);
   const double first = frames.front().frame, last = frames.back().frame;
-  DrawScale(cr, style, column.left, plan.top + titleGap, framesBottom - style.font * 0.5, first, last, true,
+  DrawScale(cr, style, column.left, plan.top, framesBottom, first, last, true,
             [&](double t) { return sheet.ColourOfFrame(first + t * (last - first)); });
 
   if (terrain) {
     const double top = framesBottom + sectionGap;
     title(kHeightTitle, top);
     const double high = sheet.Grid().MaxHeight(), low = sheet.Grid().MinHeight();
-    DrawScale(cr, style, column.left, top + titleGap, plan.bottom - style.font * 0.5, high, low, false,
+    DrawScale(cr, style, column.left, top, plan.bottom, high, low, false,
               [&](double t) { return HeightTint(1.0 - t); });
   }
   DrawKey(cr, sheet, column.left, sheet.Elevation().box.top, sheet.Elevation().box.bottom);

@@ -6,6 +6,7 @@
 
 #include "plot/Contours.h"
 #include "plot/NiceNumber.h"
+#include "plot/PngWriter.h"
 #include "plot/Relief.h"
 #include "plot/SheetDrawing.h"
 #include "plot/SheetText.h"
@@ -46,6 +47,17 @@ void DrawTerrain(cairo_t* cr, const Sheet& sheet) {
   const PageBox& box = sheet.Plan().box;
   const double cell = sheet.CellSize();
   if (cairo_surface_t* relief = MakeReliefImage(sheet.Grid())) {
+    // An SVG surface embeds an image as PNG with cairo's own, slow encoder unless the image
+    // carries PNG data already.
+    if (cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_SVG) {
+      auto* png = new std::string(EncodePng(relief, true));
+      if (png->empty() || cairo_surface_set_mime_data(relief, CAIRO_MIME_TYPE_PNG,
+                                                      reinterpret_cast<const unsigned char*>(png->data()),
+                                                      png->size(), [](void* data) { delete static_cast<std::string*>(data); },
+                                                      png) != CAIRO_STATUS_SUCCESS) {
+        delete png;
+      }
+    }
     cairo_save(cr);
     cairo_translate(cr, box.left, box.top);
     cairo_scale(cr, cell, cell);
@@ -73,8 +85,10 @@ void DrawTerrain(cairo_t* cr, const Sheet& sheet) {
     SetColour(cr, kContour, alpha);
     cairo_stroke(cr);
   };
+  // Butt caps: the segments meet end to end, and round caps on thousands of them cost more to
+  // fill than the lines themselves.
   cairo_save(cr);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
   strokeSegments(minor, 0.55 * style.thinLine, 0.40);
   strokeSegments(index, 1.0 * style.thinLine, 0.60);
   cairo_restore(cr);
@@ -85,7 +99,7 @@ void DrawTerrain(cairo_t* cr, const Sheet& sheet) {
 PageBox DrawScaleBar(cairo_t* cr, const Sheet& sheet) {
   const PlanTransform& plan = sheet.Plan();
   const SheetStyle& style = sheet.Style();
-  const double length = RoundStepAtMost(0.25 * plan.box.Width() / plan.scale);
+  const double length = RoundStepAtMost(0.25 * std::min(plan.box.Width(), plan.box.Height()) / plan.scale);
   const double bar = length * plan.scale;
   const double pad = style.font * 0.5;
   const double h = style.font * 0.45;
@@ -207,6 +221,8 @@ void DrawPlan(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& poi
     if (!angle || !(f.horizontalFov > 0.0f && f.horizontalFov < kPi)) continue;
     FillWedge(cr, points[k], *angle, f.horizontalFov / 2.0, style.wedgeRadius, sheet.FrameColour(k), style.thinLine);
   }
+  StrokePath(cr, sheet, points, Sheet::kPlanPathMark);
+  // Over the path: a camera looking where it flies has its ticks along the line.
   cairo_save(cr);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   for (std::size_t k : sheet.TickFrames()) {
@@ -220,7 +236,6 @@ void DrawPlan(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& poi
   cairo_stroke(cr);
   cairo_restore(cr);
 
-  StrokePath(cr, sheet, points, Sheet::kPlanPathMark);
   for (std::size_t cut : sheet.Cuts()) {
     StrokeCross(cr, points[cut], style.font * 0.45, 1.6 * style.thinLine, kWarning);
   }
@@ -242,11 +257,6 @@ void DrawPlan(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& poi
   cairo_restore(cr);
 
   std::vector<PageBox> taken;
-  text::SetFont(cr, style.font, true);
-  const std::string title = "plan: X east, Y north";
-  const double pad = style.font * 0.6;
-  text::ShowWithHalo(cr, title, box.left + pad, box.top + pad, text::Align::Left, text::Anchor::Top, kInk);
-  taken.push_back(text::Box(cr, title, box.left + pad, box.top + pad, text::Align::Left, text::Anchor::Top));
   taken.push_back(DrawScaleBar(cr, sheet));
   taken.push_back(DrawNorthArrow(cr, sheet));
   DrawFrameLabels(cr, sheet, points, taken);
@@ -256,6 +266,7 @@ void DrawPlan(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& poi
   cairo_set_line_width(cr, style.thinLine);
   SetColour(cr, kInk);
   cairo_stroke(cr);
+  DrawViewTitle(cr, sheet, box, "plan: X east, Y north");
 }
 
 } // namespace plot::drawing

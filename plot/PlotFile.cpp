@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "plot/PngWriter.h"
+
 namespace plot {
 
 namespace fs = std::filesystem;
@@ -59,7 +61,7 @@ std::optional<std::string> Render(PlotFormat format, const Sheet& sheet, Sink& s
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   if (status == CAIRO_STATUS_SUCCESS && format == PlotFormat::Png) {
-    status = cairo_surface_write_to_png_stream(surface, WriteToSink, &sink);
+    status = WritePng(surface, WriteToSink, &sink);
   }
   cairo_surface_finish(surface);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);

@@ -146,8 +146,9 @@ std::optional<std::string> Sheet::Prepare(const Flight& flight, const Terrain& t
     terrainZ.Add(p.z);
   }
 
-  // Boxes: title band on top, legend column at the right, the plan view over the elevation view,
-  // the elevation's height labels at the left and its frame labels below.
+  // Boxes: the caption on top, the legend column at the right, the plan view over the elevation
+  // view, each under a band for its title, the elevation's height labels at the left and its
+  // frame labels below.
   Scratch scratch;
   cairo_t* cr = scratch.get();
   Range anyZ = cameraZ;
@@ -163,12 +164,13 @@ std::optional<std::string> Sheet::Prepare(const Flight& flight, const Terrain& t
   scaleLabels.push_back(std::to_string(frames.back().frame));
   const double legendWidth = drawing::LegendWidth(cr, style_, scaleLabels);
 
-  const double top = std::round(style_.margin + style_.titleFont * 1.8);
+  const double band = std::round(style_.font * 1.5);
+  const double top = std::round(style_.margin + style_.titleFont * 1.6) + band;
   legend_ = {W - style_.margin - legendWidth, top, W - style_.margin, H - style_.margin};
   const double left = std::round(style_.margin + axisWidth + style_.font * 0.7);
   const double right = std::round(legend_.left - style_.font * 1.2);
   const double bottom = std::round(H - style_.margin - style_.font * 1.7);
-  const double gap = std::round(style_.font * 1.2);
+  const double gap = std::round(style_.font * 0.6) + band;
   const double planHeight = std::round((bottom - top - gap) * 0.66);
   plan_.box = {left, top, right, top + planHeight};
   elevation_.box = {left, plan_.box.bottom + gap, right, bottom};
@@ -269,6 +271,7 @@ std::optional<std::string> Sheet::Prepare(const Flight& flight, const Terrain& t
 
 void Sheet::Draw(cairo_t* cr) const {
   cairo_save(cr);
+  cairo_set_tolerance(cr, 0.3);
   cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
   cairo_paint(cr);
 

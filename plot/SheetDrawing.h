@@ -28,6 +28,8 @@ void SetColour(cairo_t* cr, const Rgb& c, double alpha = 1.0);
 void StrokePath(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& points, double mark);
 /// A fan of radius r around the page direction angle, half wide on each side, in colour.
 void FillWedge(cairo_t* cr, PagePoint at, double angle, double half, double r, const Rgb& colour, double thin);
+/// A view's title in the band above its box.
+void DrawViewTitle(cairo_t* cr, const Sheet& sheet, const PageBox& box, const std::string& title);
 /// An X of half size s.
 void StrokeCross(cairo_t* cr, PagePoint at, double s, double width, const Rgb& colour);
 

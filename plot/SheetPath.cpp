@@ -1,8 +1,9 @@
-// The marks both views share: the flight path, field-of-view wedges, cut markers.
+// The marks both views share: the flight path, field-of-view wedges, cut markers, view titles.
 #include <algorithm>
 #include <cmath>
 
 #include "plot/SheetDrawing.h"
+#include "plot/SheetText.h"
 
 namespace plot::drawing {
 
@@ -112,6 +113,14 @@ void FillWedge(cairo_t* cr, PagePoint at, double angle, double half, double r, c
   cairo_set_line_width(cr, thin);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+void DrawViewTitle(cairo_t* cr, const Sheet& sheet, const PageBox& box, const std::string& title) {
+  cairo_save(cr);
+  text::SetFont(cr, sheet.Style().font, true);
+  SetColour(cr, kInk);
+  text::Show(cr, title, box.left, box.top - sheet.Style().font * 0.45, text::Align::Left, text::Anchor::Baseline);
   cairo_restore(cr);
 }
 
