@@ -32,20 +32,24 @@ double ContourInterval(const HeightGrid& grid, double target) {
 
 void TraceContours(const HeightGrid& grid, double interval, int indexEvery, const ContourSink& sink) {
   if (!(interval > 0.0) || !grid.HasTerrain()) return;
+  // Level numbers must fit a long long; heights that far from zero against their range carry no
+  // contours worth drawing.
+  const double farthest = std::max(std::fabs(grid.MinHeight()), std::fabs(grid.MaxHeight()));
+  if (farthest / interval > 1e15) return;
   const GridSpec& spec = grid.Spec();
   for (int j = 0; j + 1 < spec.rows; ++j) {
     for (int i = 0; i + 1 < spec.columns; ++i) {
       const float h[4] = {grid.Node(i, j), grid.Node(i + 1, j), grid.Node(i + 1, j + 1), grid.Node(i, j + 1)};
       if (std::isnan(h[0]) || std::isnan(h[1]) || std::isnan(h[2]) || std::isnan(h[3])) continue;
-      const float low = std::min({h[0], h[1], h[2], h[3]});
-      const float high = std::max({h[0], h[1], h[2], h[3]});
+      const float low = std::min(std::min(h[0], h[1]), std::min(h[2], h[3]));
+      const float high = std::max(std::max(h[0], h[1]), std::max(h[2], h[3]));
       // Levels L with low < L <= high cross the cell (a corner counts as above when h >= L).
       const long long first = static_cast<long long>(std::floor(low / interval)) + 1;
       const long long last = static_cast<long long>(std::floor(high / interval));
       for (long long m = first; m <= last; ++m) {
         const float level = static_cast<float>(m * interval);
-        int code = 0;
-        for (int c = 0; c < 4; ++c) code |= (h[c] >= level ? 1 : 0) << c;
+        const int code = (h[0] >= level ? 1 : 0) | (h[1] >= level ? 2 : 0) | (h[2] >= level ? 4 : 0) |
+                         (h[3] >= level ? 8 : 0);
         if (code == 0 || code == 15) continue;
         const signed char* pairs = kCases[code];
         signed char saddle[4];

@@ -1,5 +1,7 @@
 #include "tests/plot/PlotTestSupport.h"
 
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,3 +56,19 @@ std::vector<std::string> ScratchFolder::Entries() const {
 }
 
 } // namespace plottest
+
+namespace {
+
+/// cairo and fontconfig keep fonts cached for the life of the process; freeing them when the tests
+/// end lets the leak checker see only what the plot code itself leaves behind.
+class FontCachesReleased : public testing::Environment {
+public:
+  void TearDown() override {
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+};
+
+[[maybe_unused]] testing::Environment* const kFontCaches = testing::AddGlobalTestEnvironment(new FontCachesReleased);
+
+} // namespace
