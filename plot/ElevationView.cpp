@@ -11,8 +11,6 @@ namespace plot::drawing {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 /// The page angle of the view's pitch, drawn facing right (forward in time).
 std::optional<double> PitchAngle(const FlightFrame& f) {
   const double length = Length(f.viewDirection);

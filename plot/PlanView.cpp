@@ -15,8 +15,6 @@ namespace plot::drawing {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 /// The page angle the camera faces in plan. A camera looking straight down or up faces where the
 /// top of its image points: along its up direction when looking down, against it when looking up.
 std::optional<double> PlanAngle(const FlightFrame& f) {

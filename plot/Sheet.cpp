@@ -89,9 +89,40 @@ struct Range {
     low = std::min(low, v);
     high = std::max(high, v);
   }
+  void Add(const Range& r) {
+    if (r.Empty()) return;
+    Add(r.low);
+    Add(r.high);
+  }
   bool Empty() const { return !(low <= high); }
   double Size() const { return Empty() ? 0.0 : high - low; }
+  double Middle() const { return (low + high) / 2.0; }
 };
+
+struct Bounds {
+  Range x, y, z;
+};
+
+Bounds FlightBounds(const Flight& flight) {
+  Bounds b;
+  for (const FlightFrame& f : flight.frames) {
+    b.x.Add(f.position.x);
+    b.y.Add(f.position.y);
+    b.z.Add(f.position.z);
+  }
+  return b;
+}
+
+Bounds TerrainBounds(const Terrain& terrain) {
+  Bounds b;
+  for (const Point3& p : terrain.positions) {
+    if (!Finite(p)) continue;  // reported by RasteriseTerrain
+    b.x.Add(p.x);
+    b.y.Add(p.y);
+    b.z.Add(p.z);
+  }
+  return b;
+}
 
 /// The widest labels a height scale over range could carry, for reserving room.
 std::vector<std::string> HeightLabels(const Range& range) {
@@ -99,6 +130,107 @@ std::vector<std::string> HeightLabels(const Range& range) {
   const double step = RoundStepAtLeast(std::max(range.Size(), 1e-6) / 5.0);
   return {FormatOnStep(std::floor(range.low / step) * step, step),
           FormatOnStep(std::ceil(range.high / step) * step, step)};
+}
+
+struct Layout {
+  PageBox legend, plan, elevation;
+};
+
+/// The boxes: the caption on top, the legend column at the right, the plan view over the
+/// elevation view, each under a band for its title, the elevation's height labels at the left
+/// and its frame labels below; nullopt when the page is too small for them.
+std::optional<Layout> LayOut(const SheetOptions& options, const SheetStyle& style, const Range& heights,
+                             const Flight& flight) {
+  Scratch scratch;
+  cairo_t* cr = scratch.get();
+  std::vector<std::string> scaleLabels = HeightLabels(heights);
+  text::SetFont(cr, style.font);
+  double axisWidth = 0.0;
+  for (const std::string& label : scaleLabels) axisWidth = std::max(axisWidth, text::Width(cr, label));
+  scaleLabels.push_back(std::to_string(flight.frames.front().frame));
+  scaleLabels.push_back(std::to_string(flight.frames.back().frame));
+  const double legendWidth = drawing::LegendWidth(cr, style, scaleLabels);
+
+  const double W = options.width, H = options.height;
+  const double band = std::round(style.font * 1.5);
+  const double top = std::round(style.margin + style.titleFont * 1.6) + band;
+  Layout layout;
+  layout.legend = {W - style.margin - legendWidth, top, W - style.margin, H - style.margin};
+  const double left = std::round(style.margin + axisWidth + style.font * 0.7);
+  const double right = std::round(layout.legend.left - style.font * 1.2);
+  const double bottom = std::round(H - style.margin - style.font * 1.7);
+  const double gap = std::round(style.font * 0.6) + band;
+  const double planHeight = std::round((bottom - top - gap) * 0.66);
+  layout.plan = {left, top, right, top + planHeight};
+  layout.elevation = {left, layout.plan.bottom + gap, right, bottom};
+  if (layout.plan.Width() < 16 || layout.elevation.Height() < 8) return std::nullopt;
+  return layout;
+}
+
+/// The plan's extent: the path with pad page units around it for wedges and labels, widened to
+/// the box's shape so the terrain fills the view. A camera that never moves in plan gets the
+/// terrain's extent, or a small square without terrain.
+PlanTransform FramePlan(const PageBox& box, double pad, const Bounds& flight, Bounds terrain) {
+  double extentW = flight.x.Size(), extentH = flight.y.Size();
+  double centreX = flight.x.Middle(), centreY = flight.y.Middle();
+  const double tiny = 1e-6 * std::max({1.0, std::fabs(centreX), std::fabs(centreY)});
+  if (extentW <= tiny && extentH <= tiny) {
+    if (terrain.x.Size() > tiny || terrain.y.Size() > tiny) {
+      terrain.x.Add(centreX);
+      terrain.y.Add(centreY);
+      extentW = terrain.x.Size();
+      extentH = terrain.y.Size();
+      centreX = terrain.x.Middle();
+      centreY = terrain.y.Middle();
+    } else {
+      extentW = extentH = std::max(2.0, 1e-3 * std::max(std::fabs(centreX), std::fabs(centreY)));
+    }
+  }
+  PlanTransform plan;
+  plan.box = box;
+  plan.scale = std::min((box.Width() - 2.0 * pad) / std::max(extentW, tiny),
+                        (box.Height() - 2.0 * pad) / std::max(extentH, tiny));
+  plan.worldLeft = centreX - box.Width() / 2.0 / plan.scale;
+  plan.worldTop = centreY + box.Height() / 2.0 / plan.scale;
+  return plan;
+}
+
+/// One grid node per page unit of the plan view, at the centre of each pixel of a PNG, up to
+/// kMaxGridNodes; cell is the page size of a grid step.
+GridSpec GridFor(const PlanTransform& plan, double& cell) {
+  cell = std::max(1.0, std::sqrt(plan.box.Width() * plan.box.Height() / kMaxGridNodes));
+  GridSpec spec;
+  spec.columns = std::max(2, static_cast<int>(std::ceil(plan.box.Width() / cell)));
+  spec.rows = std::max(2, static_cast<int>(std::ceil(plan.box.Height() / cell)));
+  spec.step = cell / plan.scale;
+  spec.x0 = plan.worldLeft + 0.5 * spec.step;
+  spec.y0 = plan.worldTop - 0.5 * spec.step;
+  return spec;
+}
+
+/// Frames across, heights (camera and ground) up with a tenth of their range above and below.
+ElevationTransform FrameElevation(const PageBox& box, const Flight& flight, const Range& heights) {
+  ElevationTransform elevation;
+  elevation.box = box;
+  elevation.firstFrame = flight.frames.front().frame;
+  elevation.lastFrame = flight.frames.back().frame;
+  if (flight.frames.size() == 1) {
+    elevation.firstFrame -= 1.0;
+    elevation.lastFrame += 1.0;
+  }
+  // A level flight gets a band around its height, wide enough to stay distinct in doubles.
+  const double magnitude = std::max(std::fabs(heights.low), std::fabs(heights.high));
+  const double pad =
+      heights.Size() > 1e-9 * std::max(1.0, magnitude) ? 0.1 * heights.Size() : std::max(1.0, 1e-3 * magnitude);
+  elevation.bottomZ = heights.low - pad;
+  elevation.topZ = heights.high + pad;
+  return elevation;
+}
+
+int TickStep(const Flight& flight, int requested) {
+  if (requested > 0) return requested;
+  const double span = static_cast<double>(flight.frames.back().frame) - flight.frames.front().frame;
+  return static_cast<int>(std::max(1.0, std::round(RoundStepNear(std::max(span, 1.0) / kDefaultTicks))));
 }
 
 } // namespace
@@ -123,134 +255,64 @@ std::optional<std::string> Sheet::Prepare(const Flight& flight, const Terrain& t
   if (options.tickEvery < 0) return "tick step " + std::to_string(options.tickEvery) + " is negative";
   if (auto error = CheckFlight(flight)) return error;
 
-  *this = Sheet();
-  options_ = options;
-  options_.caption = text::ValidUtf8(options.caption);
-  style_ = StyleFor(options.width, options.height);
-  flight_ = flight;
-  const std::vector<FlightFrame>& frames = flight_.frames;
-  const std::size_t n = frames.size();
-  const double W = options.width;
-  const double H = options.height;
+  // Built aside, so that a failure leaves this sheet as it was.
+  Sheet sheet;
+  sheet.options_ = options;
+  sheet.options_.caption = text::ValidUtf8(options.caption);
+  sheet.style_ = StyleFor(options.width, options.height);
+  sheet.flight_ = flight;
+  const Bounds flightBounds = FlightBounds(flight);
+  const Bounds terrainBounds = TerrainBounds(terrain);
 
-  Range planX, planY, cameraZ, terrainZ, terrainX, terrainY;
-  for (const FlightFrame& f : frames) {
-    planX.Add(f.position.x);
-    planY.Add(f.position.y);
-    cameraZ.Add(f.position.z);
-  }
-  for (const Point3& p : terrain.positions) {
-    if (!Finite(p)) continue;  // reported by RasteriseTerrain
-    terrainX.Add(p.x);
-    terrainY.Add(p.y);
-    terrainZ.Add(p.z);
-  }
-
-  // Boxes: the caption on top, the legend column at the right, the plan view over the elevation
-  // view, each under a band for its title, the elevation's height labels at the left and its
-  // frame labels below.
-  Scratch scratch;
-  cairo_t* cr = scratch.get();
-  Range anyZ = cameraZ;
-  if (!terrainZ.Empty()) {
-    anyZ.Add(terrainZ.low);
-    anyZ.Add(terrainZ.high);
-  }
-  std::vector<std::string> scaleLabels = HeightLabels(anyZ);
-  text::SetFont(cr, style_.font);
-  double axisWidth = 0.0;
-  for (const std::string& label : scaleLabels) axisWidth = std::max(axisWidth, text::Width(cr, label));
-  scaleLabels.push_back(std::to_string(frames.front().frame));
-  scaleLabels.push_back(std::to_string(frames.back().frame));
-  const double legendWidth = drawing::LegendWidth(cr, style_, scaleLabels);
-
-  const double band = std::round(style_.font * 1.5);
-  const double top = std::round(style_.margin + style_.titleFont * 1.6) + band;
-  legend_ = {W - style_.margin - legendWidth, top, W - style_.margin, H - style_.margin};
-  const double left = std::round(style_.margin + axisWidth + style_.font * 0.7);
-  const double right = std::round(legend_.left - style_.font * 1.2);
-  const double bottom = std::round(H - style_.margin - style_.font * 1.7);
-  const double gap = std::round(style_.font * 0.6) + band;
-  const double planHeight = std::round((bottom - top - gap) * 0.66);
-  plan_.box = {left, top, right, top + planHeight};
-  elevation_.box = {left, plan_.box.bottom + gap, right, bottom};
-  if (plan_.box.Width() < 16 || elevation_.box.Height() < 8) {
+  Range anyHeight = flightBounds.z;
+  anyHeight.Add(terrainBounds.z);
+  const std::optional<Layout> layout = LayOut(sheet.options_, sheet.style_, anyHeight, flight);
+  if (!layout) {
     return "plot size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
            " leaves no room for the views beside the labels";
   }
-  style_.wedgeRadius = std::max(style_.tickLength * 1.8, 0.08 * std::min(plan_.box.Width(), plan_.box.Height()));
+  sheet.legend_ = layout->legend;
+  SheetStyle& style = sheet.style_;
+  style.wedgeRadius = std::max(style.tickLength * 1.8, 0.08 * std::min(layout->plan.Width(), layout->plan.Height()));
+  const double pad = std::min(style.wedgeRadius + style.font, 0.25 * std::min(layout->plan.Width(), layout->plan.Height()));
+  sheet.plan_ = FramePlan(layout->plan, pad, flightBounds, terrainBounds);
+  if (auto error = RasteriseTerrain(terrain, GridFor(sheet.plan_, sheet.cell_), sheet.grid_)) return error;
 
-  // Plan extent: the path with room for wedges and labels around it, widened to the box's shape
-  // so the terrain fills the view. A camera that never moves in plan gets the terrain's extent.
-  double extentW = planX.Size();
-  double extentH = planY.Size();
-  double centreX = (planX.low + planX.high) / 2.0;
-  double centreY = (planY.low + planY.high) / 2.0;
-  const double tiny = 1e-6 * std::max({1.0, std::fabs(centreX), std::fabs(centreY)});
-  if (extentW <= tiny && extentH <= tiny) {
-    if (terrainX.Size() > tiny || terrainY.Size() > tiny) {
-      terrainX.Add(centreX);
-      terrainY.Add(centreY);
-      extentW = terrainX.Size();
-      extentH = terrainY.Size();
-      centreX = (terrainX.low + terrainX.high) / 2.0;
-      centreY = (terrainY.low + terrainY.high) / 2.0;
-    } else {
-      extentW = extentH = std::max(2.0, 1e-3 * std::max(std::fabs(centreX), std::fabs(centreY)));
-    }
+  sheet.FindGround();
+  Range heights = flightBounds.z;
+  for (float ground : sheet.ground_) {
+    if (!std::isnan(ground)) heights.Add(ground);
   }
-  const double pad = std::min(style_.wedgeRadius + style_.font, 0.25 * std::min(plan_.box.Width(), plan_.box.Height()));
-  plan_.scale = std::min((plan_.box.Width() - 2.0 * pad) / std::max(extentW, tiny),
-                         (plan_.box.Height() - 2.0 * pad) / std::max(extentH, tiny));
-  plan_.worldLeft = centreX - plan_.box.Width() / 2.0 / plan_.scale;
-  plan_.worldTop = centreY + plan_.box.Height() / 2.0 / plan_.scale;
+  sheet.elevation_ = FrameElevation(layout->elevation, flight, heights);
+  sheet.cuts_ = FindCuts(flight);
+  sheet.tickEvery_ = TickStep(flight, options.tickEvery);
+  sheet.PickMarks();
+  *this = std::move(sheet);
+  return std::nullopt;
+}
 
-  // One grid node per page unit of the plan view, at the centre of each pixel of a PNG.
-  cell_ = std::max(1.0, std::sqrt(plan_.box.Width() * plan_.box.Height() / kMaxGridNodes));
-  GridSpec spec;
-  spec.columns = std::max(2, static_cast<int>(std::ceil(plan_.box.Width() / cell_)));
-  spec.rows = std::max(2, static_cast<int>(std::ceil(plan_.box.Height() / cell_)));
-  spec.step = cell_ / plan_.scale;
-  spec.x0 = plan_.worldLeft + 0.5 * spec.step;
-  spec.y0 = plan_.worldTop - 0.5 * spec.step;
-  if (auto error = RasteriseTerrain(terrain, spec, grid_)) return error;
-
-  ground_.resize(n);
-  Range elevationZ = cameraZ;
+void Sheet::FindGround() {
+  const std::vector<FlightFrame>& frames = flight_.frames;
+  ground_.resize(frames.size());
   bool previousBelow = false;
-  for (std::size_t k = 0; k < n; ++k) {
+  for (std::size_t k = 0; k < frames.size(); ++k) {
     const Point3& p = frames[k].position;
     const std::optional<float> ground = grid_.HeightAt(p.x, p.y);
     ground_[k] = ground ? *ground : std::numeric_limits<float>::quiet_NaN();
-    if (ground) elevationZ.Add(*ground);
     const bool below = ground && p.z < *ground;
     if (below) AppendFrame(belowGround_, frames[k].frame, previousBelow);
     previousBelow = below;
   }
+}
 
-  elevation_.firstFrame = frames.front().frame;
-  elevation_.lastFrame = frames.back().frame;
-  if (n == 1) {
-    elevation_.firstFrame -= 1.0;
-    elevation_.lastFrame += 1.0;
-  }
-  // A level flight gets a band around its height, wide enough to stay distinct in doubles.
-  const double zMagnitude = std::max(std::fabs(elevationZ.low), std::fabs(elevationZ.high));
-  const double zPad = elevationZ.Size() > 1e-9 * std::max(1.0, zMagnitude) ? 0.1 * elevationZ.Size()
-                                                                           : std::max(1.0, 1e-3 * zMagnitude);
-  elevation_.bottomZ = elevationZ.low - zPad;
-  elevation_.topZ = elevationZ.high + zPad;
-
-  cuts_ = FindCuts(flight_);
-
-  const long long span = static_cast<long long>(frames.back().frame) - frames.front().frame;
-  tickEvery_ = options.tickEvery > 0
-                   ? options.tickEvery
-                   : static_cast<int>(std::max(1.0, std::round(RoundStepNear(std::max<double>(span, 1) / kDefaultTicks))));
+void Sheet::PickMarks() {
+  // A tick at the first frame at or after each multiple of the step; the ticks on multiples of
+  // kWedgeEvery steps also get a wedge and a label, as do the first and the last frame.
+  const std::vector<FlightFrame>& frames = flight_.frames;
   const long long step = tickEvery_;
   long long next = FloorMultiple(frames.front().frame, step);
   if (next < frames.front().frame) next += step;
-  for (std::size_t k = 0; k < n; ++k) {
+  for (std::size_t k = 0; k < frames.size(); ++k) {
     const long long f = frames[k].frame;
     if (f < next) continue;
     ticks_.push_back(k);
@@ -263,14 +325,15 @@ std::optional<std::string> Sheet::Prepare(const Flight& flight, const Terrain& t
   }
   for (std::vector<std::size_t>* marks : {&wedges_, &labels_}) {
     marks->insert(marks->begin(), 0);
-    marks->push_back(n - 1);
+    marks->push_back(frames.size() - 1);
     marks->erase(std::unique(marks->begin(), marks->end()), marks->end());
   }
-  return std::nullopt;
 }
 
 void Sheet::Draw(cairo_t* cr) const {
   cairo_save(cr);
+  // Curves flattened to 0.3 page units rather than cairo's 0.1: the round joins of a long path
+  // cost a sixth less to fill, and the difference is below what a pixel shows.
   cairo_set_tolerance(cr, 0.3);
   cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
   cairo_paint(cr);

@@ -88,6 +88,11 @@ public:
   int ColourStep(double frame) const;
 
 private:
+  /// Fills ground_ and belowGround_ from the grid.
+  void FindGround();
+  /// Fills ticks_, wedges_ and labels_ from tickEvery_.
+  void PickMarks();
+
   SheetOptions options_;
   SheetStyle style_;
   Flight flight_;

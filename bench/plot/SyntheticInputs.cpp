@@ -1,11 +1,12 @@
 #include "bench/plot/SyntheticInputs.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace plotbench {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 constexpr double kHalfSize = 500.0;
 } // namespace
 
