@@ -46,16 +46,17 @@ void DrawScale(cairo_t* cr, const SheetStyle& style, double left, double top, do
   if (integers) step = std::max(1.0, step);
   auto yOf = [&](double v) { return span == 0.0 ? top : top + (v - topValue) / span * height; };
   const double labelX = left + width + style.font * 0.5;
-  auto label = [&](double v, const std::string& textValue) {
+  // The end labels hang inside the bar's span, clear of the title above and the next section.
+  auto label = [&](double v, const std::string& textValue, text::Anchor anchor = text::Anchor::Middle) {
     const double y = yOf(v);
     cairo_move_to(cr, left + width, y);
     cairo_line_to(cr, left + width + style.font * 0.3, y);
     cairo_stroke(cr);
-    text::Show(cr, textValue, labelX, y, text::Align::Left, text::Anchor::Middle);
+    text::Show(cr, textValue, labelX, y, text::Align::Left, anchor);
   };
   auto endText = [&](double v) { return integers ? FormatOnStep(v, 1.0) : FormatOnStep(v, step / 10.0); };
-  label(topValue, endText(topValue));
-  if (bottom - top >= spacing) label(bottomValue, endText(bottomValue));
+  label(topValue, endText(topValue), text::Anchor::Top);
+  if (bottom - top >= spacing) label(bottomValue, endText(bottomValue), text::Anchor::Baseline);
   if (span == 0.0) return;
   const double low = std::min(topValue, bottomValue), high = std::max(topValue, bottomValue);
   for (double m = std::ceil(low / step), count = 0; m * step <= high && count < 100; ++m, ++count) {
