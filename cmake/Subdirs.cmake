@@ -3,7 +3,7 @@
 set(TOLVARIN_FOLDERS
   host/geometry host/sdk script geometry
   runtime resources plugin
-  scene formats cli
+  scene formats plot cli
   examples)
 if(TOLVARIN_BUILD_TESTS OR TOLVARIN_BUILD_FUZZ)
   list(APPEND TOLVARIN_FOLDERS tests)

@@ -1,0 +1,127 @@
+// A 100,000-frame flight over a 1,000,000-triangle terrain on a 1600 x 1200 sheet: the whole plot
+// (prepare and write) for each format, and its stages alone: rasterising the terrain, preparing
+// the sheet, drawing it onto an image, the relief image and the contours.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "bench/plot/SyntheticInputs.h"
+#include "plot/Contours.h"
+#include "plot/PlotFile.h"
+#include "plot/Relief.h"
+
+namespace {
+
+constexpr std::size_t kFrames = 100'000;
+constexpr std::size_t kTriangles = 1'000'000;
+
+const plot::Flight& TheFlight() {
+  static const plot::Flight flight = plotbench::MakeLoopFlight(kFrames);
+  return flight;
+}
+
+const plot::Terrain& TheTerrain() {
+  static const plot::Terrain terrain = plotbench::MakeHills(kTriangles);
+  return terrain;
+}
+
+plot::SheetOptions Options() {
+  plot::SheetOptions options;
+  options.caption = "bench.glb  camera 'Camera'  frames 0-99999";
+  return options;
+}
+
+const plot::Sheet& TheSheet() {
+  static const plot::Sheet sheet = [] {
+    plot::Sheet s;
+    if (auto error = s.Prepare(TheFlight(), TheTerrain(), Options())) std::fprintf(stderr, "%s\n", error->c_str());
+    return s;
+  }();
+  return sheet;
+}
+
+std::string OutputPath(const char* extension) {
+  return (std::filesystem::temp_directory_path() /
+          ("tolvarin-bench-plot-" + std::to_string(::getpid()) + extension))
+      .string();
+}
+
+void BM_RasteriseTerrain(benchmark::State& state) {
+  const plot::GridSpec spec = TheSheet().Grid().Spec();
+  plot::HeightGrid grid;
+  for (auto _ : state) {
+    if (auto error = plot::RasteriseTerrain(TheTerrain(), spec, grid)) state.SkipWithError(error->c_str());
+    benchmark::DoNotOptimize(grid.MaxHeight());
+  }
+  state.counters["triangles"] = static_cast<double>(TheTerrain().indices.size() / 3);
+  state.counters["nodes"] = static_cast<double>(spec.columns) * spec.rows;
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(TheTerrain().indices.size() / 3));
+}
+BENCHMARK(BM_RasteriseTerrain)->Unit(benchmark::kMillisecond);
+
+void BM_PrepareSheet(benchmark::State& state) {
+  plot::Sheet sheet;
+  for (auto _ : state) {
+    if (auto error = sheet.Prepare(TheFlight(), TheTerrain(), Options())) state.SkipWithError(error->c_str());
+    benchmark::DoNotOptimize(sheet.BelowGround().size());
+  }
+}
+BENCHMARK(BM_PrepareSheet)->Unit(benchmark::kMillisecond);
+
+void BM_ReliefImage(benchmark::State& state) {
+  for (auto _ : state) {
+    cairo_surface_t* image = plot::MakeReliefImage(TheSheet().Grid());
+    benchmark::DoNotOptimize(image);
+    cairo_surface_destroy(image);
+  }
+}
+BENCHMARK(BM_ReliefImage)->Unit(benchmark::kMillisecond);
+
+void BM_TraceContours(benchmark::State& state) {
+  const plot::HeightGrid& grid = TheSheet().Grid();
+  const double interval = plot::ContourInterval(grid);
+  std::size_t segments = 0;
+  for (auto _ : state) {
+    segments = 0;
+    plot::TraceContours(grid, interval, 5, [&](float, float, float, float, bool) { ++segments; });
+  }
+  state.counters["segments"] = static_cast<double>(segments);
+}
+BENCHMARK(BM_TraceContours)->Unit(benchmark::kMillisecond);
+
+void BM_DrawOntoImage(benchmark::State& state) {
+  const plot::Sheet& sheet = TheSheet();
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sheet.Width(), sheet.Height());
+  for (auto _ : state) {
+    cairo_t* cr = cairo_create(surface);
+    sheet.Draw(cr);
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) state.SkipWithError(cairo_status_to_string(cairo_status(cr)));
+    cairo_destroy(cr);
+  }
+  cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_DrawOntoImage)->Unit(benchmark::kMillisecond);
+
+/// The goal: prepare and write, as `tolvarin plot` will once the scene is loaded.
+void BM_PlotFile(benchmark::State& state, plot::PlotFormat format, const char* extension) {
+  TheFlight();
+  TheTerrain();
+  const std::string path = OutputPath(extension);
+  for (auto _ : state) {
+    plot::Sheet sheet;
+    if (auto error = sheet.Prepare(TheFlight(), TheTerrain(), Options())) state.SkipWithError(error->c_str());
+    if (auto error = plot::WritePlotFile(path, format, sheet)) state.SkipWithError(error->c_str());
+  }
+  std::error_code ec;
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path, ec));
+  std::filesystem::remove(path, ec);
+}
+BENCHMARK_CAPTURE(BM_PlotFile, Png, plot::PlotFormat::Png, ".png")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlotFile, Svg, plot::PlotFormat::Svg, ".svg")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlotFile, Pdf, plot::PlotFormat::Pdf, ".pdf")->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,162 @@
+#include "plot/HeightGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace plot {
+
+namespace {
+
+constexpr float kEmpty = std::numeric_limits<float>::quiet_NaN();
+
+/// A vertex in grid units: u along columns, v along rows.
+struct GridVertex {
+  double u, v, z;
+};
+
+bool Above(const GridVertex& a, const GridVertex& b) { return a.v < b.v || (a.v == b.v && a.u < b.u); }
+
+/// The edge's u at row v. Both triangles on an edge order its ends the same way (by Above), so
+/// they compute the same value and a node on the edge falls inside both spans.
+double EdgeU(const GridVertex& top, const GridVertex& bottom, double v) {
+  if (bottom.v == top.v) return top.u;
+  return top.u + (v - top.v) * (bottom.u - top.u) / (bottom.v - top.v);
+}
+
+std::string Describe(const Point3& p) {
+  return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
+}
+
+} // namespace
+
+HeightGrid::HeightGrid(const GridSpec& spec)
+    : spec_(spec), heights_(static_cast<std::size_t>(std::max(spec.columns, 0)) * std::max(spec.rows, 0), kEmpty) {}
+
+void HeightGrid::Finish() {
+  covered_ = 0;
+  float low = std::numeric_limits<float>::infinity();
+  float high = -low;
+  for (float h : heights_) {
+    if (std::isnan(h)) continue;
+    ++covered_;
+    low = std::min(low, h);
+    high = std::max(high, h);
+  }
+  minHeight_ = covered_ ? low : 0.0f;
+  maxHeight_ = covered_ ? high : 0.0f;
+}
+
+std::optional<float> HeightGrid::HeightAt(double x, double y) const {
+  if (spec_.columns < 2 || spec_.rows < 2) return std::nullopt;
+  const double u = (x - spec_.x0) / spec_.step;
+  const double v = (spec_.y0 - y) / spec_.step;
+  if (!(u >= 0.0 && v >= 0.0 && u <= spec_.columns - 1 && v <= spec_.rows - 1)) return std::nullopt;
+  const int i = std::min(static_cast<int>(u), spec_.columns - 2);
+  const int j = std::min(static_cast<int>(v), spec_.rows - 2);
+  const double fu = u - i;
+  const double fv = v - j;
+  const float corners[4] = {Node(i, j), Node(i + 1, j), Node(i, j + 1), Node(i + 1, j + 1)};
+  const double weights[4] = {(1 - fu) * (1 - fv), fu * (1 - fv), (1 - fu) * fv, fu * fv};
+  double sum = 0.0;
+  double weight = 0.0;
+  bool any = false;
+  for (int k = 0; k < 4; ++k) {
+    if (std::isnan(corners[k])) continue;
+    any = true;
+    sum += weights[k] * corners[k];
+    weight += weights[k];
+  }
+  if (!any) return std::nullopt;
+  if (weight <= 0.0) {
+    // On a node or an edge whose only defined corners carry no weight: take the nearest one.
+    int nearest = -1;
+    double best = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < 4; ++k) {
+      if (std::isnan(corners[k])) continue;
+      const double du = (k & 1) - fu;
+      const double dv = (k >> 1) - fv;
+      if (du * du + dv * dv < best) {
+        best = du * du + dv * dv;
+        nearest = k;
+      }
+    }
+    return corners[nearest];
+  }
+  return static_cast<float>(sum / weight);
+}
+
+std::optional<std::string> RasteriseTerrain(const Terrain& terrain, const GridSpec& spec, HeightGrid& grid) {
+  if (spec.columns < 2 || spec.rows < 2 || !(spec.step > 0.0)) {
+    return "height grid of " + std::to_string(spec.columns) + " x " + std::to_string(spec.rows) +
+           " nodes: needs at least 2 x 2 and a positive step";
+  }
+  if (terrain.indices.size() % 3 != 0) {
+    return "terrain has " + std::to_string(terrain.indices.size()) + " triangle indices, not a multiple of 3";
+  }
+  grid = HeightGrid(spec);
+
+  // Each vertex converted once: shared vertices give both triangles bit-identical edges.
+  std::vector<GridVertex> vertices(terrain.positions.size());
+  for (std::size_t k = 0; k < vertices.size(); ++k) {
+    const Point3& p = terrain.positions[k];
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+      return "terrain vertex " + std::to_string(k) + " is not finite: " + Describe(p);
+    }
+    vertices[k] = {(p.x - spec.x0) / spec.step, (spec.y0 - p.y) / spec.step, static_cast<double>(p.z)};
+  }
+
+  const double lastColumn = spec.columns - 1;
+  const double lastRow = spec.rows - 1;
+  float* heights = grid.heights_.data();
+  const std::size_t triangles = terrain.indices.size() / 3;
+  for (std::size_t t = 0; t < triangles; ++t) {
+    const std::uint32_t* index = &terrain.indices[3 * t];
+    if (index[0] >= vertices.size() || index[1] >= vertices.size() || index[2] >= vertices.size()) {
+      return "terrain triangle " + std::to_string(t) + " refers to vertex " +
+             std::to_string(std::max({index[0], index[1], index[2]})) + " of " + std::to_string(vertices.size());
+    }
+    GridVertex a = vertices[index[0]], b = vertices[index[1]], c = vertices[index[2]];
+    if (Above(b, a)) std::swap(a, b);
+    if (Above(c, b)) std::swap(b, c);
+    if (Above(b, a)) std::swap(a, b);
+    // a is the top vertex, c the bottom one, b between them.
+    if (c.v < 0.0 || a.v > lastRow) continue;
+    const double minU = std::min({a.u, b.u, c.u});
+    const double maxU = std::max({a.u, b.u, c.u});
+    if (maxU < 0.0 || minU > lastColumn) continue;
+
+    // The plane z = z0 + dzdu * u + dzdv * v through the three vertices.
+    const double e1u = b.u - a.u, e1v = b.v - a.v, e1z = b.z - a.z;
+    const double e2u = c.u - a.u, e2v = c.v - a.v, e2z = c.z - a.z;
+    const double det = e1u * e2v - e2u * e1v;
+    if (det == 0.0) continue;
+    const double dzdu = (e1z * e2v - e2z * e1v) / det;
+    const double dzdv = (e2z * e1u - e1z * e2u) / det;
+    const double z0 = a.z - dzdu * a.u - dzdv * a.v;
+
+    const int firstRow = static_cast<int>(std::ceil(std::max(a.v, 0.0)));
+    const int endRow = static_cast<int>(std::floor(std::min(c.v, lastRow)));
+    for (int row = firstRow; row <= endRow; ++row) {
+      const double v = row;
+      const double longU = EdgeU(a, c, v);
+      const double shortU = v < b.v ? EdgeU(a, b, v) : EdgeU(b, c, v);
+      const double left = std::max(std::min(longU, shortU), 0.0);
+      const double right = std::min(std::max(longU, shortU), lastColumn);
+      const int firstColumn = static_cast<int>(std::ceil(left));
+      const int endColumn = static_cast<int>(std::floor(right));
+      float* line = heights + static_cast<std::size_t>(row) * spec.columns;
+      const double rowZ = z0 + dzdv * v;
+      for (int column = firstColumn; column <= endColumn; ++column) {
+        const float z = static_cast<float>(rowZ + dzdu * column);
+        float& node = line[column];
+        // NaN compares false, so an empty node always takes the first height.
+        if (!(node >= z)) node = z;
+      }
+    }
+  }
+  grid.Finish();
+  return std::nullopt;
+}
+
+} // namespace plot

@@ -1,0 +1,64 @@
+#pragma once
+// The terrain's height sampled on a regular grid of the plan view: the one form of the terrain the
+// drawing and the below-ground check read, so that a million triangles are visited once.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plot/PlotInput.h"
+
+namespace plot {
+
+/// Where the grid's nodes lie: node (column i, row j) is at world (x0 + i * step, y0 - j * step),
+/// so row 0 is the northern edge and rows run south, as page rows do.
+struct GridSpec {
+  double x0 = 0.0;
+  double y0 = 0.0;
+  double step = 1.0;
+  int columns = 0;
+  int rows = 0;
+};
+
+/// Heights at the grid's nodes; NaN where no triangle covers a node. Where triangles overlap in
+/// plan (caves, overhangs, bridges) a node keeps the highest surface.
+class HeightGrid {
+public:
+  HeightGrid() = default;
+  /// A grid of the given layout with every node empty.
+  explicit HeightGrid(const GridSpec& spec);
+
+  const GridSpec& Spec() const { return spec_; }
+  /// The node's height, NaN when empty. No bounds check.
+  float Node(int column, int row) const { return heights_[static_cast<std::size_t>(row) * spec_.columns + column]; }
+  /// Whether any node holds a height.
+  bool HasTerrain() const { return covered_ > 0; }
+  /// Lowest and highest node heights; both 0 without terrain.
+  float MinHeight() const { return minHeight_; }
+  float MaxHeight() const { return maxHeight_; }
+
+  /// Ground height under a world point: bilinear among the four surrounding nodes, with the
+  /// weights of empty nodes left out, so that the edge of the terrain still has ground; nullopt
+  /// outside the grid or where all four are empty.
+  std::optional<float> HeightAt(double x, double y) const;
+
+private:
+  friend std::optional<std::string> RasteriseTerrain(const Terrain&, const GridSpec&, HeightGrid&);
+  void Finish();
+
+  GridSpec spec_;
+  std::vector<float> heights_;
+  std::size_t covered_ = 0;
+  float minHeight_ = 0.0f;
+  float maxHeight_ = 0.0f;
+};
+
+/// Samples the terrain at every node of spec by scanline rasterisation of each triangle's plan
+/// projection; triangles seen edge-on from above (walls) add nothing. Nodes on an edge two
+/// triangles share are covered by both, so a closed surface leaves no cracks. Errors name the
+/// triangle or vertex: an index outside positions, a coordinate that is not finite, an index count
+/// that is not a multiple of three. spec needs at least two columns and two rows.
+[[nodiscard]] std::optional<std::string> RasteriseTerrain(const Terrain& terrain, const GridSpec& spec,
+                                                          HeightGrid& grid);
+
+} // namespace plot

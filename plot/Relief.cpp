@@ -1,0 +1,74 @@
+#include "plot/Relief.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "plot/Colours.h"
+
+namespace plot {
+
+namespace {
+
+/// Light from azimuth 315 degrees (north-west), 45 degrees above the horizon; x east, y north.
+constexpr double kLightX = -0.5;
+constexpr double kLightY = 0.5;
+constexpr double kLightZ = 0.70710678;
+
+} // namespace
+
+cairo_surface_t* MakeReliefImage(const HeightGrid& grid) {
+  if (!grid.HasTerrain()) return nullptr;
+  const GridSpec& spec = grid.Spec();
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, spec.columns, spec.rows);
+  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(image);
+    return nullptr;
+  }
+  cairo_surface_flush(image);
+  unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+
+  const double low = grid.MinHeight();
+  const double range = grid.MaxHeight() - low;
+  const double extent = spec.step * std::max(spec.columns, spec.rows);
+  const double exaggeration = range > 0.0 ? std::clamp(0.15 * extent / range, 1.0, 20.0) : 1.0;
+  // Central differences over two steps; at an empty neighbour, the one-sided difference.
+  const double perStep = exaggeration / spec.step;
+
+  for (int j = 0; j < spec.rows; ++j) {
+    auto* line = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(j) * stride);
+    for (int i = 0; i < spec.columns; ++i) {
+      const float h = grid.Node(i, j);
+      if (std::isnan(h)) {
+        line[i] = 0;
+        continue;
+      }
+      auto at = [&](int ci, int cj) {
+        if (ci < 0 || cj < 0 || ci >= spec.columns || cj >= spec.rows) return h;
+        const float v = grid.Node(ci, cj);
+        return std::isnan(v) ? h : v;
+      };
+      const float west = at(i - 1, j), east = at(i + 1, j), north = at(i, j - 1), south = at(i, j + 1);
+      const int spanX = (i > 0 && !std::isnan(grid.Node(i - 1, j)) ? 1 : 0) +
+                        (i + 1 < spec.columns && !std::isnan(grid.Node(i + 1, j)) ? 1 : 0);
+      const int spanY = (j > 0 && !std::isnan(grid.Node(i, j - 1)) ? 1 : 0) +
+                        (j + 1 < spec.rows && !std::isnan(grid.Node(i, j + 1)) ? 1 : 0);
+      const double dzdx = spanX ? (east - west) * perStep / spanX : 0.0;
+      const double dzdy = spanY ? (north - south) * perStep / spanY : 0.0;
+      const double shade =
+          std::max(0.0, (-dzdx * kLightX - dzdy * kLightY + kLightZ) / std::sqrt(dzdx * dzdx + dzdy * dzdy + 1.0));
+      const Rgb tint = HeightTint(range > 0.0 ? (h - low) / range : 0.5);
+      // Flat ground (shade 0.71) shows the tint as it is; slopes away from the light darken.
+      const double light = 0.42 + 0.82 * shade;
+      auto channel = [&](double c) {
+        return static_cast<std::uint32_t>(std::clamp(c * light, 0.0, 1.0) * 255.0 + 0.5);
+      };
+      line[i] = 0xFF000000u | channel(tint.r) << 16 | channel(tint.g) << 8 | channel(tint.b);
+    }
+  }
+  cairo_surface_mark_dirty(image);
+  return image;
+}
+
+} // namespace plot

@@ -1,0 +1,16 @@
+#pragma once
+// The terrain as a picture: hypsometric tint (colour by height) under a hillshade lit from the
+// north-west, one pixel per grid node, transparent where there is no terrain.
+#include <cairo.h>
+
+#include "plot/HeightGrid.h"
+
+namespace plot {
+
+/// An ARGB32 image of grid.Spec().columns x rows pixels, pixel (i, j) showing node (i, j); the
+/// caller owns it (cairo_surface_destroy). Heights are exaggerated for the shading alone when the
+/// terrain is flat against its extent (up to 20 times), so gentle relief still reads. Null when the
+/// grid has no terrain or cairo cannot allocate the image.
+cairo_surface_t* MakeReliefImage(const HeightGrid& grid);
+
+} // namespace plot

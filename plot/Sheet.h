@@ -1,0 +1,113 @@
+#pragma once
+// The plot of one flight: a plan view over the terrain's relief and an elevation view of height
+// over frame number below it, with a legend. Prepare does the work that does not depend on the
+// surface (layout, the terrain's height grid, ground under each frame, cuts); Draw paints onto
+// any cairo surface, so SVG, PDF and PNG come from the same code.
+#include <cairo.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plot/Colours.h"
+#include "plot/FrameRanges.h"
+#include "plot/HeightGrid.h"
+#include "plot/PlotInput.h"
+#include "plot/SheetTransform.h"
+
+namespace plot {
+
+struct SheetOptions {
+  int width = 1600;   ///< page units: pixels for PNG, points for SVG and PDF; 160 to 8192
+  int height = 1200;  ///< 120 to 8192
+  int tickEvery = 0;  ///< frames between view-direction ticks; 0 picks a round step, about 40 ticks
+  std::string caption;  ///< the title line (input, camera, frames), shortened with "..." to fit
+};
+
+/// Sizes of the sheet's marks in page units, from the page size: labels stay readable on a small
+/// page, lines do not grow heavy on a large one.
+struct SheetStyle {
+  double margin = 0.0;
+  double font = 0.0;
+  double titleFont = 0.0;
+  double pathWidth = 0.0;
+  double thinLine = 0.0;
+  double tickLength = 0.0;
+  double wedgeRadius = 0.0;
+  double legendBar = 0.0;
+};
+
+class Sheet {
+public:
+  /// The miter limit the flight path's strokes carry in each view. Under round joins it changes
+  /// nothing drawn; it marks the path's elements in SVG output, where cairo writes no ids.
+  static constexpr double kPlanPathMark = 11.0;
+  static constexpr double kElevationPathMark = 12.0;
+
+  /// Lays the sheet out for flight over terrain. The flight is copied; the terrain is read only
+  /// here. Errors: page size or tick step out of range, no frames, a value that is not finite,
+  /// frame numbers that do not increase, a broken terrain (see RasteriseTerrain).
+  [[nodiscard]] std::optional<std::string> Prepare(const Flight& flight, const Terrain& terrain,
+                                                   const SheetOptions& options);
+
+  /// Paints the sheet with cairo user space in page units, origin top left. Leaves cr's state as
+  /// it found it; errors stay in cr's status for the caller to check.
+  void Draw(cairo_t* cr) const;
+
+  int Width() const { return options_.width; }
+  int Height() const { return options_.height; }
+  const SheetOptions& Options() const { return options_; }
+  const SheetStyle& Style() const { return style_; }
+  const Flight& Frames() const { return flight_; }
+  const PlanTransform& Plan() const { return plan_; }
+  const ElevationTransform& Elevation() const { return elevation_; }
+  const HeightGrid& Grid() const { return grid_; }
+  /// Page units per grid step: the relief image's pixel size on the page.
+  double CellSize() const { return cell_; }
+  /// The column right of the views that holds the legend.
+  const PageBox& LegendBox() const { return legend_; }
+
+  /// Ground height under frame k (an index into Frames().frames); NaN where there is no terrain.
+  float GroundUnder(std::size_t k) const { return ground_[k]; }
+  /// Runs of frames whose camera is below the ground under it.
+  const std::vector<FrameRange>& BelowGround() const { return belowGround_; }
+  /// Indices k with a cut between frames k - 1 and k (see FindCuts).
+  const std::vector<std::size_t>& Cuts() const { return cuts_; }
+  /// Frames between view-direction ticks, as given or as picked.
+  int TickEvery() const { return tickEvery_; }
+  /// Indices of the frames with a view-direction tick; with a field-of-view wedge; with a label.
+  const std::vector<std::size_t>& TickFrames() const { return ticks_; }
+  const std::vector<std::size_t>& WedgeFrames() const { return wedges_; }
+  const std::vector<std::size_t>& LabelFrames() const { return labels_; }
+  /// The path's colour at frame k (an index): the frame ramp in 256 steps, as drawn.
+  Rgb FrameColour(std::size_t k) const { return ColourOfFrame(flight_.frames[k].frame); }
+  /// The colour of frame number frame on the ramp from the first frame to the last.
+  Rgb ColourOfFrame(double frame) const;
+  /// The ramp step (0 to 255) of frame number frame; frames of one step share one stroke.
+  int ColourStep(double frame) const;
+
+private:
+  /// Fills ground_ and belowGround_ from the grid.
+  void FindGround();
+  /// Fills ticks_, wedges_ and labels_ from tickEvery_.
+  void PickMarks();
+
+  SheetOptions options_;
+  SheetStyle style_;
+  Flight flight_;
+  PlanTransform plan_;
+  ElevationTransform elevation_;
+  HeightGrid grid_;
+  double cell_ = 1.0;
+  PageBox legend_;
+  std::vector<float> ground_;
+  std::vector<FrameRange> belowGround_;
+  std::vector<std::size_t> cuts_;
+  int tickEvery_ = 1;
+  std::vector<std::size_t> ticks_;
+  std::vector<std::size_t> wedges_;
+  std::vector<std::size_t> labels_;
+};
+
+} // namespace plot

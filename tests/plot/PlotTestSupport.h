@@ -1,0 +1,33 @@
+#pragma once
+// Small flights and terrains the plot tests share, and a scratch folder per test.
+#include <string>
+#include <vector>
+
+#include "plot/PlotInput.h"
+
+namespace plottest {
+
+/// A flat square from -half to half in X and Y at height z, two triangles.
+plot::Terrain Plane(double half, double z);
+/// A square pyramid: base corners (+-half, +-half, 0), apex (0, 0, height); four triangles.
+plot::Terrain Pyramid(double half, double height);
+/// One frame per position, numbered from first, looking north and level, 1 radian wide.
+plot::Flight FlightThrough(const std::vector<Point3>& positions, int first = 0);
+
+/// A new empty folder under /tmp, removed with everything in it when the object goes.
+class ScratchFolder {
+public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  /// The names in the folder, sorted.
+  std::vector<std::string> Entries() const;
+
+private:
+  std::string path_;
+};
+
+} // namespace plottest

@@ -1,0 +1,196 @@
+// What the drawing puts on the page, read back from the files it writes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "plot/PlotFile.h"
+#include "tests/plot/PlotTestSupport.h"
+
+namespace {
+
+/// An arc of n frames around (100, 200), each step several pixels long, rising and falling,
+/// looking outward; it does not cross itself.
+plot::Flight Arc(int n = 60, int first = 1) {
+  std::vector<Point3> points;
+  for (int k = 0; k < n; ++k) {
+    const double a = 3.5 * k / (n - 1);
+    points.emplace_back(100.0 + 80.0 * std::cos(a), 200.0 + 50.0 * std::sin(a), 20.0 + 8.0 * std::sin(2.0 * a));
+  }
+  plot::Flight flight = plottest::FlightThrough(points, first);
+  for (plot::FlightFrame& f : flight.frames) {
+    f.viewDirection = Normalize(Point3(f.position.x - 100.0f, f.position.y - 200.0f, -10.0f));
+  }
+  return flight;
+}
+
+plot::Sheet Prepared(const plot::Flight& flight, const plot::Terrain& terrain, plot::SheetOptions options = {}) {
+  plot::Sheet sheet;
+  EXPECT_EQ(sheet.Prepare(flight, terrain, options), std::nullopt);
+  return sheet;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+/// The points of every SVG path element whose style carries the given miter limit, in document
+/// order, a point repeated at the joint of two elements (or of a dot) counted once.
+std::vector<plot::PagePoint> MarkedPathPoints(const std::string& svg, double mark) {
+  std::ostringstream limit;
+  limit << "stroke-miterlimit:" << mark << ";";
+  std::vector<plot::PagePoint> points;
+  const std::regex element(R"re(<path style="([^"]*)" d="([^"]*)")re");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator(); ++it) {
+    if ((*it)[1].str().find(limit.str()) == std::string::npos) continue;
+    std::istringstream d((*it)[2].str());
+    std::string command;
+    while (d >> command) {
+      EXPECT_TRUE(command == "M" || command == "L") << "unexpected path command " << command;
+      plot::PagePoint p;
+      d >> p.x >> p.y;
+      if (points.empty() || points.back().x != p.x || points.back().y != p.y) points.push_back(p);
+    }
+  }
+  return points;
+}
+
+TEST(SheetDrawing, SvgPathPointsAreTheFramesUnderTheSheetTransforms) {
+  const plot::Flight flight = Arc();
+  const plot::Sheet sheet = Prepared(flight, plottest::Plane(500.0, 0.0));
+  plottest::ScratchFolder folder;
+  const std::string path = folder / "arc.svg";
+  ASSERT_EQ(plot::WritePlotFile(path, plot::PlotFormat::Svg, sheet), std::nullopt);
+  const std::string svg = ReadAll(path);
+
+  const std::vector<plot::PagePoint> plan = MarkedPathPoints(svg, plot::Sheet::kPlanPathMark);
+  const std::vector<plot::PagePoint> elevation = MarkedPathPoints(svg, plot::Sheet::kElevationPathMark);
+  ASSERT_EQ(plan.size(), flight.frames.size());
+  ASSERT_EQ(elevation.size(), flight.frames.size());
+  for (std::size_t k = 0; k < flight.frames.size(); ++k) {
+    const plot::FlightFrame& f = flight.frames[k];
+    const plot::PagePoint p = sheet.Plan().PageFromWorld(f.position.x, f.position.y);
+    EXPECT_NEAR(plan[k].x, p.x, 0.5) << "plan, frame " << f.frame;
+    EXPECT_NEAR(plan[k].y, p.y, 0.5) << "plan, frame " << f.frame;
+    const plot::PagePoint e = sheet.Elevation().PageFromFrameHeight(f.frame, f.position.z);
+    EXPECT_NEAR(elevation[k].x, e.x, 0.5) << "elevation, frame " << f.frame;
+    EXPECT_NEAR(elevation[k].y, e.y, 0.5) << "elevation, frame " << f.frame;
+  }
+}
+
+TEST(SheetDrawing, PngShowsThePathInEachFramesColourAtItsPoint) {
+  // A tick step past the flight's length: no labels but the first and last frame's.
+  plot::SheetOptions options;
+  options.tickEvery = 1000;
+  const plot::Flight flight = Arc();
+  const plot::Sheet sheet = Prepared(flight, plottest::Pyramid(400.0, 60.0), options);
+  plottest::ScratchFolder folder;
+  const std::string path = folder / "arc.png";
+  ASSERT_EQ(plot::WritePlotFile(path, plot::PlotFormat::Png, sheet), std::nullopt);
+
+  cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+  ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+  ASSERT_EQ(cairo_image_surface_get_width(image), sheet.Width());
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  auto pixel = [&](plot::PagePoint p) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<int>(p.y) * stride);
+    const std::uint32_t argb = row[static_cast<int>(p.x)];
+    return plot::Rgb{((argb >> 16) & 0xff) / 255.0, ((argb >> 8) & 0xff) / 255.0, (argb & 0xff) / 255.0};
+  };
+  // Away from the start and end marks and their labels; both views.
+  for (std::size_t k = 5; k + 5 < flight.frames.size(); k += 3) {
+    const plot::FlightFrame& f = flight.frames[k];
+    const plot::Rgb expected = sheet.FrameColour(k);
+    for (const plot::PagePoint p : {sheet.Plan().PageFromWorld(f.position.x, f.position.y),
+                                    sheet.Elevation().PageFromFrameHeight(f.frame, f.position.z)}) {
+      const plot::Rgb got = pixel(p);
+      EXPECT_NEAR(got.r, expected.r, 0.06) << "frame " << f.frame << " at " << p.x << ", " << p.y;
+      EXPECT_NEAR(got.g, expected.g, 0.06) << "frame " << f.frame << " at " << p.x << ", " << p.y;
+      EXPECT_NEAR(got.b, expected.b, 0.06) << "frame " << f.frame << " at " << p.x << ", " << p.y;
+    }
+  }
+  cairo_surface_destroy(image);
+}
+
+struct OddFlight {
+  const char* name;
+  plot::Flight flight;
+  plot::Terrain terrain;
+  plot::SheetOptions options;
+};
+
+plot::SheetOptions Small(std::string caption = "") {
+  plot::SheetOptions o;
+  o.width = 400;
+  o.height = 300;
+  o.caption = std::move(caption);
+  return o;
+}
+
+plot::Flight WithFrames(void (*change)(plot::FlightFrame&)) {
+  plot::Flight flight = Arc(30);
+  for (plot::FlightFrame& f : flight.frames) change(f);
+  return flight;
+}
+
+plot::Flight Cutting() {
+  plot::Flight flight = Arc(40);
+  for (std::size_t k = 20; k < 40; ++k) {
+    flight.frames[k].position.x += 300.0f;
+    flight.frames[k].viewDirection = -flight.frames[k].viewDirection;
+  }
+  return flight;
+}
+
+void PrintTo(const OddFlight& c, std::ostream* os) { *os << c.name; }
+
+class SheetDrawsAnyFlight : public testing::TestWithParam<OddFlight> {};
+
+TEST_P(SheetDrawsAnyFlight, WithoutACairoError) {
+  const plot::Sheet sheet = Prepared(GetParam().flight, GetParam().terrain, GetParam().options);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sheet.Width(), sheet.Height());
+  cairo_t* cr = cairo_create(surface);
+  sheet.Draw(cr);
+  EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS) << cairo_status_to_string(cairo_status(cr));
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flights, SheetDrawsAnyFlight,
+    testing::Values(
+        OddFlight{"OneFrame", plottest::FlightThrough({{1.0, 2.0, 3.0}}), plot::Terrain{}, Small()},
+        OddFlight{"OneFrameOverTerrain", plottest::FlightThrough({{1.0, 2.0, 3.0}}), plottest::Pyramid(50, 20), Small()},
+        OddFlight{"StraightUpAndDown", plottest::FlightThrough({{0.0, 0.0, 0.0}, {0.0, 0.0, 5.0}, {0.0, 0.0, -5.0}}),
+                  plot::Terrain{}, {}},
+        OddFlight{"ZeroViewAndNoFov", WithFrames([](plot::FlightFrame& f) {
+                    f.viewDirection = {};
+                    f.upDirection = {};
+                    f.horizontalFov = 0.0f;
+                    f.aspect = 0.0f;
+                  }), plot::Terrain{}, {}},
+        OddFlight{"LookingStraightDownAndUp", WithFrames([](plot::FlightFrame& f) {
+                    f.viewDirection = {0.0f, 0.0f, f.frame % 2 ? -1.0f : 1.0f};
+                    f.horizontalFov = 3.0f;
+                  }), plottest::Pyramid(200, 30), {}},
+        OddFlight{"HugeCoordinates", WithFrames([](plot::FlightFrame& f) { f.position = f.position * 1e30f; }),
+                  plot::Terrain{}, Small()},
+        OddFlight{"CutsAndBelowGround", Cutting(), plottest::Pyramid(300, 60), Small()},
+        OddFlight{"BadCaption", Arc(), plottest::Plane(300, 0), Small("flight \xff\xfe\n.glb")},
+        OddFlight{"LongCaption", Arc(), plot::Terrain{}, Small(std::string(500, 'x'))},
+        OddFlight{"SmallestPage", Arc(), plottest::Pyramid(300, 60), [] {
+                    plot::SheetOptions o;
+                    o.width = 160;
+                    o.height = 120;
+                    return o;
+                  }()},
+        OddFlight{"NegativeFrames", Arc(50, -1000), plottest::Plane(300, 0), Small()}),
+    [](const testing::TestParamInfo<OddFlight>& info) { return info.param.name; });
+
+} // namespace
