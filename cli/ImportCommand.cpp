@@ -30,6 +30,7 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
       (options.baseScene && OverwritesInput(console, options.output, *options.baseScene, "the base scene"))) {
     return kUsage;
   }
+  if (options.dialog && !DialogTerminalReady(console)) return kUsage;
   auto operation = PrepareImport(options.baseScene, options.sceneOptions, global, console);
   if (!operation) {
     console.Error(operation.error().message);
@@ -48,9 +49,10 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
   }
   int result = 0;
   {
-    OperatorScope scope(ImportDialogSteps(options));
+    OperatorScope scope(ImportDialogSteps(options), options.dialog);
     result = (*operation->plugin)->DoImport(options.script.c_str(), &operation->host->Import(), operation->host.get(), 0);
     for (const auto& failure : scope.Operator().Failures()) console.Explain(failure.error.message);
+    if (!scope.TerminalError().empty()) console.Error(scope.TerminalError());
   }
   // The importer's own copy of the keys is no longer needed once the camera is in the scene.
   operation->plugin.reset();
