@@ -11,6 +11,7 @@
 #include "gltf/CameraSampler.h"
 #include "gltf/SceneWriter.h"
 #include "runtime/scene/Node.h"
+#include "runtime/ui/TerminalText.h"
 
 namespace cli {
 namespace {
@@ -20,6 +21,20 @@ std::string Compact(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", value);
   return text;
+}
+
+/// The camera's name as valid UTF-8 for the scene file. The module keeps the first 15 bytes of
+/// what was typed, which may end inside a character: that character goes; any other malformed
+/// byte becomes U+FFFD.
+std::string WholeCharacters(std::string name) {
+  std::size_t lead = name.size();
+  while (lead > 0 && lead + 4 > name.size() && (static_cast<unsigned char>(name[lead - 1]) & 0xC0) == 0x80) --lead;
+  if (lead > 0) {
+    const auto first = static_cast<unsigned char>(name[lead - 1]);
+    const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    if (first >= 0xC0 && name.size() - (lead - 1) < length) name.resize(lead - 1);
+  }
+  return runtime::ui::Utf8FromWide(runtime::ui::WideFromUtf8(name));
 }
 
 } // namespace
@@ -81,6 +96,7 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
     console.Error(animation.error().message);
     return kFailure;
   }
+  animation->name = WholeCharacters(animation->name);
   if (const long long key = gltf::FirstNonFiniteKey(*animation); key >= 0) {
     console.Error("'" + options.script.string() + "' data line " + std::to_string(key + 1) +
                   ": the camera's transform there is not finite; nothing was written");

@@ -194,16 +194,26 @@ TEST_F(TerminalTest, TheFrameSpinnersAreDimWhileCameraKeysAreUsed) {
   EXPECT_EQ(pane->WaitForExit(), 1);
 }
 
+// The typed name replaces the proposed one, which the field shows selected. The module keeps 15
+// bytes of it; a character cut there is left out of the scene, whose texts are UTF-8.
 TEST_F(TerminalTest, TheImportDialogTakesATypedName) {
-  const auto pane = Start({"import", "flight.scr", "-o", "named.gltf", "--scene", "three.gltf", "--dialog"});
-  ASSERT_TRUE(pane->WaitFor("TolvarinCam"));
-  pane->Type("Dolly"); // replaces the proposed name, which the field shows selected
-  ASSERT_TRUE(pane->WaitFor("Dolly"));
-  pane->Keys({"Enter"});
-  ASSERT_EQ(pane->WaitForExit(), 0) << pane->Stderr();
-  const ProgramRun cameras = RunProgram({TOLVARIN_EXE, "cameras", "named.gltf"}, dir);
-  ASSERT_EQ(cameras.status, 0) << cameras.out;
-  EXPECT_NE(cameras.out.find("\nDolly  path Dolly "), std::string::npos) << cameras.out;
+  const struct {
+    const char* typed;
+    const char* named;
+  } cases[] = {{"Dolly", "Dolly"}, {"ÜberflugKamera", "ÜberflugKamera"}, {"ÜÜÜÜÜÜÜÜ", "ÜÜÜÜÜÜÜ"}};
+  for (const auto& c : cases) {
+    fs::remove(dir / "exit.txt");
+    const auto pane = Start({"import", "flight.scr", "-o", "named.gltf", "--scene", "three.gltf", "--dialog"});
+    ASSERT_TRUE(pane->WaitFor("TolvarinCam"));
+    pane->Type(c.typed);
+    ASSERT_TRUE(pane->WaitFor(c.typed)) << pane->Screen();
+    pane->Keys({"Enter"});
+    ASSERT_EQ(pane->WaitForExit(), 0) << c.typed << ": " << pane->Stderr();
+    const ProgramRun cameras = RunProgram({TOLVARIN_EXE, "cameras", "named.gltf"}, dir);
+    ASSERT_EQ(cameras.status, 0) << cameras.out;
+    EXPECT_NE(cameras.out.find("\n" + std::string(c.named) + "  path " + c.named + " "), std::string::npos)
+        << cameras.out;
+  }
 }
 
 // A click on the check box ticks it off and enables the frame fields; a click on Cancel cancels.
