@@ -20,13 +20,15 @@ Examples:
   tolvarin export examples/terrain.gltf still.scr --camera TowerCam --frames 0:48 --classic
   tolvarin export examples/terrain.gltf plain.scr --camera TowerCam --frames 0:48 --classic --no-focal-length
   tolvarin export examples/terrain.gltf flight.scr --animation Flight --fps 48
-  tolvarin export examples/terrain.gltf tower.scr --camera TowerCam --frames 0:0 --aspect 16:9)";
+  tolvarin export examples/terrain.gltf tower.scr --camera TowerCam --frames 0:0 --aspect 16:9
+  tolvarin export examples/terrain.gltf tower.scr --camera TowerCam --frames 0:48 --dialog)";
 
 constexpr const char* kImportExamples = R"(
 Examples:
   tolvarin import examples/flight.scr -o flight.glb --name Flight
   tolvarin import examples/flight.scr -o scene.gltf --scene examples/terrain.gltf --aspect 16:9
-  tolvarin import examples/flight.scr --output flight25.gltf --fps 25)";
+  tolvarin import examples/flight.scr --output flight25.gltf --fps 25
+  tolvarin import examples/flight.scr -o flight.glb --name Flight --dialog)";
 
 constexpr const char* kCamerasExamples = R"(
 Examples:
@@ -133,6 +135,7 @@ ParsedCommand ParseArguments(int argc, char** argv, int& exitCode) {
   exportCmd->add_option("--frames", exFrames, "Sample these frames instead of the camera's keys")->type_name("START:END");
   exportCmd->add_flag("--classic", ex.classic, "Write the classic dialect instead of the 4.0 dialect");
   exportCmd->add_flag("--no-focal-length", ex.noFocalLength, "Leave out the FocalLength lines (classic dialect)");
+  exportCmd->add_flag("--dialog", ex.dialog, "Operate the dialog on the terminal, starting from what the other flags set");
   AddSceneOptions(*exportCmd, ex.sceneOptions, exFps, exAspect, true);
   exportCmd->footer(kExportExamples);
 
@@ -143,6 +146,7 @@ ParsedCommand ParseArguments(int argc, char** argv, int& exitCode) {
   importCmd->add_option("-o,--output", imOut, "The scene to write (" + formats::ExtensionList(true) + ")")->type_name("OUT")->required();
   importCmd->add_option("--scene", imBase, "The base scene to add the camera to (default: an empty scene)")->type_name("BASE");
   importCmd->add_option("--name", im.name, "The camera's name, typed into the dialog (default: the proposed unique name)")->type_name("NAME");
+  importCmd->add_flag("--dialog", im.dialog, "Operate the dialog on the terminal, starting from what the other flags set");
   AddSceneOptions(*importCmd, im.sceneOptions, imFps, imAspect, false);
   importCmd->footer(kImportExamples);
 

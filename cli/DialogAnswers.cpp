@@ -61,15 +61,35 @@ std::vector<Step> ExportDialogSteps(const ExportOptions& options) {
   }
   if (options.classic) steps.push_back(Step::SetCheck(IDC_WRITE_VERSION4, false));
   if (options.noFocalLength) steps.push_back(Step::SetCheck(IDC_FOCAL_LENGTH, false));
-  steps.push_back(Step::Click(IDOK));
+  if (!options.dialog) steps.push_back(Step::Click(IDOK));
   return steps;
 }
 
 std::vector<Step> ImportDialogSteps(const ImportOptions& options) {
   std::vector<Step> steps;
   if (options.name) steps.push_back(Step::Type(IDC_CAMERA_NAME, *options.name));
-  steps.push_back(Step::Click(IDOK));
+  if (!options.dialog) steps.push_back(Step::Click(IDOK));
   return steps;
+}
+
+ExportOptions ExportAnswers(const runtime::ui::DialogSnapshot& dialog, ExportOptions options) {
+  const auto checked = [&dialog](int id) {
+    const runtime::ui::ControlSnapshot* box = dialog.Find(id);
+    return box != nullptr && box->checked.value_or(false);
+  };
+  const auto frame = [&dialog](int id) {
+    const runtime::ui::ControlSnapshot* spinner = dialog.Find(id);
+    return spinner != nullptr && spinner->spinner ? static_cast<int>(std::lround(spinner->spinner->value)) : 0;
+  };
+  if (const runtime::ui::ControlSnapshot* list = dialog.Find(IDC_CAMERA_LIST);
+      list != nullptr && list->selection >= 0 && static_cast<std::size_t>(list->selection) < list->lines.size()) {
+    options.camera = list->lines[static_cast<std::size_t>(list->selection)];
+  }
+  options.frames.reset();
+  if (!checked(IDC_USE_CAMERA_KEYS)) options.frames = FrameRange{frame(IDC_START_SPIN), frame(IDC_END_SPIN)};
+  options.classic = !checked(IDC_WRITE_VERSION4);
+  options.noFocalLength = !checked(IDC_FOCAL_LENGTH);
+  return options;
 }
 
 } // namespace cli

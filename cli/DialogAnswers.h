@@ -12,11 +12,16 @@ namespace cli {
 /// and end spinners, unchecks "Write VistaPro 4.0 file" for --classic and "Include focal length"
 /// for --no-focal-length, then presses OK. A camera the list does not hold, or frames beyond
 /// the spinners' limits, stop the steps with a failure that says so; the dialog is then closed
-/// as with its close box, which cancels the export.
+/// as with its close box, which cancels the export. With --dialog OK is left to the person.
 std::vector<runtime::ui::Step> ExportDialogSteps(const ExportOptions& options);
 
 /// Answers the import camera-name dialog (104): types --name into the name field, or keeps the
-/// proposed name, and presses OK.
+/// proposed name, and presses OK (with --dialog the person does).
 std::vector<runtime::ui::Step> ImportDialogSteps(const ImportOptions& options);
+
+/// The export options the person chose in dialog 105, read from the dialog as it ended: the
+/// selected camera, the frames unless "Use camera keys" was ticked, the dialect and the focal
+/// length lines. The scene options stay those of options.
+ExportOptions ExportAnswers(const runtime::ui::DialogSnapshot& dialog, ExportOptions options);
 
 } // namespace cli

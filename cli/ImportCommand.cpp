@@ -11,6 +11,7 @@
 #include "formats/SceneFormats.h"
 #include "scene/CameraSampler.h"
 #include "runtime/scene/Node.h"
+#include "runtime/ui/TerminalText.h"
 
 namespace cli {
 namespace {
@@ -22,6 +23,20 @@ std::string Compact(double value) {
   return text;
 }
 
+/// The camera's name as valid UTF-8 for the scene file. The module keeps the first 15 bytes of
+/// what was typed, which may end inside a character: that character goes; any other malformed
+/// byte becomes U+FFFD.
+std::string WholeCharacters(std::string name) {
+  std::size_t lead = name.size();
+  while (lead > 0 && lead + 4 > name.size() && (static_cast<unsigned char>(name[lead - 1]) & 0xC0) == 0x80) --lead;
+  if (lead > 0) {
+    const auto first = static_cast<unsigned char>(name[lead - 1]);
+    const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    if (first >= 0xC0 && name.size() - (lead - 1) < length) name.resize(lead - 1);
+  }
+  return runtime::ui::Utf8FromWide(runtime::ui::WideFromUtf8(name));
+}
+
 } // namespace
 
 int RunImport(const ImportOptions& options, const GlobalOptions& global) {
@@ -30,6 +45,7 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
       (options.baseScene && OverwritesInput(console, options.output, *options.baseScene, "the base scene"))) {
     return kUsage;
   }
+  if (options.dialog && !DialogTerminalReady(console)) return kUsage;
   auto operation = PrepareImport(options.baseScene, options.sceneOptions, global, console);
   if (!operation) {
     console.Error(operation.error().What());
@@ -53,9 +69,10 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
   }
   int result = 0;
   {
-    OperatorScope scope(ImportDialogSteps(options));
+    OperatorScope scope(ImportDialogSteps(options), options.dialog);
     result = (*operation->plugin)->DoImport(options.script.c_str(), &operation->host->Import(), operation->host.get(), 0);
     for (const auto& failure : scope.Operator().Failures()) console.Explain(failure.error.message);
+    if (!scope.TerminalError().empty()) console.Error(scope.TerminalError());
   }
   // The importer's own copy of the keys is no longer needed once the camera is in the scene.
   operation->plugin.reset();
@@ -84,6 +101,7 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
     console.Error(animation.error().What());
     return kFailure;
   }
+  animation->name = WholeCharacters(animation->name);
   if (const long long key = scene::FirstNonFiniteKey(*animation); key >= 0) {
     console.Error("'" + options.script.string() + "' data line " + std::to_string(key + 1) +
                   ": the camera's transform there is not finite; nothing was written");

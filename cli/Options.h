@@ -30,6 +30,8 @@ struct ExportOptions {
   std::optional<FrameRange> frames;
   bool classic = false;
   bool noFocalLength = false;
+  /// The person operates the dialog on the terminal, starting from what the flags set.
+  bool dialog = false;
   SceneOptions sceneOptions;
 };
 
@@ -38,6 +40,8 @@ struct ImportOptions {
   std::filesystem::path output;
   std::optional<std::filesystem::path> baseScene;
   std::optional<std::string> name;
+  /// The person operates the dialog on the terminal, starting from what the flags set.
+  bool dialog = false;
   SceneOptions sceneOptions;
 };
 

@@ -12,6 +12,9 @@ inline constexpr DWORD BS_AUTO3STATE = 0x00000006;
 inline constexpr DWORD BS_AUTORADIOBUTTON = 0x00000009;
 inline constexpr UINT BST_INDETERMINATE = 2;
 
+inline constexpr DWORD SS_TYPEMASK = 0x0000001F;
+inline constexpr DWORD SS_NOPREFIX = 0x00000080;
+
 inline constexpr WORD EN_CHANGE = 0x0300;
 
 /// The limit of a new edit control, and the one that EM_LIMITTEXT with 0 sets.

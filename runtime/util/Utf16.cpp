@@ -93,4 +93,11 @@ std::u16string Utf16FromUtf8(std::string_view text) {
   return out;
 }
 
+std::u32string Utf32FromUtf8(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) out += DecodeUtf8(text, i);
+  return out;
+}
+
 } // namespace runtime

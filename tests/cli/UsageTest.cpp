@@ -124,7 +124,9 @@ TEST_F(UsageTest, HelpShowsAWorkingExampleOfEveryCommandAndOption) {
       const RunResult run = Tool(example);
       std::string line;
       for (const std::string& w : example) line += " " + w;
-      EXPECT_EQ(run.status, 0) << "tolvarin" << line << "\n" << run.err;
+      // Here the tool has no terminal: an example that shows its dialog there says so instead.
+      const bool needsTerminal = std::find(example.begin(), example.end(), "--dialog") != example.end();
+      EXPECT_EQ(run.status, needsTerminal ? 2 : 0) << "tolvarin" << line << "\n" << run.err;
     }
   }
 }
