@@ -84,7 +84,10 @@ void BuildFlight(runtime::Scene& scene, int frames, int depth = 1, bool animated
   Animate(node, frames, false);
 }
 
-void ExportFrames(benchmark::State& state, bool classic, int depth = 1, bool animatedAncestors = false) {
+/// Exports the flight; into a file in /tmp, or into /dev/null (no file to write and sync) when
+/// toNull.
+void ExportFrames(benchmark::State& state, bool classic, int depth = 1, bool animatedAncestors = false,
+                  bool toNull = false) {
   static runtime::Outcome<runtime::Module> module = runtime::Module::Open(TOLVARIN_MODULE_PATH);
   if (!module) {
     state.SkipWithError(module.Error().c_str());
@@ -98,7 +101,7 @@ void ExportFrames(benchmark::State& state, bool classic, int depth = 1, bool ani
   runtime::ui::SetMessageSink(&sink);
   ConfirmOperator user(classic);
   runtime::ui::SetOperator(&user);
-  const std::string file = "/tmp/tolvarin-bench-export-" + std::to_string(getpid()) + ".scr";
+  const std::string file = toNull ? "/dev/null" : "/tmp/tolvarin-bench-export-" + std::to_string(getpid()) + ".scr";
   double seconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -114,7 +117,7 @@ void ExportFrames(benchmark::State& state, bool classic, int depth = 1, bool ani
   }
   runtime::ui::SetOperator(nullptr);
   runtime::ui::SetMessageSink(nullptr);
-  std::remove(file.c_str());
+  if (!toNull) std::remove(file.c_str());
   if (state.iterations() == 0 || seconds <= 0) return;
   const double perFrame = seconds / (static_cast<double>(state.iterations()) * frames);
   state.counters["ns_per_frame"] = perFrame * 1e9;
@@ -128,10 +131,11 @@ BENCHMARK(BM_ExportVersion4)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTi
 BENCHMARK(BM_ExportClassic)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // 1,000 frames of a camera at the bottom of a chain of ancestors (arguments: frames, depth, and 1
-// when the ancestors move too): with still ancestors the time per frame should not grow with the
-// depth; with moving ones it grows with the depth.
+// when the ancestors move too), into /dev/null so that only the sampling and the text count: with
+// still ancestors the time per frame should not grow with the depth; with moving ones it grows
+// with the depth. Each export also lists the scene's nodes once.
 void BM_ExportVersion4Deep(benchmark::State& state) {
-  ExportFrames(state, false, static_cast<int>(state.range(1)), state.range(2) != 0);
+  ExportFrames(state, false, static_cast<int>(state.range(1)), state.range(2) != 0, true);
 }
 BENCHMARK(BM_ExportVersion4Deep)
     ->ArgNames({"frames", "depth", "moving"})
