@@ -1,5 +1,6 @@
 #include "geometry/KeyOrientation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -15,16 +16,44 @@ double Dot(const Point3& a, const Point3& b) {
 
 bool Near(double value, double goal) { return std::fabs(value - goal) < kTolerance; }
 
-// The rotation by acos(cosine) about from x to, with whichever sign turns from onto to: which way
+// The rotation by acos(cosine) about axis, with whichever sign turns from onto to: the positive
+// angle when it reaches to within the tolerance, otherwise the sign that comes closer (where from
+// cannot be turned exactly onto to about this axis, both signs miss). Which way
 // RotAngleAxisMatrix turns for a positive angle does not matter.
-Matrix3 TurnOnto(const Point3& from, const Point3& to, double cosine) {
-  const Point3 axis = Normalize(CrossProd(from, to));
+Matrix3 TurnOnto(const Point3& axis, const Point3& from, const Point3& to, double cosine) {
   const float angle = static_cast<float>(std::acos(cosine));
-  Matrix3 m = RotAngleAxisMatrix(axis, angle);
-  if (std::fabs(Dot(from * m, to) - 1.0) > kTolerance) {
-    m = RotAngleAxisMatrix(axis, -angle);
+  const Matrix3 m = RotAngleAxisMatrix(axis, angle);
+  const double reached = Dot(from * m, to);
+  if (std::fabs(reached - 1.0) <= kTolerance) {
+    return m;
   }
-  return m;
+  const Matrix3 other = RotAngleAxisMatrix(axis, -angle);
+  return Dot(from * other, to) > reached ? other : m;
+}
+
+// The up step: the turn about the view that carries from (the up direction after the view step)
+// onto to (the record's up direction). Both stand perpendicular to the view only up to rounding
+// (far from the origin a record's up direction is off by hundredths of a degree) and up to the
+// view turn that the view step leaves undone. So CrossProd(from, to) is parallel to the view only
+// up to those errors; where the two up directions are nearly opposite it is short, its direction
+// is off by the errors over its length, and a near half turn about that tilted axis would swing
+// the view away by degrees. The axis is therefore the view itself, on the side of the cross
+// product: its component along the view has the sign of the turn seen along the view, whatever
+// the errors. The angle is the one between the two directions seen along the view; the angle
+// between the directions themselves also counts their parts along the view, which no turn about
+// the view changes, and would overshoot.
+Matrix3 TurnAboutView(const Point3& view, const Point3& from, const Point3& to) {
+  const double vv = Dot(view, view);
+  const double p = Dot(from, view), q = Dot(to, view);
+  const double across = (Dot(from, from) - p * p / vv) * (Dot(to, to) - q * q / vv);
+  if (!(across > 0.0)) {
+    return Matrix3(); // a direction along the view: no turn about it brings the other closer
+  }
+  const double cosine = std::clamp((Dot(from, to) - p * q / vv) / std::sqrt(across), -1.0, 1.0);
+  const double side = view.x * (static_cast<double>(from.y) * to.z - static_cast<double>(from.z) * to.y) +
+                      view.y * (static_cast<double>(from.z) * to.x - static_cast<double>(from.x) * to.z) +
+                      view.z * (static_cast<double>(from.x) * to.y - static_cast<double>(from.y) * to.x);
+  return TurnOnto(side >= 0.0 ? view : -view, from, to, cosine);
 }
 
 // The axis of the half turn that reverses the view: SwingAxis(v) when it is perpendicular to v.
@@ -61,7 +90,7 @@ Matrix3 OrientFromPrevious(const KeyDirections& record, const KeyDirections& pre
   if (Near(d, -1.0)) {
     m = RotAngleAxisMatrix(HalfTurnAxis(view), kPi);
   } else if (!Near(d, 1.0)) {
-    m = TurnOnto(previousView, view, d);
+    m = TurnOnto(Normalize(CrossProd(previousView, view)), previousView, view, d);
   }
 
   const Point3& up = record.up;
@@ -73,7 +102,7 @@ Matrix3 OrientFromPrevious(const KeyDirections& record, const KeyDirections& pre
   if (Near(e, -1.0)) {
     return m * RotAngleAxisMatrix(view, kPi);
   }
-  return m * TurnOnto(turnedUp, up, e);
+  return m * TurnAboutView(view, turnedUp, up);
 }
 
 AngAxis RelativeRotationKeys::Next(const KeyDirections& record) {

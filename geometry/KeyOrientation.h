@@ -19,7 +19,9 @@ Point3 SwingAxis(const Point3& v);
 /// the rotated previousUp onto the record's up direction. A pure rotation. A turn whose cosine is
 /// within 1e-6 of 1 is left undone (up to 0.081 degrees). A reversed view turns half about
 /// SwingAxis(view), or about the horizontal perpendicular (y, -x, 0) when SwingAxis is not
-/// perpendicular to the view, so that the view is reached in every case.
+/// perpendicular to the view, so that the view is reached in every case. The up step turns about
+/// the record's view direction by the angle between the two up directions seen along it, so that
+/// it leaves the view where the view step put it, near a half turn too.
 Matrix3 OrientFromPrevious(const CameraKeyRecord& record, Point3 previousView, Point3 previousUp);
 
 /// A view and an up direction: a record's, or the previous ones an orientation starts from.

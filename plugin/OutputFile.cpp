@@ -4,17 +4,25 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <memory>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
 
 // Attempts at an unused temporary name before giving up; each name has 64 random bits.
 constexpr int kNameAttempts = 64;
+// What the copy into a file written in place moves per read and write.
+constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
+// The one extended attribute that a new file in the same folder gets again by itself.
+constexpr char kSecurityLabel[] = "security.selinux";
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -33,6 +41,14 @@ unsigned long long RandomBits() {
   clock_gettime(CLOCK_MONOTONIC, &now);
   return (static_cast<unsigned long long>(now.tv_nsec) << 20) ^ static_cast<unsigned long long>(getpid()) ^
          (++counter * 0x9E3779B97F4A7C15ull);
+}
+
+// A fresh temporary name in folder. Short and of one length whatever the target is called, so it
+// fits wherever the target's name fits.
+std::string TemporaryName(const std::string& folder) {
+  char name[40];
+  std::snprintf(name, sizeof name, "/.tolvarin-%016llx.tmp", RandomBits());
+  return folder + name;
 }
 
 // The path fopen would write to: a link to an existing file is followed, any other name is used as
@@ -57,6 +73,66 @@ bool ResolveTarget(const char* target, std::string& resolved, struct stat& info,
   return true;
 }
 
+// A new file under a fresh name in folder, open for reading and writing; -1 when none can be made.
+int CreateNamed(const std::string& folder, unsigned int mode, std::string& path) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    path = TemporaryName(folder);
+    // O_EXCL: never an existing file, never a link, whoever planted it.
+    const int made = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0666);
+    if (made >= 0) return made;
+    if (errno != EEXIST) break;
+  }
+  path.clear();
+  return -1;
+}
+
+// A file without a name in folder; -1 where the file system keeps no such files (or folder may
+// not be written).
+int CreateUnnamed(const std::string& folder, unsigned int mode) {
+  return open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode & 0666);
+}
+
+// An unnamed file gets its name through its /proc entry (linking the descriptor itself needs a
+// privilege); without /proc the named way is taken from the start.
+bool CanNameUnnamedFiles() { return access("/proc/self/fd", X_OK) == 0; }
+
+bool LinkUnnamed(int fd, const std::string& path) {
+  char self[40];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  return linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Extended attributes (ACLs above all) stay with the inode and would not come to a new file.
+bool HasAttributesARenameLoses(const std::string& path) {
+  const ssize_t size = llistxattr(path.c_str(), nullptr, 0);
+  if (size <= 0) return false; // none, or none that this file system keeps
+  std::string names(static_cast<std::size_t>(size), '\0');
+  const ssize_t listed = llistxattr(path.c_str(), names.data(), names.size());
+  if (listed < 0) return true; // they changed in between: take the careful way
+  for (std::size_t at = 0; at < static_cast<std::size_t>(listed); at += std::strlen(names.c_str() + at) + 1) {
+    if (std::strcmp(names.c_str() + at, kSecurityLabel) != 0) return true;
+  }
+  return false;
+}
+
+bool WriteAll(int out, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(out, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+std::string StagingFolder() {
+  const char* folder = secure_getenv("TMPDIR");
+  return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
 } // namespace
 
 OutputFile::~OutputFile() { Discard(); }
@@ -68,75 +144,256 @@ bool OutputFile::Open(const char* target) {
   bool exists = false;
   if (!ResolveTarget(target, targetPath, info, exists)) return false;
   if (!targetPath.empty() && targetPath.back() == '/') return false;
-  unsigned int mode = 0666; // narrowed by the umask, as for any new file
-  if (exists) {
-    if (S_ISDIR(info.st_mode)) return false;
-    if (!S_ISREG(info.st_mode)) return OpenInPlace(targetPath.c_str());
-    // A file fopen could not open for writing is not replaced either.
-    if (faccessat(AT_FDCWD, targetPath.c_str(), W_OK, AT_EACCESS) != 0) return false;
-    mode = info.st_mode & 0777; // set-id bits are not carried over to the new file
-  }
-  if (!CreateTemporary(FolderOf(targetPath), mode)) return false;
-  if (exists) fchmod(fd, mode); // best effort: the content matters more than its permissions
-  return true;
+  folder = FolderOf(targetPath);
+  targetExisted = exists;
+  if (!exists) return OpenReplacing(nullptr);
+  if (S_ISDIR(info.st_mode)) return false;
+  if (!S_ISREG(info.st_mode)) return OpenStream();
+  // A file fopen could not open for writing is not replaced either.
+  if (faccessat(AT_FDCWD, targetPath.c_str(), W_OK, AT_EACCESS) != 0) return false;
+  return OpenReplacing(&info) || OpenInPlace();
 }
 
-bool OutputFile::OpenInPlace(const char* target) {
-  fd = open(target, O_WRONLY | O_TRUNC | O_CLOEXEC);
-  return fd >= 0;
-}
-
-bool OutputFile::CreateTemporary(const std::string& folder, unsigned int mode) {
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    char name[40];
-    std::snprintf(name, sizeof name, "/.tolvarin-%016llx.tmp", RandomBits());
-    std::string path = folder + name;
-    // O_EXCL: never an existing file, never a link, whoever planted it.
-    const int created = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0666);
-    if (created >= 0) {
-      fd = created;
-      temporaryPath = std::move(path);
-      return true;
-    }
-    if (errno != EEXIST) return false;
+bool OutputFile::OpenReplacing(const struct stat* existing) {
+  if (existing != nullptr) {
+    const bool renameKeepsAll = existing->st_nlink == 1 && existing->st_uid == geteuid() &&
+                                (existing->st_mode & (S_ISUID | S_ISGID)) == 0 &&
+                                !HasAttributesARenameLoses(targetPath);
+    if (!renameKeepsAll) return false;
   }
+  // A new file: 0666 narrowed by the umask, as for any new file.
+  const unsigned int mode = existing != nullptr ? existing->st_mode & 0777 : 0666;
+  if (!CreateBeside(mode)) return false;
+  way = Way::Replace;
+  if (existing == nullptr) return true;
+  // The new file takes the old one's permissions and group; where it cannot, a rename would
+  // change them, so the old file is written in place instead.
+  struct stat made{};
+  if (fchmod(fd, mode) == 0 && fstat(fd, &made) == 0 &&
+      (made.st_gid == existing->st_gid || fchown(fd, static_cast<uid_t>(-1), existing->st_gid) == 0)) {
+    return true;
+  }
+  close(fd);
+  fd = -1;
+  unnamed = false;
+  if (!doomedPath.empty()) unlink(doomedPath.c_str());
+  doomedPath.clear();
+  way = Way::None;
   return false;
 }
 
-bool OutputFile::Commit() {
-  if (fd < 0) return false;
-  const bool closed = close(fd) == 0;
-  fd = -1;
-  if (temporaryPath.empty()) return closed;
-  if (!closed || rename(temporaryPath.c_str(), targetPath.c_str()) != 0) {
-    Discard();
-    return false;
+bool OutputFile::CreateBeside(unsigned int mode) {
+  if (CanNameUnnamedFiles()) {
+    fd = CreateUnnamed(folder, mode);
+    if (fd >= 0) {
+      unnamed = true;
+      return true;
+    }
+    // The file system may keep no unnamed files (EOPNOTSUPP); a named file is tried whatever the
+    // reason, since the attempt costs nothing.
   }
-  temporaryPath.clear();
+  std::string path;
+  fd = CreateNamed(folder, mode, path);
+  if (fd < 0) return false;
+  doomedPath = std::move(path);
   return true;
 }
 
-void OutputFile::Discard() {
-  if (fd >= 0) {
+bool OutputFile::OpenInPlace() {
+  targetFd = open(targetPath.c_str(), O_WRONLY | O_CLOEXEC);
+  if (targetFd < 0) return false;
+  way = Way::InPlace;
+  // The staging file: beside the target where the folder allows (the same disk, so that a full
+  // disk shows while the old content is still whole), else in the temporary folder. It has no
+  // name: unnamed from the start, or a named one removed at once.
+  for (const std::string& place : {folder, StagingFolder()}) {
+    fd = CreateUnnamed(place, 0600);
+    if (fd >= 0) return true;
+    std::string path;
+    fd = CreateNamed(place, 0600, path);
+    if (fd >= 0) {
+      unlink(path.c_str());
+      return true;
+    }
+  }
+  // Nowhere to stage the script: it goes straight into the file, as with fopen("wb").
+  fd = targetFd;
+  targetFd = -1;
+  way = Way::Stream;
+  if (ftruncate(fd, 0) != 0) {
     close(fd);
     fd = -1;
+    way = Way::None;
+    return false;
   }
-  if (!temporaryPath.empty()) {
-    unlink(temporaryPath.c_str());
-    temporaryPath.clear();
+  targetTouched = true;
+  return true;
+}
+
+bool OutputFile::OpenStream() {
+  fd = open(targetPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return false;
+  way = Way::Stream;
+  return true;
+}
+
+bool OutputFile::Commit() {
+  bool done = false;
+  switch (way) {
+  case Way::None:
+    return false;
+  case Way::Replace:
+    done = CommitReplacing();
+    break;
+  case Way::InPlace:
+    done = CommitInPlace();
+    break;
+  case Way::Stream: {
+    // A regular file written straight in is synced as any other; a device or pipe has nothing to
+    // sync.
+    const bool synced = !targetTouched || fsync(fd) == 0;
+    const bool closed = close(fd) == 0;
+    fd = -1;
+    done = synced && closed;
+    break;
   }
+  }
+  if (!done) {
+    Discard();
+    return false;
+  }
+  Reset();
+  return true;
+}
+
+// An unnamed file is linked in only here, once complete: a new target under its own name in one
+// step, an old one under a short-lived name that the rename then moves over it. A process killed
+// between that link and the rename leaves the short-lived name behind: the one moment of the
+// unnamed way at which a temporary file can be left.
+bool OutputFile::CommitReplacing() {
+  // Synced before it gets the target's name, so that a crash after the rename finds the whole
+  // script.
+  if (fsync(fd) != 0) return false;
+  if (unnamed) {
+    if (!targetExisted) {
+      if (LinkUnnamed(fd, targetPath)) {
+        unnamed = false;
+        doomedPath = targetPath; // removed again if the close fails
+        const bool closed = close(fd) == 0;
+        fd = -1;
+        if (!closed) return false;
+        doomedPath.clear();
+        SyncFolder();
+        return true;
+      }
+      if (errno != EEXIST) return false;
+      // A file of that name came meanwhile: it is replaced as an old one would be.
+    }
+    for (int attempt = 0; attempt < kNameAttempts && doomedPath.empty(); ++attempt) {
+      const std::string name = TemporaryName(folder);
+      if (LinkUnnamed(fd, name)) {
+        doomedPath = name;
+      } else if (errno != EEXIST) {
+        return false;
+      }
+    }
+    if (doomedPath.empty()) return false;
+    unnamed = false;
+  }
+  const bool closed = close(fd) == 0;
+  fd = -1;
+  if (!closed) return false;
+  if (rename(doomedPath.c_str(), targetPath.c_str()) != 0) {
+    // A target that is a mount point (a file bound into a container) cannot be renamed over but
+    // can be written: it gets the finished script in place.
+    if (errno != EBUSY && errno != EXDEV) return false;
+    const int finished = open(doomedPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (finished < 0) return false;
+    targetFd = open(targetPath.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool copied = targetFd >= 0 && CopyInto(finished);
+    close(finished);
+    if (!copied) return false;
+    unlink(doomedPath.c_str());
+    doomedPath.clear();
+    return true;
+  }
+  doomedPath.clear();
+  SyncFolder();
+  return true;
+}
+
+bool OutputFile::CommitInPlace() {
+  const bool copied = CopyInto(fd);
+  close(fd); // the staging file, which has no name: gone with its descriptor
+  fd = -1;
+  return copied;
+}
+
+bool OutputFile::CopyInto(int from) {
+  if (lseek(from, 0, SEEK_SET) != 0 || lseek(targetFd, 0, SEEK_SET) != 0) return false;
+  if (ftruncate(targetFd, 0) != 0) return false;
+  targetTouched = true;
+  const std::unique_ptr<char[]> block(new (std::nothrow) char[kCopyBlock]);
+  char fallback[4096];
+  char* buffer = block != nullptr ? block.get() : fallback;
+  const std::size_t size = block != nullptr ? kCopyBlock : sizeof fallback;
+  for (;;) {
+    const ssize_t got = read(from, buffer, size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;
+    if (!WriteAll(targetFd, buffer, static_cast<std::size_t>(got))) return false;
+  }
+  if (fsync(targetFd) != 0) return false;
+  const bool closed = close(targetFd) == 0;
+  targetFd = -1;
+  return closed;
+}
+
+void OutputFile::EmptyTarget() {
+  // A file written in place whose copy failed holds part of a script, or of the old one: it is
+  // emptied, so that nothing takes it for a whole script.
+  const int held = way == Way::Stream ? fd : targetFd;
+  if (held >= 0 && ftruncate(held, 0) == 0) return;
+  const int reopened = open(targetPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (reopened >= 0) close(reopened);
+}
+
+void OutputFile::SyncFolder() const {
+  // The rename is done and the whole, synced script is at the target whatever this gives: a
+  // failure only means the new name might not survive a crash, and nothing can be undone now, so
+  // it is not reported.
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  (void)fsync(dir);
+  close(dir);
+}
+
+void OutputFile::Discard() {
+  if (targetTouched) EmptyTarget();
+  if (fd >= 0) close(fd);
+  if (targetFd >= 0) close(targetFd);
+  if (!doomedPath.empty()) unlink(doomedPath.c_str());
+  Reset();
+}
+
+void OutputFile::Reset() {
+  way = Way::None;
+  fd = -1;
+  targetFd = -1;
+  unnamed = false;
+  targetExisted = false;
+  targetTouched = false;
+  doomedPath.clear();
+  targetPath.clear();
+  folder.clear();
 }
 
 bool OutputFile::Sink(void* context, const char* data, std::size_t size) {
-  const int out = static_cast<OutputFile*>(context)->fd;
-  while (size > 0) {
-    const ssize_t written = write(out, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
+  const auto* self = static_cast<const OutputFile*>(context);
+  if (!WriteAll(self->fd, data, size)) return false;
+  // A file that Commit will sync is sent to the disk while the rest is made, so that the sync
+  // waits for the last blocks only. A hint: where it is refused the sync does all the work.
+  if (self->way == Way::Replace) (void)sync_file_range(self->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   return true;
 }

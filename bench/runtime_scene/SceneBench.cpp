@@ -89,6 +89,60 @@ void BM_WorldTransformScattered(benchmark::State& state) {
 }
 BENCHMARK(BM_WorldTransformScattered)->Arg(1000000);
 
+// A keyed camera at the bottom of a chain of depth - 1 ancestors, each a step up and a little
+// turned; the ancestors stand still, or (moving) each has a position and a rotation key every
+// ten frames.
+struct DeepCamera {
+  DeepCamera(int depth, bool moving, int frames) {
+    runtime::Node* parent = nullptr;
+    for (int i = 1; i < depth; ++i) {
+      parent = scene.CreateNode(parent, "rig");
+      if (!moving) {
+        Matrix3 step = RotateZMatrix(0.001f);
+        step.SetTrans({0.0f, 1.0f, 0.0f});
+        parent->SetTransform(0, step);
+        continue;
+      }
+      auto* position = new runtime::SampledPositionController();
+      auto* rotation = new runtime::SampledRotationController();
+      for (int f = 0; f <= frames; f += 10) {
+        (void)position->AppendKey(f * kTicksPerFrame, {0.001f * f, 1.0f, 0.0f});
+        (void)rotation->AppendKey(f * kTicksPerFrame, Quat(RotateZMatrix(0.0001f * f)));
+      }
+      parent->Transform()->SetPositionController(position);
+      parent->Transform()->SetRotationController(rotation);
+    }
+    camera = scene.CreateNode(parent, "camera");
+    camera->AttachObject(new runtime::Camera(&scene));
+    auto* position = new runtime::TcbPositionController();
+    auto* rotation = new runtime::TcbRotationController();
+    FillPosition(*position, frames);
+    FillRotation(*rotation, frames);
+    camera->Transform()->SetPositionController(position);
+    camera->Transform()->SetRotationController(rotation);
+  }
+  runtime::Scene scene;
+  runtime::Node* camera = nullptr;
+};
+
+// One world transform per frame in order, as the export samples, for a camera below still
+// ancestors (the time per sample should not grow with the depth) or below moving ones.
+void BM_WorldTransformDeep(benchmark::State& state) {
+  constexpr int kFrames = 1000;
+  DeepCamera deep(static_cast<int>(state.range(0)), state.range(1) != 0, kFrames);
+  for (auto _ : state) {
+    for (int i = 0; i < kFrames; ++i) benchmark::DoNotOptimize(deep.camera->GetWorldTransform(i * kTicksPerFrame + 37));
+  }
+  state.SetItemsProcessed(state.iterations() * kFrames);
+}
+BENCHMARK(BM_WorldTransformDeep)
+    ->ArgNames({"depth", "moving"})
+    ->Args({1, 0})
+    ->Args({100, 0})
+    ->Args({10000, 0})
+    ->Args({100, 1})
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_SampledLinearPerFrame(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   runtime::SampledRotationController rotation(runtime::Interpolation::Linear);

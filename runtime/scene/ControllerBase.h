@@ -13,7 +13,8 @@ namespace runtime {
 /// The first evaluation after a change of the keys sorts them and builds what the track caches,
 /// so it mutates the controller; the evaluations after it only read, and may run on several
 /// threads at once while nothing changes the controller. Everything else is for one thread at a
-/// time.
+/// time. Every change of what Evaluate gives calls NoteSceneChange (WorldCache.h), which drops
+/// the world transforms that nodes cache.
 class ControllerBase : public Controller, public Holdable {
 public:
   ControllerBase() = default;
@@ -31,6 +32,9 @@ public:
   /// The span from the first to the last key; the empty interval without keys. Every flag gives
   /// the key span.
   Interval GetTimeRange(DWORD flags) override;
+  /// True when Evaluate gives the same value at every time. Only a controller that knows this of
+  /// itself says so; the default is false.
+  virtual bool IsConstant() { return false; }
 };
 
 /// A controller of values of type T with superclass Super.

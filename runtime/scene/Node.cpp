@@ -1,13 +1,16 @@
 #include "runtime/scene/Node.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
 
 #include "runtime/scene/ClassIds.h"
 #include "runtime/scene/Scene.h"
 
 namespace runtime {
 
-Node::Node(Scene* owner, bool isRoot) : scene(owner), root(isRoot) {}
+Node::Node(Scene* owner, bool isRoot) : scene(owner), root(isRoot), serial(NewNodeSerial()) {}
 
 Node::~Node() {
   LeaveHolder(this);
@@ -32,9 +35,63 @@ SceneObject* Node::EvaluateObject(TimeValue t) {
   return object;
 }
 
+namespace {
+
+/// The nodes of one evaluation, from the node up: a few in place, a long chain on the heap.
+class NodeChain {
+public:
+  void Push(Node* n) {
+    if (count < kInPlace) {
+      inPlace[count] = n;
+    } else {
+      spilled.push_back(n);
+    }
+    ++count;
+  }
+  std::size_t Size() const { return count; }
+  Node* operator[](std::size_t i) const { return i < kInPlace ? inPlace[i] : spilled[i - kInPlace]; }
+
+private:
+  static constexpr std::size_t kInPlace = 128;
+  std::array<Node*, kInPlace> inPlace; // only the first count are set
+  std::vector<Node*> spilled;
+  std::size_t count = 0;
+};
+
+} // namespace
+
 Matrix3 Node::GetWorldTransform(TimeValue t) {
-  Matrix3 world = LocalTransform(t);
-  for (Node* up = parent; up != nullptr && !up->root; up = up->parent) world = world * up->LocalTransform(t);
+  const std::uint64_t revision = SceneRevision();
+  RecentWorlds& recent = RecentWorlds::OfThisThread();
+  // Up to the nearest node whose world transform is known, or to the top.
+  NodeChain chain;
+  Matrix3 world;
+  bool known = false;
+  bool still = true; // the top of the scene never moves
+  for (Node* n = this; n != nullptr && !n->root; n = n->parent) {
+    if (n->stillWorld.Find(revision, world)) {
+      known = true;
+      break;
+    }
+    if (recent.Find(n->serial, revision, t, world)) {
+      known = true;
+      still = false;
+      break;
+    }
+    chain.Push(n);
+  }
+  // Then down again, each node's transform times its parent's, each kept on the way.
+  for (std::size_t i = chain.Size(); i-- > 0;) {
+    Node* n = chain[i];
+    const Matrix3 local = n->LocalTransform(t);
+    world = known || i + 1 < chain.Size() ? local * world : local;
+    still = still && n->LocalIsConstant();
+    if (still) {
+      n->stillWorld.Store(revision, world);
+    } else {
+      recent.Store(n->serial, revision, t, world);
+    }
+  }
   return world;
 }
 
@@ -81,6 +138,7 @@ int Node::SetTransformController(Controller* c) {
   typed->MoveTo(this, typed);
   if (scene != nullptr) typed->SetFaults(&scene->Faults());
   transform = typed;
+  NoteSceneChange();
   return 1;
 }
 
@@ -88,6 +146,7 @@ void Node::AddChild(Node* child) {
   child->MoveTo(this, child);
   child->parent = this;
   children.push_back(child);
+  NoteSceneChange();
 }
 
 void Node::Release(Animatable* child) {
@@ -98,6 +157,7 @@ void Node::Release(Animatable* child) {
     (*it)->parent = nullptr;
     children.erase(it);
   }
+  NoteSceneChange();
 }
 
 } // namespace runtime

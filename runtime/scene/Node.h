@@ -3,6 +3,7 @@
 // A node owns its object, its transform controller and its children (Ownership.h). It is also
 // the ImportNode of an import: before it joins a scene the importer owns it, and deleting it
 // then discards everything it holds.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "host/sdk/Scene.h"
 #include "runtime/scene/Ownership.h"
 #include "runtime/scene/TransformController.h"
+#include "runtime/scene/WorldCache.h"
 
 namespace runtime {
 
@@ -24,7 +26,10 @@ public:
   /// The attached object (hidden nodes too); there are no modifiers to evaluate.
   SceneObject* EvaluateObject(TimeValue t) override;
   const char* GetName() override { return name.c_str(); }
-  /// LocalTransform(t) times the parent's world transform.
+  /// LocalTransform(t) times the parent's world transform (computed in that order from the top
+  /// down, so that a kept transform of an ancestor gives the same bits as its evaluation). Costs
+  /// the nodes up to the nearest ancestor that never moves, or whose transform at t this thread
+  /// evaluated last (WorldCache.h); may run on several threads at once under the controllers' rule.
   Matrix3 GetWorldTransform(TimeValue t) override;
   Controller* GetTransformController() override { return transform; }
 
@@ -69,6 +74,8 @@ public:
   int SetTransformController(Controller* c);
   /// The transform controller's value at t; the identity without one.
   Matrix3 LocalTransform(TimeValue t);
+  /// True when LocalTransform gives the same at every time.
+  bool LocalIsConstant() const { return transform == nullptr || transform->IsConstant(); }
 
   void Release(Animatable* child) override;
 
@@ -86,6 +93,9 @@ private:
   SceneObject* object = nullptr;
   TransformController* transform = nullptr;
   std::vector<Node*> children;
+  /// Names this node in the per-thread RecentWorlds.
+  const std::uint64_t serial;
+  StillWorld stillWorld;
 };
 
 } // namespace runtime

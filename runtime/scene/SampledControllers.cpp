@@ -124,6 +124,7 @@ T SampledController<T, Super>::Evaluate(TimeValue t) {
 template <class T, SClass_ID Super>
 void SampledController<T, Super>::SetValue(TimeValue t, const T& value, bool makeKey) {
   if (!makeKey) {
+    NoteSceneChange();
     if (times.empty()) {
       constant = value;
       return;
@@ -134,6 +135,7 @@ void SampledController<T, Super>::SetValue(TimeValue t, const T& value, bool mak
     Offset::ApplyToTangents(outTangents, current, value);
     return;
   }
+  NoteSceneChange();
   const auto at = std::lower_bound(times.begin(), times.end(), t);
   const auto i = at - times.begin();
   if (at != times.end() && *at == t) {
@@ -171,6 +173,7 @@ Status SampledController<T, Super>::SetKeys(std::span<const TimeValue> keyTimes,
                          " values");
   }
   if (Status s = CheckTimes(keyTimes); !s) return s;
+  NoteSceneChange();
   times.assign(keyTimes.begin(), keyTimes.end());
   values = std::move(keyValues);
   inTangents.assign(Cubic() ? times.size() : 0, Zero<T>());
@@ -187,6 +190,7 @@ Status SampledController<T, Super>::SetCubicKeys(std::span<const TimeValue> keyT
                          " in-tangents and " + std::to_string(out.size()) + " out-tangents");
   }
   if (Status s = SetKeys(keyTimes, keyValues); !s) return s;
+  NoteSceneChange();
   inTangents.assign(in.begin(), in.end());
   outTangents.assign(out.begin(), out.end());
   return {};
@@ -204,6 +208,7 @@ Status SampledController<T, Super>::CheckAppend(TimeValue t) const {
 template <class T, SClass_ID Super>
 Status SampledController<T, Super>::AppendKey(TimeValue t, const T& value) {
   if (Status s = CheckAppend(t); !s) return s;
+  NoteSceneChange();
   times.push_back(t);
   values.push_back(value);
   if (Cubic()) {
@@ -218,6 +223,7 @@ Status SampledController<T, Super>::AppendCubicKey(TimeValue t, const T& inTange
                                                    const T& outTangent) {
   if (!Cubic()) return Error("tangents given for a track that is not CUBICSPLINE");
   if (Status s = CheckAppend(t); !s) return s;
+  NoteSceneChange();
   times.push_back(t);
   values.push_back(value);
   inTangents.push_back(inTangent);

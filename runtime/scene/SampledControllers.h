@@ -12,6 +12,7 @@
 
 #include "runtime/scene/ControllerBase.h"
 #include "runtime/scene/LargeTable.h"
+#include "runtime/scene/WorldCache.h"
 #include "runtime/util/Result.h"
 
 namespace runtime {
@@ -30,6 +31,8 @@ public:
   Class_ID GetClassId() override;
   int NumKeys() override { return static_cast<int>(times.size()); }
   TimeValue KeyTime(int i) override;
+  /// No key or one: the same value at every time.
+  bool IsConstant() override { return times.size() <= 1; }
   T Evaluate(TimeValue t) override;
   /// makeKey inserts (or replaces) a key at t; new cubic keys get zero tangents.
   void SetValue(TimeValue t, const T& value, bool makeKey) override;

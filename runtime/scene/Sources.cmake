@@ -7,6 +7,7 @@ target_sources(hostcore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Globals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImportContextImpl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Node.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NodePath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlainObject.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SampledControllers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Scene.cpp
@@ -14,7 +15,8 @@ target_sources(hostcore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TcbControllers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TcbSpline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TransformController.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/UniqueName.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/UniqueName.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WorldCache.cpp)
 # Long key tables build their caches on several threads (Ranges.h).
 find_package(Threads REQUIRED)
 target_link_libraries(hostcore PRIVATE Threads::Threads)

@@ -12,6 +12,7 @@
 #include "host/geometry/Quat.h"
 #include "runtime/scene/ControllerBase.h"
 #include "runtime/scene/LargeTable.h"
+#include "runtime/scene/WorldCache.h"
 
 namespace runtime {
 
@@ -99,8 +100,13 @@ protected:
   bool Prepare();
   /// Index of the key at time t after making one there (a zero key when there was none).
   int KeyIndexAt(TimeValue t);
-  /// Called after every change of the key table.
-  virtual void KeysChanged() {}
+  /// Called after every change of the key table or the constant.
+  void KeysChanged() {
+    NoteSceneChange();
+    DropCaches();
+  }
+  /// Forgets what the track derived from its keys.
+  virtual void DropCaches() {}
 
   LargeTable<Key> keys;
   TcbParamTable params;
@@ -117,6 +123,8 @@ public:
   explicit TcbFloatController(float constantValue = 0.0f) : TcbController(constantValue) {}
   float Evaluate(TimeValue t) override;
   void SetValue(TimeValue t, const float& value, bool makeKey) override;
+  /// No key or one: the same value at every time.
+  bool IsConstant() override { return keys.size() <= 1; }
 };
 
 /// TCB position track.
@@ -125,6 +133,8 @@ public:
   explicit TcbPositionController(const Point3& constantValue = {}) : TcbController(constantValue) {}
   Point3 Evaluate(TimeValue t) override;
   void SetValue(TimeValue t, const Point3& value, bool makeKey) override;
+  /// No key or one: the same value at every time.
+  bool IsConstant() override { return keys.size() <= 1; }
 };
 
 /// TCB rotation track. Keys are RELATIVE: key i's AngAxis is the rotation that follows key
@@ -141,6 +151,8 @@ public:
   void SetValue(TimeValue t, const Quat& value, bool makeKey) override;
   /// The accumulated (absolute) orientation at key i, in time order; identity out of range.
   Quat AbsoluteKey(int i);
+  /// No key or one: the same value at every time.
+  bool IsConstant() override { return keys.size() <= 1; }
 
 private:
   struct Span {
@@ -148,7 +160,7 @@ private:
     Quat out;   // inner control point leaving the key
     Quat in;    // inner control point arriving at the key
   };
-  void KeysChanged() override { cacheValid = false; }
+  void DropCaches() override { cacheValid = false; }
   void BuildCache();
   LargeTable<Span> cache;
   bool cacheValid = false;

@@ -1,6 +1,7 @@
 #include "runtime/scene/TransformController.h"
 
 #include "runtime/scene/SampledControllers.h"
+#include "runtime/scene/WorldCache.h"
 
 namespace runtime {
 
@@ -40,6 +41,7 @@ int TransformController::Install(Typed*& slot, Controller* c) {
   Discard(slot);
   typed->MoveTo(this, typed);
   slot = typed;
+  NoteSceneChange();
   return 1;
 }
 
@@ -51,6 +53,12 @@ void TransformController::Release(Animatable* child) {
   if (child == position) position = nullptr;
   if (child == rotation) rotation = nullptr;
   if (child == scale) scale = nullptr;
+  NoteSceneChange();
+}
+
+bool TransformController::IsConstant() {
+  return (position == nullptr || position->IsConstant()) && (rotation == nullptr || rotation->IsConstant()) &&
+         (scale == nullptr || scale->IsConstant());
 }
 
 Matrix3 TransformController::Evaluate(TimeValue t) {

@@ -41,6 +41,8 @@ public:
 
   /// The local transform at t.
   Matrix3 Evaluate(TimeValue t);
+  /// Every sub-controller missing or constant.
+  bool IsConstant() override;
   /// Sets the transform at t through the sub-controllers (see TypedController::SetValue). The
   /// matrix is split into translation, rotation and per-axis scale; shear is lost, and a
   /// mirroring matrix gives a negative x scale.

@@ -1,8 +1,15 @@
 // The module's export with each of its output calls failing in turn: the first write, the second,
-// ..., the final flush of the buffer, the close and the rename onto the target, until a run with
-// no fault left succeeds. A failed export reports "Error writing to output file!", gives 0, keeps
-// the previous file byte for byte and leaves no temporary file beside it.
+// ..., the final flush of the buffer, the sync, the link of the unnamed file, the close and the
+// rename onto the target, until a run with no fault left succeeds; over a previous script, to a
+// new file, on a file system that keeps no unnamed files, and into a script with a second name
+// (written in place). A failed export reports "Error writing to output file!", gives 0 and leaves
+// no temporary file; a replaced script stays byte for byte, a script written in place holds its
+// old content or nothing, never part of a script. A failing sync of the folder after the rename,
+// or close of the staging file after the copy, is no failure: the whole script is in place then.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <optional>
@@ -33,6 +40,10 @@ struct ExportCase {
   int lastFrame;
   /// Whether a previous script is at the target.
   bool previous;
+  /// The file system keeps no unnamed files: named temporary files instead.
+  bool unnamedRefused = false;
+  /// The previous script has a second name, other.scr: it is written in place.
+  bool hardLinked = false;
 };
 
 void PrintTo(const ExportCase& c, std::ostream* out) { *out << c.name; }
@@ -42,11 +53,18 @@ protected:
   void SetUp() override {
     ExportTest::SetUp();
     if (HasFatalFailure()) return;
-    const int lastFrame = GetParam().lastFrame;
+    const ExportCase& c = GetParam();
+    const int lastFrame = c.lastFrame;
     AddMovingCamera("Camera01", {{0, -2500.0f}, {lastFrame * kTicksPerFrame, 2500.0f}});
     ASSERT_TRUE(scene.SetAnimRange(Interval(0, lastFrame * kTicksPerFrame)).ok());
     target = {folder, PathOf("flight.scr"), std::nullopt};
-    if (GetParam().previous) target.previous = kPreviousScript;
+    if (c.previous) target.previous = kPreviousScript;
+    faultseam::RefuseUnnamedFiles(c.unnamedRefused);
+    target.Prepare();
+    // Prepare rewrites the previous script in place, so the second name stays from run to run.
+    if (c.hardLinked) {
+      ASSERT_EQ(link(target.path.c_str(), PathOf("other.scr").c_str()), 0);
+    }
 
     ArmedScope seam(folder, Fault::Fail, 0);
     const ExportOutcome outcome = Run();
@@ -54,15 +72,42 @@ protected:
     ASSERT_EQ(outcome.result, 1);
     ASSERT_TRUE(outcome.boxes.empty());
     reference = ReadFile(target.path).value_or("");
-    ASSERT_EQ(std::remove(target.path.c_str()), 0);
-    // The seam must see the module's calls, or the sweep below proves nothing.
-    ASSERT_GE(clean.Count(Call::Write), 2u);
-    ASSERT_EQ(clean.Count(Call::Close), 1u);
-    ASSERT_EQ(clean.Count(Call::Rename), 1u);
+    // The seam must see the module's calls on the way the case takes, or the sweep proves nothing.
+    const bool unnamed = !c.unnamedRefused;
+    ASSERT_GE(clean.Count(Call::Write), c.hardLinked ? 4u : 2u);
+    ASSERT_EQ(clean.Count(Call::Sync), 1u);
+    if (c.hardLinked) {
+      ASSERT_EQ(clean.Count(Call::Truncate), 1u);
+      ASSERT_EQ(clean.Count(Call::Close), 2u); // the file, and the staging file beside it
+      ASSERT_EQ(clean.Count(Call::Rename) + clean.Count(Call::Link) + clean.Count(Call::FolderSync), 0u);
+    } else {
+      ASSERT_EQ(clean.Count(Call::Close), 1u);
+      ASSERT_EQ(clean.Count(Call::Link), unnamed ? 1u : 0u);
+      ASSERT_EQ(clean.Count(Call::Rename), unnamed && !c.previous ? 0u : 1u);
+      ASSERT_EQ(clean.Count(Call::FolderSync), 1u);
+    }
+  }
+
+  void TearDown() override {
+    faultseam::RefuseUnnamedFiles(false);
+    ExportTest::TearDown();
   }
 
   ExportOutcome Run() {
     return Export(target.path, DialogChoices{.useCameraKeys = false, .writeVersion4 = GetParam().version4});
+  }
+
+  /// A failing sync of the folder after the rename, or close of the staging file after the copy
+  /// (the last call of an export in place), comes when the whole script is in place.
+  bool FaultChangesNothing(const Trace& run) const {
+    const Call call = run.calls[*run.faulted];
+    if (call == Call::FolderSync) return true;
+    return GetParam().hardLinked && call == Call::Close && *run.faulted + 1 == clean.calls.size();
+  }
+
+  std::vector<std::string> Names() const {
+    if (GetParam().hardLinked) return {"flight.scr", "other.scr"};
+    return {"flight.scr"};
   }
 
   /// Expects a run that ended well: result 1, no message, the whole script and nothing else new.
@@ -70,7 +115,16 @@ protected:
     EXPECT_EQ(outcome.result, 1);
     EXPECT_TRUE(outcome.boxes.empty());
     EXPECT_TRUE(faultsweep::SameBytes(ReadFile(target.path), reference));
-    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"flight.scr"});
+    EXPECT_EQ(FolderEntries(folder), Names());
+    if (GetParam().hardLinked) ExpectOneFileUnderBothNames();
+  }
+
+  void ExpectOneFileUnderBothNames() {
+    struct stat a{}, b{};
+    ASSERT_EQ(stat(target.path.c_str(), &a), 0);
+    ASSERT_EQ(stat(PathOf("other.scr").c_str(), &b), 0);
+    EXPECT_EQ(a.st_ino, b.st_ino);
+    EXPECT_EQ(a.st_nlink, 2u);
   }
 
   faultsweep::Target target;
@@ -79,10 +133,11 @@ protected:
 };
 
 TEST_P(ExportSweep, EveryFailingCallKeepsThePreviousFile) {
+  int keptOld = 0, emptied = 0;
   const std::size_t faulted = faultsweep::SweepCalls(
       target, Fault::Fail, clean, [this] { return Run(); },
-      [this](const ExportOutcome& outcome, const Trace& run, const std::vector<std::string>& before) {
-        if (!run.faulted) {
+      [&](const ExportOutcome& outcome, const Trace& run, const std::vector<std::string>& before) {
+        if (!run.faulted || FaultChangesNothing(run)) {
           ExpectWholeScript(outcome);
           return;
         }
@@ -90,10 +145,22 @@ TEST_P(ExportSweep, EveryFailingCallKeepsThePreviousFile) {
         EXPECT_EQ(outcome.result, 0);
         ExpectSingleMessage(outcome, kWriteError);
         EXPECT_TRUE(outcome.asserts.empty());
-        target.ExpectUntouched();
         EXPECT_EQ(FolderEntries(folder), before) << "a temporary file was left behind";
+        if (!GetParam().hardLinked) {
+          target.ExpectUntouched();
+          return;
+        }
+        // Written in place: the old script while the copy had not begun, nothing once it had.
+        const std::string now = ReadFile(target.path).value_or("unreadable");
+        EXPECT_TRUE(now == kPreviousScript || now.empty()) << now.size() << " bytes left";
+        (now.empty() ? emptied : keptOld) += 1;
+        ExpectOneFileUnderBothNames();
       });
   EXPECT_EQ(faulted, clean.calls.size()) << "every call of the clean run failed once";
+  if (GetParam().hardLinked) {
+    EXPECT_GT(keptOld, 0) << "a failure while the script was staged keeps the old one";
+    EXPECT_GT(emptied, 0) << "a failure in the copy leaves the file empty";
+  }
 }
 
 // A write that takes only part of the bytes, or none because a signal came, is no failure: the
@@ -114,11 +181,16 @@ TEST_P(ExportSweep, ShortAndInterruptedWritesStillGiveTheWholeScript) {
 }
 
 // Three blocks of 4.0 lines (66 bytes each) or classic frames (about 150 bytes each).
-INSTANTIATE_TEST_SUITE_P(Dialects, ExportSweep,
-                         ::testing::Values(ExportCase{"Version4OverAPreviousScript", true, 40000, true},
-                                           ExportCase{"ClassicOverAPreviousScript", false, 20000, true},
-                                           ExportCase{"Version4ToANewFile", true, 40000, false}),
-                         [](const ::testing::TestParamInfo<ExportCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Dialects, ExportSweep,
+    ::testing::Values(ExportCase{"Version4OverAPreviousScript", true, 40000, true},
+                      ExportCase{"ClassicOverAPreviousScript", false, 20000, true},
+                      ExportCase{"Version4ToANewFile", true, 40000, false},
+                      ExportCase{"Version4OverAPreviousScriptNamedTemporary", true, 40000, true, true},
+                      ExportCase{"Version4ToANewFileNamedTemporary", true, 40000, false, true},
+                      ExportCase{"Version4IntoAHardLinkedScript", true, 40000, true, false, true},
+                      ExportCase{"Version4IntoAHardLinkedScriptNamedStaging", true, 40000, true, true, true}),
+    [](const ::testing::TestParamInfo<ExportCase>& info) { return info.param.name; });
 
 } // namespace
 } // namespace exporttest

@@ -1,6 +1,7 @@
 #include "tests/fault_sweep/FaultSeam.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,7 @@ struct State {
 // Constant-initialised, so that a call made before or after the test's own statics live (the
 // sanitizers' start-up, exit handlers) only forwards.
 bool armed = false;
+bool refuseUnnamed = false;
 // Set while the seam itself runs: the allocations and look-ups it makes are never counted.
 thread_local bool busy = false;
 
@@ -50,13 +52,20 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 
 // Whatever the descriptor refers to now: the path it was opened by, or its new name after a
 // rename, with " (deleted)" after an unlink; all stay inside the folder.
-bool WatchedDescriptor(int fd) {
+std::string DescriptorPath(int fd) {
   char link[32];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   char target[PATH_MAX];
   const ssize_t length = readlink(link, target, sizeof target - 1);
-  if (length <= 0) return false;
-  return StartsWith(std::string(target, static_cast<std::size_t>(length)), Seam().canonical);
+  return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
+}
+
+bool WatchedDescriptor(int fd) { return StartsWith(DescriptorPath(fd), Seam().canonical); }
+
+// A descriptor of the watched folder itself.
+bool FolderDescriptor(int fd) {
+  const std::string path = DescriptorPath(fd);
+  return !path.empty() && path + "/" == Seam().canonical;
 }
 
 bool WatchedStream(std::FILE* stream) { return stream != nullptr && WatchedDescriptor(fileno(stream)); }
@@ -99,6 +108,18 @@ void MarkFailed(std::FILE* stream) {
   errno = ENOSPC;
 }
 
+// Forwards with the mode when the flags ask for one; refuses unnamed files while told to.
+template <class Open>
+int OpenThrough(Open next, const char* path, int flags, va_list arguments) {
+  const bool needsMode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+  const mode_t mode = needsMode ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+  if (refuseUnnamed && (flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return next(path, flags, mode);
+}
+
 } // namespace
 
 const char* NameOf(Call call) {
@@ -110,6 +131,9 @@ const char* NameOf(Call call) {
   case Call::Close: return "close";
   case Call::Sync: return "fsync";
   case Call::Rename: return "rename";
+  case Call::Link: return "linkat";
+  case Call::Truncate: return "ftruncate";
+  case Call::FolderSync: return "fsync of the folder";
   }
   return "?";
 }
@@ -133,6 +157,8 @@ void Arm(const std::string& folder, Fault fault, std::size_t nth) {
   busy = false;
   armed = true;
 }
+
+void RefuseUnnamedFiles(bool refuse) { refuseUnnamed = refuse; }
 
 Trace Disarm() {
   armed = false;
@@ -174,11 +200,48 @@ int close(int fd) {
 
 int fsync(int fd) {
   static const auto next = faultseam::Next<int (*)(int)>("fsync");
-  if (Picked(Call::Sync, [&] { return faultseam::WatchedDescriptor(fd); })) {
+  if (Picked(Call::Sync, [&] { return faultseam::WatchedDescriptor(fd); }) ||
+      Picked(Call::FolderSync, [&] { return faultseam::FolderDescriptor(fd); })) {
     errno = ENOSPC;
     return -1;
   }
   return next(fd);
+}
+
+int ftruncate(int fd, off_t length) noexcept {
+  static const auto next = faultseam::Next<int (*)(int, off_t)>("ftruncate");
+  if (Picked(Call::Truncate, [&] { return faultseam::WatchedDescriptor(fd); })) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return next(fd, length);
+}
+
+int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) noexcept {
+  static const auto next = faultseam::Next<int (*)(int, const char*, int, const char*, int)>("linkat");
+  if (Picked(Call::Link, [&] { return faultseam::WatchedPath(to); })) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return next(fromFolder, from, toFolder, to, flags);
+}
+
+int open(const char* path, int flags, ...) {
+  static const auto next = faultseam::Next<int (*)(const char*, int, ...)>("open");
+  va_list arguments;
+  va_start(arguments, flags);
+  const int result = faultseam::OpenThrough(next, path, flags, arguments);
+  va_end(arguments);
+  return result;
+}
+
+int open64(const char* path, int flags, ...) {
+  static const auto next = faultseam::Next<int (*)(const char*, int, ...)>("open64");
+  va_list arguments;
+  va_start(arguments, flags);
+  const int result = faultseam::OpenThrough(next, path, flags, arguments);
+  va_end(arguments);
+  return result;
 }
 
 int rename(const char* from, const char* to) noexcept {

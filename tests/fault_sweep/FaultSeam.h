@@ -1,12 +1,12 @@
 #pragma once
 // A test-only stand-in for the C library's output calls. The test program defines write, close,
-// fsync, rename and the stdio output calls itself and exports them, so that its own code, the
-// static libraries linked into it and the module it loads all reach these definitions first;
-// each forwards to the next definition (the C library's, or a sanitizer's interceptor) unless
-// the seam is armed and the call is the one picked to go wrong.
+// fsync, rename, linkat, ftruncate, open and the stdio output calls itself and exports them, so
+// that its own code, the static libraries linked into it and the module it loads all reach these
+// definitions first; each forwards to the next definition (the C library's, or a sanitizer's
+// interceptor) unless the seam is armed and the call is the one picked to go wrong.
 //
-// Only calls on files inside the watched folder are counted, so the test framework's own output
-// and files read from elsewhere never shift the count.
+// Only calls on files inside the watched folder are counted (and the sync of the folder itself),
+// so the test framework's own output and files read from elsewhere never shift the count.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -15,7 +15,7 @@
 namespace faultseam {
 
 /// The calls the seam counts, by the C function the code called.
-enum class Call { Write, StreamWrite, StreamFlush, StreamClose, Close, Sync, Rename };
+enum class Call { Write, StreamWrite, StreamFlush, StreamClose, Close, Sync, Rename, Link, Truncate, FolderSync };
 
 const char* NameOf(Call call);
 
@@ -45,6 +45,10 @@ struct Trace {
 void Arm(const std::string& folder, Fault fault, std::size_t nth);
 /// Stops counting and returns what was seen since Arm.
 Trace Disarm();
+
+/// While set, opening an unnamed file (O_TMPFILE) fails with EOPNOTSUPP, as on a file system that
+/// keeps no such files; armed or not.
+void RefuseUnnamedFiles(bool refuse);
 
 /// Disarms on the way out of a scope, so that a failed assertion cannot leave the seam armed.
 class ArmedScope {

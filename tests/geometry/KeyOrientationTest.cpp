@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +204,71 @@ TEST(RelativeRotationKeysTest, SmallTurnsAddUpOverLongRuns) {
     }
     EXPECT_LE(worstView, 0.1);
     EXPECT_LE(worstUp, 0.1);
+  }
+}
+
+// A script line as the 4.0 writer prints it (two decimals), read back as a record.
+CameraKeyRecord PrintedRecord(int lineNumber, const double fields[6]) {
+  double read[6];
+  for (int i = 0; i < 6; ++i) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%10.2lf", fields[i]);
+    read[i] = std::strtod(text, nullptr);
+  }
+  return MakeCameraKeyRecord(lineNumber, read);
+}
+
+// Scripts whose every line is a fresh orientation, and flights of small turns cut now and then
+// by a jump to a fresh orientation or a flip of the camera (bank reversed). Far from the origin
+// the record's view and up directions are a little off perpendicular, so that an up direction
+// needing close to a half turn after the view step is where an axis from the cross product of the
+// nearly opposite up directions tilts off the view and the half turn swings the view away.
+TEST(RelativeRotationKeysTest, EveryKeyOfCutsAndFlipsReachesViewAndUp) {
+  struct Script {
+    const char* label;
+    int lines;
+    double cutEvery; // 1: every line is a cut
+  };
+  const Script scripts[] = {{"random", 3000, 1.0}, {"cuts", 20000, 50.0}};
+  for (const Script& script : scripts) {
+    SCOPED_TRACE(script.label);
+    std::mt19937 rng(9001);
+    std::uniform_real_distribution<double> place(-9000.0, 9000.0), angle(-3.14159, 3.14159);
+    std::uniform_real_distribution<double> step(-0.02, 0.02), unit(0.0, 1.0);
+    double fields[6] = {place(rng), place(rng), place(rng), angle(rng), angle(rng), angle(rng)};
+    RelativeRotationKeys keys;
+    ReachedOrientation reached;
+    KeyDirections previous{kRestView, kRestUp};
+    double worstKeyView = 0.0, worstKeyUp = 0.0, worstReached = 0.0;
+    for (int line = 1; line <= script.lines; ++line) {
+      const double draw = unit(rng);
+      if (draw < 1.0 / script.cutEvery) {
+        for (double& f : fields) f = place(rng);
+        for (int i = 3; i < 6; ++i) fields[i] = angle(rng);
+      } else if (draw < 2.0 / script.cutEvery) {
+        fields[3] += 3.14159; // the camera flips over its line of sight
+      } else {
+        for (int i = 3; i < 6; ++i) fields[i] += step(rng);
+      }
+      const CameraKeyRecord r = PrintedRecord(line, fields);
+      const KeyDirections record = DirectionsOf(r);
+      // One key alone, from the previous record's directions.
+      const Matrix3 m = OrientFromPrevious(record, previous);
+      worstKeyView = std::max(worstKeyView, AngleDegrees(previous.view * m, record.view));
+      worstKeyUp = std::max(worstKeyUp, AngleDegrees(Normalize(previous.up * m), record.up));
+      // The keys accumulated as the rotation track does.
+      reached.Apply(keys.Next(record));
+      worstReached = std::max({worstReached, AngleDegrees(reached.View(), record.view),
+                               AngleDegrees(reached.Up(), record.up)});
+      previous = record;
+    }
+    // A single key leaves undone a view turn below the tolerance, and the up direction turns
+    // with the view: its bound adds what the records' directions stand off perpendicular.
+    EXPECT_LE(worstKeyView, 0.0812);
+    EXPECT_LE(worstKeyUp, 0.1);
+    EXPECT_LE(worstReached, 0.1);
+    std::printf("%s: worst single key view %.4f up %.4f, worst accumulated %.4f degrees\n", script.label,
+                worstKeyView, worstKeyUp, worstReached);
   }
 }
 

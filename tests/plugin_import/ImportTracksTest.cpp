@@ -1,9 +1,11 @@
 // The imported camera's tracks: keys per record, the sub-controllers that receive them, what the
 // runtime evaluates from them, and the host failures that make the import give up.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -126,14 +128,22 @@ protected:
   /// position, written with the exporter's layout.
   template <class Angles>
   std::string WriteFlight(const std::string& name, int lines, Angles angles) {
+    return WriteLines(name, lines, [&](int i) {
+      const auto [bank, heading, pitch] = angles(i);
+      return std::array<double, 6>{10.0, -20.0, 100.0, bank, heading, pitch};
+    });
+  }
+  /// A script of lines data lines, line i of the six fields fields(i).
+  template <class Fields>
+  std::string WriteLines(const std::string& name, int lines, Fields fields) {
     const std::string path = folder + "/" + name;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     EXPECT_NE(file, nullptr);
     if (file == nullptr) return path;
     std::fputs("Vista Script File\n", file);
     for (int i = 0; i < lines; ++i) {
-      const auto [bank, heading, pitch] = angles(i);
-      std::fprintf(file, "%10.2lf,%10.2lf,%10.2lf,%10.2lf,%10.2lf,%10.2lf\n", 10.0, -20.0, 100.0, bank, heading, pitch);
+      const std::array<double, 6> f = fields(i);
+      std::fprintf(file, "%10.2lf,%10.2lf,%10.2lf,%10.2lf,%10.2lf,%10.2lf\n", f[0], f[1], f[2], f[3], f[4], f[5]);
     }
     std::fclose(file);
     return path;
@@ -172,6 +182,37 @@ TEST_F(LongFlightTest, VariedFlightKeepsViewAndUp) {
     return std::tuple{0.3 * std::sin(7.0 * s), std::fmod(s, 6.28) - 3.14, 1.5 * std::cos(5.0 * s)};
   });
   EXPECT_LT(WorstDeviation(path), 0.75);
+}
+
+// Every line a fresh orientation far from the origin, and a flight of small turns cut now and then
+// by a fresh orientation or a flip over the line of sight: where the up direction needs close to
+// a half turn after the view step, the camera must still show each line's view and up.
+TEST_F(LongFlightTest, CutsAndFlipsKeepEveryKeyOnItsLine) {
+  struct Script {
+    const char* name;
+    int lines;
+    double cutEvery; // 1: every line is a cut
+  };
+  for (const Script& script : {Script{"random.scr", 3000, 1.0}, Script{"cuts.scr", 20000, 50.0}}) {
+    SCOPED_TRACE(script.name);
+    std::mt19937 rng(4711);
+    std::uniform_real_distribution<double> place(-9000.0, 9000.0), angle(-3.14159, 3.14159);
+    std::uniform_real_distribution<double> step(-0.02, 0.02), unit(0.0, 1.0);
+    std::array<double, 6> f{place(rng), place(rng), place(rng), angle(rng), angle(rng), angle(rng)};
+    const std::string path = WriteLines(script.name, script.lines, [&](int) {
+      const double draw = unit(rng);
+      if (draw < 1.0 / script.cutEvery) {
+        f = {place(rng), place(rng), place(rng), angle(rng), angle(rng), angle(rng)};
+      } else if (draw < 2.0 / script.cutEvery) {
+        f[3] += 3.14159;
+      } else {
+        for (int i = 3; i < 6; ++i) f[i] += step(rng);
+      }
+      return f;
+    });
+    EXPECT_LT(WorstDeviation(path), 0.1);
+    for (runtime::Node* n : Nodes()) n->DeleteThis(); // the next import starts from an empty scene
+  }
 }
 
 /// Prepares the node that the import makes with keyed sub-controllers of the test's choice.
