@@ -22,6 +22,7 @@ public:
   OperatorScope& operator=(const OperatorScope&) = delete;
 
   const runtime::ui::ScriptedOperator& Operator() const { return op; }
+  const ConsoleSink& Sink() const { return sink; }
 
 private:
   runtime::ui::ScriptedOperator op;

@@ -36,7 +36,7 @@ std::vector<TimeValue> KeyTimes(runtime::Node& node) {
 
 } // namespace
 
-Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect, const WorldAxes& axes) {
+Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect, const WorldAxes& axes, FrameRate rate) {
   const std::vector<TimeValue> ticks = KeyTimes(node);
   SceneObject* object = node.EvaluateObject(ticks.front());
   if (!object || object->GetSuperClassId() != CAMERA_CLASS_ID) {
@@ -61,7 +61,7 @@ Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect, const W
   runtime::ForEachRange(static_cast<int>(n), [&](int begin, int end) {
     for (std::size_t k = static_cast<std::size_t>(begin); k < static_cast<std::size_t>(end); ++k) {
       const Matrix3 world = node.GetWorldTransform(ticks[k]);
-      out.times[k] = static_cast<float>(static_cast<double>(ticks[k]) / kTicksPerSecond);
+      out.times[k] = static_cast<float>(rate.SecondsAtTick(ticks[k]));
       axes.PointFromHost(world.GetTrans(), &out.translations[3 * k]);
       axes.RotationFromHost(Quat(world), &out.rotations[4 * k]);
     }

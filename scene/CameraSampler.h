@@ -2,6 +2,7 @@
 // Reading an animated camera back out of the host runtime's scene, for a writer.
 #include "runtime/util/Result.h"
 #include "scene/Axes.h"
+#include "scene/FrameRate.h"
 #include "scene/SceneDescription.h"
 
 namespace runtime {
@@ -19,9 +20,12 @@ using runtime::Status;
 /// transform as the runtime evaluates it there, in the writer's world axes; quaternions kept in one
 /// hemisphere so that LINEAR interpolation takes the short way. The field of view and target
 /// distance are the camera's at the first key; yfov follows from the horizontal field of view
-/// and aspect. An Error when the node shows no camera. A long flight is evaluated on several
-/// threads at once (see ControllerBase): nothing may change the node's tracks meanwhile.
-Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect, const WorldAxes& axes);
+/// and aspect. Key times are the file's seconds at rate: host ticks / 4800 for a whole rate, and
+/// for a conformed one (30000/1001) frame k at k * 1001/30000 s. An Error when the node shows no
+/// camera. A long flight is evaluated on several threads at once (see ControllerBase): nothing
+/// may change the node's tracks meanwhile.
+Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect, const WorldAxes& axes,
+                                     FrameRate rate = FrameRate());
 
 /// The first key whose time, position or rotation is not finite, or -1.
 long long FirstNonFiniteKey(const CameraAnimation& camera);
