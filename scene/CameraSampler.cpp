@@ -10,6 +10,7 @@
 #include "runtime/scene/ControllerBase.h"
 #include "runtime/scene/Node.h"
 #include "runtime/scene/Ranges.h"
+#include "runtime/scene/Scene.h"
 
 namespace scene {
 namespace {
@@ -36,7 +37,8 @@ std::vector<TimeValue> KeyTimes(runtime::Node& node) {
 
 } // namespace
 
-Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect, const WorldAxes& axes, FrameRate rate) {
+Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect, const WorldAxes& axes,
+                                     std::optional<FrameRate> wanted) {
   const std::vector<TimeValue> ticks = KeyTimes(node);
   SceneObject* object = node.EvaluateObject(ticks.front());
   if (!object || object->GetSuperClassId() != CAMERA_CLASS_ID) {
@@ -47,6 +49,9 @@ Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect, const W
   CameraAnimation out;
   out.name = node.Name();
   out.aspectRatio = aspect;
+  const runtime::Scene* scene = node.GetScene();
+  const FrameRate rate = wanted ? *wanted : FrameRate(scene ? scene->FrameRate() : kDefaultRate);
+  out.framesPerSecond = rate;
   out.yfov = VerticalFov(camera->GetFov(ticks.front()), aspect);
   out.targetDistance = camera->GetTargetDistance(ticks.front());
   const std::size_t n = ticks.size();

@@ -102,6 +102,9 @@ struct CameraAnimation {
   double yfov = 0.0;          ///< vertical field of view, radians
   double aspectRatio = 4.0 / 3.0;
   float targetDistance = kDefaultTargetDistance;
+  /// The rate of the scene the camera was sampled in, for writers that count frames: times * rate
+  /// (PerSecond) are the frame numbers, for conformed rates (29.97) too.
+  FrameRate framesPerSecond;
   std::vector<float> times;         ///< seconds, strictly increasing
   std::vector<float> translations;  ///< x, y, z per key
   std::vector<float> rotations;     ///< x, y, z, w per key (unit quaternions)
