@@ -22,7 +22,7 @@ constexpr const char* kExportExamples = R"(
 Examples:
   tolvarin export examples/terrain.gltf flight.scr --camera FlightCam
   tolvarin export examples/terrain.gltf still.scr --camera Tower/TowerCam --frames 0:48 --classic
-  tolvarin export examples/terrain.gltf plain.scr --camera #2 --frames 0:300 --classic --no-focal-length
+  tolvarin export examples/terrain.gltf plain.scr --camera=#2 --frames 0:300 --classic --no-focal-length
   tolvarin export examples/terrain.gltf flight.scr --animation Flight --fps 48
   tolvarin export examples/terrain.gltf ntsc.scr --fps 29.97
   tolvarin export examples/terrain.gltf tower.scr --camera TowerCam --frames 0:0 --aspect 16:9 --classic
