@@ -79,7 +79,17 @@ Result<std::unique_ptr<OutputRelay>> OutputRelay::Start() {
   // blocks and Finish can always end the copy by opening and closing the other end.
   relay->readEnd = ::open(relay->fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (relay->readEnd < 0) return Error{std::string("cannot open the pipe for standard output: ") + std::strerror(errno)};
-  relay->copier = std::thread([r = relay.get()] { r->Copy(); });
+  relay->copier = std::thread([r = relay.get()] {
+    // Nothing may leave the thread: an exception there would end the process.
+    try {
+      r->Copy();
+    } catch (const std::exception& e) {
+      r->failure = std::string("cannot pass the script on to standard output: ") + e.what();
+      // With no reader left, the writer's next write fails instead of waiting for one.
+      ::close(r->readEnd);
+      r->readEnd = -1;
+    }
+  });
   return relay;
 }
 
