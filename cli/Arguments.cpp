@@ -2,10 +2,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 
+#include "cli/Text.h"
 #include "formats/SceneFormats.h"
 #include "scene/FrameRate.h"
 
@@ -13,27 +16,45 @@ namespace cli {
 namespace {
 
 // Every command and option appears in an example; the tests run each example line on the
-// bundled examples, so keep them working from the repository's top folder.
+// bundled examples, so keep them working from the repository's top folder and free of shell
+// syntax (the README shows pipes and redirections, and its test runs them through a shell).
 constexpr const char* kExportExamples = R"(
 Examples:
   tolvarin export examples/terrain.gltf flight.scr --camera FlightCam
-  tolvarin export examples/terrain.gltf still.scr --camera TowerCam --frames 0:48 --classic
-  tolvarin export examples/terrain.gltf plain.scr --camera TowerCam --frames 0:48 --classic --no-focal-length
+  tolvarin export examples/terrain.gltf still.scr --camera Tower/TowerCam --frames 0:48 --classic
+  tolvarin export examples/terrain.gltf plain.scr --camera=#2 --frames 0:300 --classic --no-focal-length
   tolvarin export examples/terrain.gltf flight.scr --animation Flight --fps 48
-  tolvarin export examples/terrain.gltf tower.scr --camera TowerCam --frames 0:0 --aspect 16:9
-  tolvarin export examples/terrain.gltf tower.scr --camera TowerCam --frames 0:48 --dialog)";
+  tolvarin export examples/terrain.gltf ntsc.scr --fps 29.97
+  tolvarin export examples/terrain.gltf tower.scr --camera TowerCam --frames 0:0 --aspect 16:9 --classic
+  tolvarin export examples/terrain.gltf -
+  tolvarin export examples/terrain.gltf tower.scr --camera TowerCam --frames 0:48 --dialog
+
+A camera without keys of its own needs --frames; --frames may reach past the scene's animation
+range, which is widened to cover it.
+)";
 
 constexpr const char* kImportExamples = R"(
 Examples:
   tolvarin import examples/flight.scr -o flight.glb --name Flight
   tolvarin import examples/flight.scr -o scene.gltf --scene examples/terrain.gltf --aspect 16:9
   tolvarin import examples/flight.scr --output flight25.gltf --fps 25
-  tolvarin import examples/flight.scr -o flight.glb --name Flight --dialog)";
+  tolvarin import examples/flight.scr -o ntsc.glb --fps 30000/1001
+  tolvarin import examples/flight.scr -o - --format glb
+  tolvarin import examples/flight.scr -o flight.glb --name Flight --dialog
+)";
 
 constexpr const char* kCamerasExamples = R"(
 Examples:
   tolvarin cameras examples/terrain.gltf
-  tolvarin cameras examples/terrain.gltf --animation Flight --fps 24 --aspect 16:9)";
+  tolvarin cameras examples/terrain.gltf --json
+  tolvarin cameras examples/terrain.gltf --animation Flight --fps 24 --aspect 16:9
+)";
+
+constexpr const char* kHelpExamples = R"(
+Examples:
+  tolvarin help
+  tolvarin help export
+)";
 
 constexpr const char* kExamples = R"(
 Examples:
@@ -43,13 +64,22 @@ Examples:
   tolvarin import examples/flight.scr -o flight.glb --name Flight
   tolvarin import examples/flight.scr -o scene.gltf --scene examples/terrain.gltf --aspect 16:9
   tolvarin --quiet export examples/terrain.gltf flight.scr
+  tolvarin export examples/terrain.gltf flight.scr -q
   tolvarin --version
   tolvarin --module build/release/bin/Tolvarin.dle --version
+  tolvarin cameras examples/terrain.gltf --module build/release/bin/Tolvarin.dle
+  tolvarin help import
   tolvarin export --help
+
+A file argument of - is standard input (a script, or a scene) or standard output (a script, or a
+scene with --format).
 
 Exit status: 0 when the module's operation succeeded, 1 when it failed (its message says
 why, with a line from the tool where the message does not), 2 for a command line that is
-not understood.)";
+not understood, 130 or 143 when interrupted (Ctrl-C, SIGTERM).
+)";
+
+const char* const kCommands[] = {"export", "import", "cameras", "help"};
 
 bool ParseInt(const std::string& s, int& out) {
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -57,33 +87,56 @@ bool ParseInt(const std::string& s, int& out) {
 }
 
 bool ParsePositive(const std::string& s, double& out) {
-  char* end = nullptr;
-  out = std::strtod(s.c_str(), &end);
-  return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out) && out > 0.0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return !s.empty() && ec == std::errc() && end == s.data() + s.size() && std::isfinite(out) && out > 0.0;
 }
 
-/// Adds the options that every command reading a scene file has.
-void AddSceneOptions(CLI::App& app, SceneOptions& options, std::string& fps, std::string& aspect, bool animation) {
-  app.add_option("--fps", fps, "Frames per second of the scene (default: chosen from its key times, else 30)")->type_name("N");
-  app.add_option("--aspect", aspect, "Width:height for cameras that give no aspect ratio, and for written cameras (default 4:3)")->type_name("W:H");
+/// The options every command that reads a scene file has; `what` says what --aspect does there.
+void AddSceneOptions(CLI::App& app, SceneOptions& options, std::string& fps, std::string& aspect, const char* what,
+                     bool animation) {
+  app.add_option("--fps", fps,
+                 "Frames per second of the scene: a whole rate such as 24, or 29.97, 23.976, 59.94 "
+                 "(also as 30000/1001) (default: chosen from its key times, else 30)")
+      ->type_name("RATE");
+  app.add_option("--aspect", aspect, what)->type_name("W:H");
   if (animation) {
-    app.add_option("--animation", options.animation, "Apply only this animation of the scene (by name, or by index)")->type_name("NAME");
+    app.add_option("--animation", options.animation,
+                   "Play only this animation of the scene, by name or by number from 0 (default: all of them)")
+        ->type_name("NAME");
   }
 }
 
 /// Checks --fps and --aspect and stores them.
 void FinishSceneOptions(SceneOptions& options, const std::string& fps, const std::string& aspect) {
   if (!fps.empty()) {
-    int value = 0;
-    if (!ParseInt(fps, value) || !scene::IsValidRate(value)) {
-      throw CLI::ValidationError("--fps", "'" + fps + "' is not a frame rate that divides 4800 ticks a second into whole frames");
+    const auto rate = scene::ParseFrameRate(fps);
+    if (!rate) {
+      throw CLI::ValidationError("--fps", "'" + Printable(fps) + "' is not a frame rate tolvarin keeps; it takes " +
+                                              scene::AcceptedRates());
     }
-    options.framesPerSecond = value;
+    options.framesPerSecond = *rate;
   }
   if (!aspect.empty()) {
     std::string why;
     if (!ParseAspect(aspect, options.aspect, why)) throw CLI::ValidationError("--aspect", why);
   }
+}
+
+/// The extension a --format value names (".glb" for "glb" or ".GLB"), checked against the table.
+std::string FormatExtension(const std::string& format) {
+  std::string ext = format.empty() || format[0] != '.' ? "." + format : format;
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (!formats::FormatForWriting(std::filesystem::path("out" + ext))) {
+    throw CLI::ValidationError("--format", "'" + Printable(format) + "' is not a scene format tolvarin writes: " +
+                                               formats::ExtensionList(true));
+  }
+  return ext;
+}
+
+/// The command the parse was in when it stopped, for the pointer to its help.
+std::string CommandOf(const CLI::App& app) {
+  for (const CLI::App* sub : app.get_subcommands()) return sub->get_name();
+  return {};
 }
 
 } // namespace
@@ -92,11 +145,11 @@ bool ParseFrameRange(const std::string& text, FrameRange& out, std::string& why)
   const auto colon = text.find(':', text.empty() ? 0 : 1); // a leading '-' belongs to START
   if (colon == std::string::npos || !ParseInt(text.substr(0, colon), out.start) ||
       !ParseInt(text.substr(colon + 1), out.end)) {
-    why = "'" + text + "' is not START:END (two whole frame numbers)";
+    why = "'" + Printable(text) + "' is not START:END (two whole frame numbers, such as 0:300)";
     return false;
   }
   if (out.start > out.end) {
-    why = "'" + text + "': the start frame lies after the end frame";
+    why = "'" + Printable(text) + "': the start frame lies after the end frame";
     return false;
   }
   return true;
@@ -105,62 +158,116 @@ bool ParseFrameRange(const std::string& text, FrameRange& out, std::string& why)
 bool ParseAspect(const std::string& text, double& out, std::string& why) {
   const auto colon = text.find(':');
   double w = 0.0, h = 0.0;
-  if (colon == std::string::npos || !ParsePositive(text.substr(0, colon), w) || !ParsePositive(text.substr(colon + 1), h)) {
-    why = "'" + text + "' is not W:H (two positive numbers, e.g. 16:9)";
+  if (colon == std::string::npos || !ParsePositive(text.substr(0, colon), w) || !ParsePositive(text.substr(colon + 1), h) ||
+      !std::isfinite(w / h) || !(w / h > 0.0)) {
+    why = "'" + Printable(text) + "' is not W:H (two positive numbers, such as 16:9)";
     return false;
   }
   out = w / h;
   return true;
 }
 
-ParsedCommand ParseArguments(int argc, char** argv, int& exitCode) {
-  exitCode = -1;
-  ParsedCommand parsed;
-  CLI::App app{"tolvarin: VistaPro camera scripts from and into glTF 2.0 scenes, through the Tolvarin.dle module"};
+ParseOutcome ParseArguments(const std::vector<std::string>& args) {
+  ParseOutcome outcome;
+  ParsedCommand& parsed = outcome.parsed;
+  CLI::App app{"tolvarin: VistaPro camera scripts from the cameras of 3D scenes, and cameras from scripts, "
+               "through the Tolvarin.dle module"};
   app.name("tolvarin");
   app.footer(kExamples);
   app.require_subcommand(0, 1);
+  // The global options are the main command's; a command hands those it does not know back to
+  // it, so that they may follow the command too.
+  app.fallthrough();
   bool version = false;
-  app.add_flag("--version", version, "Print the module's version (from its version resource) and exit");
-  app.add_flag("-q,--quiet", parsed.global.quiet, "Print only errors and the module's messages");
+  app.add_flag("--version", version, "Print the version of tolvarin and its module, and exit");
+  app.add_flag("-q,--quiet", parsed.global.quiet, "Leave out the lines that say what was written; errors and warnings stay");
   std::string module;
-  app.add_option("--module", module, "The module file (default: Tolvarin.dle beside tolvarin)")->type_name("FILE");
+  app.add_option("--module", module, "The module to load (default: Tolvarin.dle beside tolvarin, or in ../lib/tolvarin)")
+      ->type_name("FILE");
 
   ExportOptions ex;
-  std::string exFps, exAspect, exFrames;
-  CLI::App* exportCmd = app.add_subcommand("export", "Write a camera of SCENE as a VistaPro script (dialog 105 answered from the flags)");
-  exportCmd->add_option("SCENE", ex.scene, "The scene file (" + formats::ExtensionList(false) + ")")->required()->type_name("");
-  exportCmd->add_option("OUT", ex.script, "The script to write (.scr)")->required()->type_name("");
-  exportCmd->add_option("--camera", ex.camera, "The camera's name as the list shows it (default: the first camera)")->type_name("NAME");
-  exportCmd->add_option("--frames", exFrames, "Sample these frames instead of the camera's keys")->type_name("START:END");
-  exportCmd->add_flag("--classic", ex.classic, "Write the classic dialect instead of the 4.0 dialect");
-  exportCmd->add_flag("--no-focal-length", ex.noFocalLength, "Leave out the FocalLength lines (classic dialect)");
-  exportCmd->add_flag("--dialog", ex.dialog, "Operate the dialog on the terminal, starting from what the other flags set");
-  AddSceneOptions(*exportCmd, ex.sceneOptions, exFps, exAspect, true);
+  std::string exFps, exAspect, exFrames, exCamera;
+  CLI::App* exportCmd = app.add_subcommand("export", "Write the flight of a camera of SCENE as a VistaPro script");
+  exportCmd->add_option("SCENE", ex.scene, "The scene (" + formats::ExtensionList(false) + "; - for standard input)")
+      ->required()->type_name("");
+  exportCmd->add_option("OUT", ex.script, "The script to write (.scr; - for standard output)")->required()->type_name("");
+  exportCmd->add_option("--camera", exCamera,
+                        "The camera: its name, its path as 'tolvarin cameras' lists it (Tower/TowerCam), or #N for "
+                        "the N-th camera of that list (default: the first camera)")
+      ->type_name("CAMERA");
+  exportCmd->add_option("--frames", exFrames,
+                        "Write these frames instead of the span of the camera's own keys (any range: the "
+                        "scene's animation range is widened to cover it)")
+      ->type_name("START:END");
+  exportCmd->add_flag("--classic", ex.classic,
+                      "Write the classic dialect (CameraXYZ, TargetXYZ, Bank, FocalLength blocks) instead of "
+                      "the 4.0 dialect (six numbers a frame)");
+  exportCmd->add_flag("--no-focal-length", ex.noFocalLength, "Leave out the FocalLength lines of the classic dialect");
+  AddSceneOptions(*exportCmd, ex.sceneOptions, exFps, exAspect,
+                  "Width:height of cameras whose scene gives none; their horizontal field of view, and so the "
+                  "classic dialect's FocalLength, follows from it (default 4:3)",
+                  true);
+  exportCmd->add_flag("--dialog", ex.dialog, "Operate the export options on the terminal, starting from what the other flags set");
   exportCmd->footer(kExportExamples);
 
   ImportOptions im;
-  std::string imFps, imAspect, imBase, imOut;
-  CLI::App* importCmd = app.add_subcommand("import", "Add the camera of a 4.0-dialect SCRIPT to a scene and write it (dialog 104 answered from the flags)");
-  importCmd->add_option("SCRIPT", im.script, "The VistaPro 4.0 script (.scr)")->required()->type_name("");
-  importCmd->add_option("-o,--output", imOut, "The scene to write (" + formats::ExtensionList(true) + ")")->type_name("OUT")->required();
-  importCmd->add_option("--scene", imBase, "The base scene to add the camera to (default: an empty scene)")->type_name("BASE");
-  importCmd->add_option("--name", im.name, "The camera's name, typed into the dialog (default: the proposed unique name)")->type_name("NAME");
-  importCmd->add_flag("--dialog", im.dialog, "Operate the dialog on the terminal, starting from what the other flags set");
-  AddSceneOptions(*importCmd, im.sceneOptions, imFps, imAspect, false);
+  std::string imFps, imAspect, imBase, imOut, imFormat, imName;
+  CLI::App* importCmd = app.add_subcommand(
+      "import", "Make a camera from a VistaPro 4.0 SCRIPT, add it to a scene and write the scene");
+  importCmd->add_option("SCRIPT", im.script, "The VistaPro 4.0 script (.scr; - for standard input)")->required()->type_name("");
+  importCmd->add_option("-o,--output", imOut,
+                        "The scene to write (" + formats::ExtensionList(true) + "; - for standard output, with --format)")
+      ->type_name("OUT")->required();
+  importCmd->add_option("--format", imFormat,
+                        "The format of a scene written to standard output (" + formats::ExtensionList(true) + ")")
+      ->type_name("EXT");
+  importCmd->add_option("--scene", imBase,
+                        "The scene to add the camera to; it is never changed (default: an empty scene; - for "
+                        "standard input)")
+      ->type_name("BASE");
+  importCmd->add_option("--name", imName,
+                        "The camera's name, at most 15 bytes (default: TolvarinCam, or the next free name such as "
+                        "TolvarinCam01)")
+      ->type_name("NAME");
+  AddSceneOptions(*importCmd, im.sceneOptions, imFps, imAspect, "Width:height of the new camera (default 4:3)", false);
+  importCmd->add_flag("--dialog", im.dialog, "Type the camera's name on the terminal, starting from --name or the proposed one");
   importCmd->footer(kImportExamples);
 
   CamerasOptions ca;
   std::string caFps, caAspect;
-  CLI::App* camerasCmd = app.add_subcommand("cameras", "List the cameras of SCENE: node path, field of view, key range");
-  camerasCmd->add_option("SCENE", ca.scene, "The scene file (" + formats::ExtensionList(false) + ")")->required()->type_name("");
-  AddSceneOptions(*camerasCmd, ca.sceneOptions, caFps, caAspect, true);
+  CLI::App* camerasCmd = app.add_subcommand(
+      "cameras", "List the cameras of SCENE: number, name, path, view, key range and frame rate");
+  camerasCmd->add_option("SCENE", ca.scene, "The scene (" + formats::ExtensionList(false) + "; - for standard input)")
+      ->required()->type_name("");
+  camerasCmd->add_flag("--json", ca.json, "Print a JSON array with one object per camera instead of the table");
+  AddSceneOptions(*camerasCmd, ca.sceneOptions, caFps, caAspect,
+                  "Width:height of cameras whose scene gives none; their horizontal field of view follows from it "
+                  "(default 4:3)",
+                  true);
   camerasCmd->footer(kCamerasExamples);
 
+  std::string helpTopic;
+  CLI::App* helpCmd = app.add_subcommand("help", "Print the help of tolvarin, or of COMMAND");
+  helpCmd->add_option("COMMAND", helpTopic, "export, import, cameras or help")->type_name("");
+  helpCmd->footer(kHelpExamples);
+
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
-    app.parse(argc, argv);
+    app.parse(reversed);
     if (!module.empty()) parsed.global.module = module;
-    if (version) {
+    if (helpCmd->parsed()) {
+      if (helpTopic.empty()) {
+        outcome.out = app.get_formatter()->make_help(&app, "tolvarin", CLI::AppFormatMode::Normal);
+      } else {
+        if (std::find(std::begin(kCommands), std::end(kCommands), helpTopic) == std::end(kCommands)) {
+          throw CLI::ValidationError("help", "there is no command '" + Printable(helpTopic) +
+                                                 "'; the commands are export, import, cameras and help");
+        }
+        const CLI::App* topic = app.get_subcommand(helpTopic);
+        outcome.out = topic->get_formatter()->make_help(topic, "tolvarin " + helpTopic, CLI::AppFormatMode::Normal);
+      }
+      outcome.exitCode = kSuccess;
+    } else if (version) {
       parsed.command = VersionRequest{};
     } else if (exportCmd->parsed()) {
       FinishSceneOptions(ex.sceneOptions, exFps, exAspect);
@@ -170,29 +277,58 @@ ParsedCommand ParseArguments(int argc, char** argv, int& exitCode) {
         if (!ParseFrameRange(exFrames, range, why)) throw CLI::ValidationError("--frames", why);
         ex.frames = range;
       }
+      if (exportCmd->count("--camera") > 0) ex.camera = exCamera;
       parsed.command = std::move(ex);
     } else if (importCmd->parsed()) {
       FinishSceneOptions(im.sceneOptions, imFps, imAspect);
       im.output = imOut;
       if (!imBase.empty()) im.baseScene = imBase;
-      if (auto format = formats::FormatForWriting(im.output); !format) {
-        throw CLI::ValidationError("--output", format.error().What());
+      if (IsStandardStream(im.script) && im.baseScene && IsStandardStream(*im.baseScene)) {
+        throw CLI::ValidationError("--scene", "the script and the base scene cannot both come from standard input");
+      }
+      if (importCmd->count("--name") > 0) {
+        if (!IsValidUtf8(imName)) throw CLI::ValidationError("--name", "'" + Printable(imName) + "' is not valid UTF-8 text");
+        im.name = imName;
+      }
+      if (IsStandardStream(im.output)) {
+        if (imFormat.empty()) {
+          throw CLI::ValidationError("--output", "a scene written to standard output needs --format (" +
+                                                     formats::ExtensionList(true) + ")");
+        }
+        im.format = FormatExtension(imFormat);
+      } else {
+        if (!imFormat.empty()) {
+          throw CLI::ValidationError("--format", "names the format of a scene written to standard output (-o -); the "
+                                                 "extension of '" + Printable(im.output.string()) + "' chooses its format");
+        }
+        if (auto format = formats::FormatForWriting(im.output); !format) {
+          throw CLI::ValidationError("--output", format.error().What());
+        }
       }
       parsed.command = std::move(im);
     } else if (camerasCmd->parsed()) {
       FinishSceneOptions(ca.sceneOptions, caFps, caAspect);
       parsed.command = std::move(ca);
     } else {
-      throw CLI::RequiredError("a command: export, import or cameras (or --help, --version)");
+      throw CLI::RequiredError("a command: export, import, cameras or help (or --help, --version)");
     }
   } catch (const CLI::CallForHelp&) {
-    std::fputs(app.help().c_str(), stdout);
-    exitCode = 0;
-  } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "tolvarin: usage: %s\nRun 'tolvarin --help' for the commands and options.\n", e.what());
-    exitCode = 2;
+    outcome.out = app.help();
+    outcome.exitCode = kSuccess;
+  } catch (const CLI::CallForAllHelp&) {
+    outcome.out = app.help("", CLI::AppFormatMode::All);
+    outcome.exitCode = kSuccess;
+  } catch (const std::exception& e) {
+    // CLI11's own errors, and whatever else a strange command line makes the parser throw.
+    const std::string command = CommandOf(app);
+    outcome.err = "tolvarin: usage: " + Printable(e.what()) + "\n" +
+                  (command.empty() || command == "help"
+                       ? std::string("Run 'tolvarin help' for the commands and options.\n")
+                       : "Run 'tolvarin help " + command + "' for the options of " + command + " and examples.\n");
+    outcome.exitCode = kUsage;
+    outcome.parsed = ParsedCommand{};
   }
-  return parsed;
+  return outcome;
 }
 
 } // namespace cli

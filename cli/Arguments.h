@@ -1,7 +1,9 @@
 #pragma once
-// The command line: subcommands, options and their checks (CLI11).
+// The command line: commands, options and their checks (CLI11). Parsing prints nothing and ends
+// nothing, so that it can be tested and fuzzed on its own.
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "cli/Options.h"
 
@@ -9,19 +11,29 @@ namespace cli {
 
 struct VersionRequest {};
 
-/// What to run; `text` of a finished parse (help) is already printed.
+/// What to run.
 struct ParsedCommand {
   GlobalOptions global;
   std::variant<std::monostate, ExportOptions, ImportOptions, CamerasOptions, VersionRequest> command;
 };
 
-/// Parses argv. On --help the help text is printed and exitCode set to 0; on a usage error the
-/// error and a hint are printed and exitCode set to 2; otherwise exitCode stays -1.
-ParsedCommand ParseArguments(int argc, char** argv, int& exitCode);
+/// The parse: a command to run (exitCode -1), or a finished answer: the help text for standard
+/// output (exitCode 0), or a usage error for standard error that ends with a pointer to the
+/// command's help (exitCode 2).
+struct ParseOutcome {
+  ParsedCommand parsed;
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+/// Parses the arguments after the program name. Global options (--quiet, --module) stand before
+/// or after the command; `tolvarin help [COMMAND]` is `--help`.
+ParseOutcome ParseArguments(const std::vector<std::string>& args);
 
 /// "START:END" as two integers, START not after END.
 bool ParseFrameRange(const std::string& text, FrameRange& out, std::string& why);
-/// "W:H" as width / height, both positive.
+/// "W:H" as width / height, both positive and finite.
 bool ParseAspect(const std::string& text, double& out, std::string& why);
 
 } // namespace cli

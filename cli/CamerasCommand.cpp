@@ -1,37 +1,135 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "cli/CameraList.h"
 #include "cli/Commands.h"
 #include "cli/SceneSetup.h"
+#include "cli/StandardStreams.h"
+#include "cli/Text.h"
 #include "runtime/scene/KeyRange.h"
 #include "runtime/scene/Node.h"
+#include "scene/CameraFov.h"
 
 namespace cli {
+namespace {
+
+/// One camera as `cameras` shows it.
+struct CameraRow {
+  int number = 0;
+  std::string name;
+  std::string path;
+  bool perspective = true;
+  double horizontalFov = 0.0;  ///< degrees
+  double verticalFov = 0.0;    ///< degrees
+  double aspect = 0.0;
+  bool keyed = false;
+  int firstKey = 0, lastKey = 0;  ///< frames
+};
+
+CameraRow MakeRow(const CameraEntry& entry, runtime::Scene& scene, double defaultAspect) {
+  CameraRow row;
+  row.number = entry.number;
+  row.name = entry.node->Name();
+  row.path = entry.path;
+  row.perspective = !entry.description || entry.description->perspective;
+  row.aspect = entry.description && entry.description->aspect > 0.0f ? entry.description->aspect : defaultAspect;
+  auto* camera = static_cast<CameraObject*>(entry.node->EvaluateObject(scene.CurrentTime()));
+  const double fov = camera->GetFov(scene.CurrentTime());
+  row.horizontalFov = fov * 180.0 / M_PI;
+  row.verticalFov = scene::VerticalFov(fov, row.aspect) * 180.0 / M_PI;
+  const Interval keys = runtime::KeyRange(*entry.node);
+  row.keyed = !keys.Empty();
+  if (row.keyed) {
+    const int tpf = scene.TicksPerFrame();
+    row.firstKey = keys.Start() / tpf;
+    row.lastKey = keys.End() / tpf;
+  }
+  return row;
+}
+
+std::string Fixed(double value, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+/// The rows as a table with a header, each column as wide as its widest cell.
+void PrintTable(const std::vector<CameraRow>& rows, const std::string& fps) {
+  std::vector<std::vector<std::string>> cells{{"#", "NAME", "PATH", "TYPE", "H FOV", "V FOV", "ASPECT", "KEYS", "FPS"}};
+  for (const CameraRow& r : rows) {
+    cells.push_back({std::to_string(r.number), Printable(r.name), Printable(r.path),
+                     r.perspective ? "perspective" : "orthographic", Fixed(r.horizontalFov, 2), Fixed(r.verticalFov, 2),
+                     Fixed(r.aspect, 4),
+                     r.keyed ? std::to_string(r.firstKey) + " to " + std::to_string(r.lastKey) : std::string("none"), fps});
+  }
+  // Numbers are aligned to the right, text to the left.
+  const bool right[] = {true, false, false, false, true, true, true, false, true};
+  std::vector<std::size_t> width(cells[0].size(), 0);
+  for (const auto& line : cells) {
+    for (std::size_t c = 0; c < line.size(); ++c) width[c] = std::max(width[c], DisplayWidth(line[c]));
+  }
+  for (const auto& line : cells) {
+    std::string text;
+    for (std::size_t c = 0; c < line.size(); ++c) {
+      const std::string pad(width[c] - DisplayWidth(line[c]), ' ');
+      const bool last = c + 1 == line.size();
+      text += right[c] ? pad + line[c] : line[c] + (last ? "" : pad);
+      if (!last) text += "  ";
+    }
+    std::printf("%s\n", text.c_str());
+  }
+}
+
+void PrintJson(const std::vector<CameraRow>& rows, const scene::FrameRate& rate) {
+  std::string text = "[";
+  for (const CameraRow& r : rows) {
+    nlohmann::ordered_json j;
+    j["index"] = r.number;
+    j["name"] = r.name;
+    j["path"] = r.path;
+    j["type"] = r.perspective ? "perspective" : "orthographic";
+    j["horizontalFov"] = r.horizontalFov;
+    j["verticalFov"] = r.verticalFov;
+    j["aspect"] = r.aspect;
+    j["keys"] = r.keyed ? nlohmann::ordered_json{{"first", r.firstKey}, {"last", r.lastKey}} : nlohmann::ordered_json();
+    j["fps"] = rate.PerSecond();
+    // One object a line; bytes that are not UTF-8 become U+FFFD rather than an exception.
+    text += (text.size() == 1 ? "\n" : ",\n") + j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  }
+  text += rows.empty() ? "]\n" : "\n]\n";
+  std::fputs(text.c_str(), stdout);
+}
+
+} // namespace
 
 int RunCameras(const CamerasOptions& options, const GlobalOptions& global) {
   const Console console(global.quiet);
-  auto loaded = LoadScene(options.scene, options.sceneOptions, console);
+  auto source = SceneSource(options.scene);
+  if (!source) {
+    console.Error(source.error().What());
+    return kFailure;
+  }
+  auto loaded = LoadScene(*source, options.sceneOptions, console);
   if (!loaded) {
     console.Error(loaded.error().What());
     return kFailure;
   }
-  runtime::Scene& scene = *loaded->scene;
-  const int tpf = scene.TicksPerFrame();
-  const std::vector<runtime::Node*> cameras = SceneCameras(scene);
-  for (runtime::Node* node : cameras) {
-    auto* camera = static_cast<CameraObject*>(node->EvaluateObject(scene.CurrentTime()));
-    const double fovDegrees = camera->GetFov(scene.CurrentTime()) * 180.0 / M_PI;
-    const Interval keys = runtime::KeyRange(*node);
-    char line[160];
-    if (keys.Empty()) {
-      std::snprintf(line, sizeof line, "fov %6.2f deg  no animation keys", fovDegrees);
-    } else {
-      std::snprintf(line, sizeof line, "fov %6.2f deg  keys at frames %d to %d", fovDegrees, keys.Start() / tpf,
-                    keys.End() / tpf);
-    }
-    std::printf("%s  path %s  %s\n", node->Name().c_str(), NodePath(*node).c_str(), line);
+  std::vector<CameraRow> rows;
+  for (const CameraEntry& entry : ListCameras(*loaded)) {
+    rows.push_back(MakeRow(entry, *loaded->scene, options.sceneOptions.aspect));
   }
-  if (cameras.empty()) console.Explain("'" + options.scene.string() + "' has no cameras");
+  if (options.json) {
+    PrintJson(rows, loaded->rate);
+  } else if (!rows.empty()) {
+    PrintTable(rows, loaded->rate.Text());
+  }
+  if (rows.empty()) console.Explain(Quoted(*source) + " has no cameras");
+  std::fflush(stdout);
   return kSuccess;
 }
 

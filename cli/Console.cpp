@@ -2,32 +2,47 @@
 
 #include <cstdio>
 
+#include "cli/Text.h"
+
 namespace cli {
+namespace {
+
+void PrintLine(std::FILE* stream, const char* prefix, const std::string& text) {
+  std::fprintf(stream, "%s%s\n", prefix, Printable(text).c_str());
+  std::fflush(stream);
+}
+
+} // namespace
 
 void ConsoleSink::ShowMessageBox(const runtime::ui::MessageBoxRecord& box) {
-  std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
-  std::fflush(stderr);
+  shown.push_back(box.text);
+  PrintLine(stderr, "", box.caption + ": " + box.text);
+}
+
+bool ConsoleSink::Showed(const char* text) const {
+  for (const std::string& s : shown) {
+    if (s == text) return true;
+  }
+  return false;
 }
 
 void ConsoleSink::ReportAssert(const runtime::ui::AssertRecord& check) {
-  std::fprintf(stderr, "tolvarin: the module's consistency check failed at line %d of %s\n", check.line,
-               check.file.c_str());
+  PrintLine(stderr, "tolvarin: ",
+            "the module's consistency check failed at line " + std::to_string(check.line) + " of " + check.file);
 }
 
 void ConsoleSink::ReportProblem(const runtime::ui::ProblemRecord& problem) {
-  std::fprintf(stderr, "tolvarin: host: %s\n", problem.text.c_str());
+  PrintLine(stderr, "tolvarin: host: ", problem.text);
 }
 
-void Console::Error(const std::string& text) const { std::fprintf(stderr, "tolvarin: error: %s\n", text.c_str()); }
+void Console::Error(const std::string& text) const { PrintLine(stderr, "tolvarin: error: ", text); }
 
-void Console::Explain(const std::string& text) const { std::fprintf(stderr, "tolvarin: %s\n", text.c_str()); }
+void Console::Explain(const std::string& text) const { PrintLine(stderr, "tolvarin: ", text); }
 
-void Console::Warn(const std::string& text) const {
-  if (!quiet) std::fprintf(stderr, "tolvarin: warning: %s\n", text.c_str());
-}
+void Console::Warn(const std::string& text) const { PrintLine(stderr, "tolvarin: warning: ", text); }
 
 void Console::Report(const std::string& text) const {
-  if (!quiet) std::fprintf(stdout, "%s\n", text.c_str());
+  if (!quiet) PrintLine(dataOnStdout ? stderr : stdout, "", text);
 }
 
 } // namespace cli

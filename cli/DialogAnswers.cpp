@@ -14,21 +14,18 @@ using runtime::ui::ActionResult;
 using runtime::ui::OpenDialog;
 using runtime::ui::Step;
 
-std::string Quoted(const std::vector<std::string>& names) {
-  std::string list;
-  for (const std::string& n : names) list += (list.empty() ? "'" : ", '") + n + "'";
-  return list.empty() ? "none" : list;
-}
-
-/// Selects the line of the camera named `name`, or fails listing the cameras there are.
-Step SelectCamera(const std::string& name) {
-  return Step::Inspect("select camera '" + name + "'", [name](OpenDialog& d) -> ActionResult {
+/// Selects the camera's line after checking that it shows the camera's name.
+Step SelectCamera(const CameraLine& camera) {
+  return Step::Inspect("select camera '" + camera.name + "'", [camera](OpenDialog& d) -> ActionResult {
     auto lines = d.Lines(IDC_CAMERA_LIST);
     if (!lines) return ActionResult::Fail(lines.error());
-    for (std::size_t i = 0; i < lines->size(); ++i) {
-      if (lines.value()[i] == name) return d.SelectLine(IDC_CAMERA_LIST, static_cast<int>(i));
+    if (camera.index < 0 || static_cast<std::size_t>(camera.index) >= lines->size() ||
+        lines.value()[static_cast<std::size_t>(camera.index)] != camera.name) {
+      return ActionResult::Fail(ActionError{IDC_CAMERA_LIST, "the export's camera list does not show camera '" +
+                                                                 camera.name + "' on line " +
+                                                                 std::to_string(camera.index + 1)});
     }
-    return ActionResult::Fail(ActionError{IDC_CAMERA_LIST, "no camera '" + name + "' in the scene; its cameras are " + Quoted(lines.value())});
+    return d.SelectLine(IDC_CAMERA_LIST, camera.index);
   });
 }
 
@@ -42,7 +39,7 @@ Step CheckFrames(FrameRange frames) {
       return ActionResult::Fail(ActionError{
           IDC_START_SPIN, "frames " + std::to_string(frames.start) + ":" + std::to_string(frames.end) +
                               " lie outside the scene's animation range, frames " + std::to_string(lo) + " to " +
-                              std::to_string(hi) + ", which the dialog's frame spinners cannot reach"});
+                              std::to_string(hi) + ", which the export's frame spinners cannot leave"});
     }
     return runtime::ui::Done{};
   });
@@ -50,9 +47,9 @@ Step CheckFrames(FrameRange frames) {
 
 } // namespace
 
-std::vector<Step> ExportDialogSteps(const ExportOptions& options) {
+std::vector<Step> ExportDialogSteps(const ExportOptions& options, const std::optional<CameraLine>& camera) {
   std::vector<Step> steps;
-  if (options.camera) steps.push_back(SelectCamera(*options.camera));
+  if (camera) steps.push_back(SelectCamera(*camera));
   if (options.frames) {
     steps.push_back(Step::SetCheck(IDC_USE_CAMERA_KEYS, false));
     steps.push_back(CheckFrames(*options.frames));
@@ -70,6 +67,11 @@ std::vector<Step> ImportDialogSteps(const ImportOptions& options) {
   if (options.name) steps.push_back(Step::Type(IDC_CAMERA_NAME, *options.name));
   if (!options.dialog) steps.push_back(Step::Click(IDOK));
   return steps;
+}
+
+int SelectedCameraLine(const runtime::ui::DialogSnapshot& dialog) {
+  const runtime::ui::ControlSnapshot* list = dialog.Find(IDC_CAMERA_LIST);
+  return list != nullptr ? list->selection : -1;
 }
 
 ExportOptions ExportAnswers(const runtime::ui::DialogSnapshot& dialog, ExportOptions options) {

@@ -1,20 +1,36 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <future>
+#include <set>
 #include <string>
 #include <system_error>
 
 #include "cli/Commands.h"
 #include "cli/DialogAnswers.h"
+#include "cli/MemoryShortfall.h"
+#include "cli/ModuleMessages.h"
 #include "cli/OperatorScope.h"
 #include "cli/SceneSetup.h"
+#include "cli/ScriptInput.h"
 #include "cli/ScriptScan.h"
+#include "cli/StandardStreams.h"
+#include "cli/Text.h"
 #include "formats/SceneFormats.h"
-#include "scene/CameraSampler.h"
+#include "geometry/CameraKeyRecord.h"
+#include "runtime/scene/LargeTable.h"
 #include "runtime/scene/Node.h"
-#include "runtime/ui/TerminalText.h"
+#include "scene/CameraSampler.h"
 
 namespace cli {
 namespace {
+
+/// The name field of the import dialog keeps this many bytes.
+constexpr std::size_t kNameBytes = 15;
 
 /// 1e+39 rather than the forty digits of std::to_string.
 std::string Compact(double value) {
@@ -23,98 +39,208 @@ std::string Compact(double value) {
   return text;
 }
 
-/// The camera's name as valid UTF-8 for the scene file. The module keeps the first 15 bytes of
-/// what was typed, which may end inside a character: that character goes; any other malformed
-/// byte becomes U+FFFD.
-std::string WholeCharacters(std::string name) {
-  std::size_t lead = name.size();
-  while (lead > 0 && lead + 4 > name.size() && (static_cast<unsigned char>(name[lead - 1]) & 0xC0) == 0x80) --lead;
-  if (lead > 0) {
-    const auto first = static_cast<unsigned char>(name[lead - 1]);
-    const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-    if (first >= 0xC0 && name.size() - (lead - 1) < length) name.resize(lead - 1);
+/// Copies the file to standard output.
+Status CopyToStandardOutput(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Error{"cannot read the scene written for standard output: " + std::string(std::strerror(errno))};
+  std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+  Status status;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      status = Error{"cannot read the scene written for standard output: " + std::string(std::strerror(errno))};
+      break;
+    }
+    if (n == 0) break;
+    status = WriteStandardOutput(std::span(buffer.data(), static_cast<std::size_t>(n)));
+    if (!status) break;
   }
-  return runtime::ui::Utf8FromWide(runtime::ui::WideFromUtf8(name));
+  ::close(fd);
+  return status;
+}
+
+/// Writes the scene to out, or for standard output to a private file that is then copied there.
+Status WriteScene(const formats::SceneFormat& format, formats::LoadedFile* base, const scene::CameraAnimation* camera,
+                  const ImportOptions& options) {
+  if (!IsStandardStream(options.output)) return format.write(base, camera, options.output);
+  auto folder = PrivateFolder::Create();
+  if (!folder) return folder.error();
+  const std::filesystem::path staged = (*folder)->Guarded("standard-output" + options.format.value_or(""));
+  if (Status s = format.write(base, camera, staged); !s) return s;
+  return CopyToStandardOutput(staged);
+}
+
+/// Why a script the module found invalid cannot be imported: the scan's finding, or a length
+/// beyond the host's time.
+std::string FormatCause(const ScriptFacts& facts, const ScriptInput& input, const scene::FrameRate& rate) {
+  if (!facts.formatFault.empty()) return facts.formatFault;
+  const long long tpf = rate.TicksPerFrame();
+  const long long lastFrame = INT_MAX / tpf;
+  if (facts.dataLines - 1 > lastFrame) {
+    return input.Name() + " has " + std::to_string(facts.dataLines) + " data lines, one frame each; at " + rate.Text() +
+           " fps the host's 32-bit time ends at frame " + std::to_string(lastFrame) +
+           " (a higher --fps, up to 4800, holds more frames; or split the script)";
+  }
+  return input.Name() + " is not a 4.0 script the module reads";
 }
 
 } // namespace
 
 int RunImport(const ImportOptions& options, const GlobalOptions& global) {
-  const Console console(global.quiet);
-  if (OverwritesInput(console, options.output, options.script, "the script") ||
-      (options.baseScene && OverwritesInput(console, options.output, *options.baseScene, "the base scene"))) {
-    return kUsage;
-  }
+  const bool toStdout = IsStandardStream(options.output);
+  const Console console(global.quiet, toStdout);
   if (options.dialog && !DialogTerminalReady(console)) return kUsage;
-  auto operation = PrepareImport(options.baseScene, options.sceneOptions, global, console);
-  if (!operation) {
-    console.Error(operation.error().What());
-    return kFailure;
+  if (!toStdout) {
+    if (!IsStandardStream(options.script) && SameFileAs(options.output, std::vector{options.script})) {
+      console.Error("'" + options.output.string() + "' is the script; the input is never overwritten");
+      return kUsage;
+    }
+    if (options.baseScene && !IsStandardStream(*options.baseScene) &&
+        SameFileAs(options.output, std::vector{*options.baseScene})) {
+      console.Error("'" + options.output.string() + "' is the base scene; the input is never overwritten");
+      return kUsage;
+    }
   }
-  auto format = formats::FormatForWriting(options.output);
+  auto format = formats::FormatForWriting(toStdout ? std::filesystem::path("out" + options.format.value_or(""))
+                                                   : options.output);
   if (!format) {
     console.Error(format.error().What());
     return kUsage;
   }
-  runtime::Scene& host = operation->Scene();
-  const std::size_t nodesBefore = static_cast<std::size_t>(host.Root().ChildCount());
-  // The script's own look for non-finite fields reads it beside the module's import rather than
-  // after it; each has its own line buffer (the module's reader is the module's). Without a thread
-  // to spare it runs after the import, as it always did.
-  std::future<std::optional<NonFiniteField>> nonFinite;
-  try {
-    nonFinite = std::async(std::launch::async, FindNonFiniteField, options.script);
-  } catch (const std::system_error&) {
-    nonFinite = std::async(std::launch::deferred, FindNonFiniteField, options.script);
+  auto input = ScriptInput::Open(options.script);
+  if (!input) {
+    console.Error(input.error().What());
+    return kFailure;
   }
+  std::optional<formats::Source> baseSource;
+  if (options.baseScene) {
+    auto source = SceneSource(*options.baseScene);
+    if (!source) {
+      console.Error(source.error().What());
+      return kFailure;
+    }
+    baseSource = std::move(*source);
+  }
+  auto loaded = LoadScene(baseSource, options.sceneOptions, console);
+  if (!loaded) {
+    console.Error(loaded.error().What());
+    return kFailure;
+  }
+  if (!toStdout) {
+    if (auto same = SameFileAs(options.output, InputFiles(*loaded))) {
+      console.Error("'" + options.output.string() + "' is '" + same->string() +
+                    "', a file the base scene is read from; the input is never overwritten");
+      return kUsage;
+    }
+  }
+  std::set<std::string, std::less<>> namesBefore;
+  for (runtime::Node* node : loaded->scene->Nodes()) namesBefore.emplace(DialogName(node->Name()));
+
+  auto operation = PrepareImport(std::move(*loaded), global);
+  if (!operation) {
+    console.Error(operation.error().What());
+    return kFailure;
+  }
+  runtime::Scene& host = operation->Scene();
+  const scene::FrameRate rate = operation->loaded.rate;
+  const std::size_t nodesBefore = static_cast<std::size_t>(host.Root().ChildCount());
+  // The tool's look at the script reads it beside the module's import rather than after it, on
+  // the same bytes with a position of its own. Without a thread to spare it runs afterwards.
+  const auto scan = [&input] {
+    auto reader = input->Reader();
+    return reader ? ScanScript(reader.get(), input->Name()) : ScriptFacts{};
+  };
+  std::future<ScriptFacts> facts;
+  try {
+    facts = std::async(std::launch::async, scan);
+  } catch (const std::system_error&) {
+    facts = std::async(std::launch::deferred, scan);
+  }
+  runtime::ClearKeyTableShortfall();
   int result = 0;
+  bool dialogFailed = false, openFailed = false, formatFailed = false;
   {
     OperatorScope scope(ImportDialogSteps(options), options.dialog);
-    result = (*operation->plugin)->DoImport(options.script.c_str(), &operation->host->Import(), operation->host.get(), 0);
+    result = (*operation->plugin)->DoImport(input->ModulePath().c_str(), &operation->host->Import(),
+                                            operation->host.get(), 0);
     for (const auto& failure : scope.Operator().Failures()) console.Explain(failure.error.message);
+    dialogFailed = !scope.Operator().Failures().empty();
+    openFailed = scope.Sink().Showed(kOpenErrorText);
+    formatFailed = scope.Sink().Showed(kFormatErrorText);
     if (!scope.TerminalError().empty()) console.Error(scope.TerminalError());
   }
   // The importer's own copy of the keys is no longer needed once the camera is in the scene.
   operation->plugin.reset();
-  if (result != 1) return kFailure;
+  const ScriptFacts scanned = facts.get();
+  if (result != 1) {
+    if (dialogFailed) {
+      // The operator said why.
+    } else if (openFailed) {
+      console.Explain("cannot open " + input->Name() + ": " +
+                      (input->Problem().empty() ? std::string("the module could not open it") : input->Problem()));
+    } else if (formatFailed) {
+      console.Explain(FormatCause(scanned, *input, rate));
+    } else {
+      const double bytes = static_cast<double>(scanned.dataLines) * sizeof(CameraKeyRecord);
+      ExplainSilentFailure(console, "the import",
+                           input->Name() + " has " + std::to_string(scanned.dataLines) +
+                               " data lines, which the module keeps in memory at " +
+                               std::to_string(sizeof(CameraKeyRecord)) + " bytes each (" + Size(bytes) +
+                               ") besides the camera's key tracks; free memory or split the script");
+    }
+    return kFailure;
+  }
+  for (const std::string& w : scanned.warnings) console.Warn(w);
 
   runtime::Node* camera = static_cast<std::size_t>(host.Root().ChildCount()) > nodesBefore
                               ? host.Root().Child(host.Root().ChildCount() - 1)
                               : nullptr;
   if (!camera) {
-    console.Warn("'" + options.script.string() + "' holds no data lines; no camera was made");
-    if (runtime::Status s = (*format)->write(operation->loaded.file.get(), nullptr, options.output); !s) {
+    console.Warn(input->Name() + " holds no data lines; no camera was made");
+    if (Status s = WriteScene(**format, operation->loaded.file.get(), nullptr, options); !s) {
       console.Error(s.error().What());
       return kFailure;
     }
-    console.Report("wrote '" + options.output.string() + "': the scene without a new camera");
+    console.Report("wrote " + (toStdout ? std::string("standard output") : "'" + options.output.string() + "'") +
+                   ": the scene without a new camera");
     return kSuccess;
   }
-  if (auto bad = nonFinite.get()) {
-    console.Error("'" + options.script.string() + "' data line " + std::to_string(bad->dataLine) + ", field " +
+  if (const auto& bad = scanned.nonFinite) {
+    console.Error(input->Name() + " data line " + std::to_string(bad->dataLine) + ", field " +
                   std::to_string(bad->field) + ": the value is not a finite single-precision number (it reads as " +
                   Compact(bad->value) + "); nothing was written");
     return kFailure;
   }
-  auto animation = scene::SampleCamera(*camera, options.sceneOptions.aspect, (*format)->writeAxes);
+  // The module cuts the typed name after its bytes, which may fall inside a character; the scene
+  // gets valid UTF-8, so an incomplete character at the end goes.
+  const std::string name(WithoutIncompleteTail(DialogName(camera->Name())));
+  if (options.name && options.name->size() > kNameBytes) {
+    console.Warn("camera name cut to " + std::to_string(kNameBytes) + " bytes: '" + name + "'");
+  }
+  if (namesBefore.count(name) > 0) {
+    console.Warn("the base scene already has a node named '" + name +
+                 "'; the new camera has the same name (give another with --name)");
+  }
+  camera->SetName(name);
+  auto animation = scene::SampleCamera(*camera, options.sceneOptions.aspect, (*format)->writeAxes, rate);
   if (!animation) {
     console.Error(animation.error().What());
     return kFailure;
   }
-  animation->name = WholeCharacters(animation->name);
   if (const long long key = scene::FirstNonFiniteKey(*animation); key >= 0) {
-    console.Error("'" + options.script.string() + "' data line " + std::to_string(key + 1) +
+    console.Error(input->Name() + " data line " + std::to_string(key + 1) +
                   ": the camera's transform there is not finite; nothing was written");
     return kFailure;
   }
-  if (runtime::Status s = (*format)->write(operation->loaded.file.get(), &*animation, options.output); !s) {
+  if (Status s = WriteScene(**format, operation->loaded.file.get(), &*animation, options); !s) {
     console.Error(s.error().What());
     return kFailure;
   }
   const std::size_t keys = animation->times.size();
-  console.Report("wrote '" + options.output.string() + "': camera '" + animation->name + "' with " +
-                 std::to_string(keys) + (keys == 1 ? " key" : " keys") + " at " + std::to_string(host.FrameRate()) +
-                 " fps");
+  console.Report("wrote " + (toStdout ? std::string("standard output") : "'" + options.output.string() + "'") +
+                 ": camera '" + animation->name + "' with " + std::to_string(keys) + (keys == 1 ? " key" : " keys") +
+                 " at " + rate.Text() + " fps");
   return kSuccess;
 }
 

@@ -35,6 +35,7 @@ public:
   const runtime::ui::DialogSnapshot* FinalDialog() const {
     return terminal && !terminal->op.Finished().empty() ? &terminal->op.Finished().back() : nullptr;
   }
+  const ConsoleSink& Sink() const { return sink; }
 
 private:
   runtime::ui::ScriptedOperator op;

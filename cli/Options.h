@@ -4,11 +4,17 @@
 #include <optional>
 #include <string>
 
+#include "scene/FrameRate.h"
+
 namespace cli {
 
 /// Exit statuses: the operation gave 1, gave 0 (or the tool could not do its part), or the
 /// command line itself is wrong.
 enum ExitCode : int { kSuccess = 0, kFailure = 1, kUsage = 2 };
+
+/// How a file argument names standard input or output.
+inline constexpr const char* kStandardStream = "-";
+inline bool IsStandardStream(const std::filesystem::path& file) { return file == kStandardStream; }
 
 /// An explicit frame range, both ends included.
 struct FrameRange {
@@ -18,14 +24,17 @@ struct FrameRange {
 
 /// Options every command that reads a scene file shares.
 struct SceneOptions {
-  std::optional<int> framesPerSecond;
+  std::optional<scene::FrameRate> framesPerSecond;
   std::optional<std::string> animation;
   double aspect = 4.0 / 3.0;
 };
 
 struct ExportOptions {
+  /// "-": standard input.
   std::filesystem::path scene;
+  /// "-": standard output.
   std::filesystem::path script;
+  /// A name, a path as `cameras` prints it, or "#N".
   std::optional<std::string> camera;
   std::optional<FrameRange> frames;
   bool classic = false;
@@ -36,8 +45,13 @@ struct ExportOptions {
 };
 
 struct ImportOptions {
+  /// "-": standard input.
   std::filesystem::path script;
+  /// "-": standard output, in the format of `format`.
   std::filesystem::path output;
+  /// The extension (".glb") of the format written to standard output.
+  std::optional<std::string> format;
+  /// "-": standard input.
   std::optional<std::filesystem::path> baseScene;
   std::optional<std::string> name;
   /// The person operates the dialog on the terminal, starting from what the flags set.
@@ -46,14 +60,16 @@ struct ImportOptions {
 };
 
 struct CamerasOptions {
+  /// "-": standard input.
   std::filesystem::path scene;
+  bool json = false;
   SceneOptions sceneOptions;
 };
 
 /// Options of the whole tool.
 struct GlobalOptions {
   bool quiet = false;
-  /// The module file; Tolvarin.dle beside the executable when not given.
+  /// The module file; Tolvarin.dle beside the executable (or in ../lib/tolvarin) when not given.
   std::optional<std::filesystem::path> module;
 };
 

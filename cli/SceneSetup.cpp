@@ -1,36 +1,103 @@
 #include "cli/SceneSetup.h"
 
-#include <system_error>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "cli/StandardStreams.h"
+#include "cli/Text.h"
 #include "formats/SceneFormats.h"
+#include "runtime/scene/Node.h"
 #include "scene/FrameRate.h"
 #include "scene/SceneBuilder.h"
-#include "runtime/scene/Node.h"
+#include "script/ScriptFormat.h"
 
 namespace cli {
+namespace {
 
-Result<LoadedScene> LoadScene(const std::optional<std::filesystem::path>& file, const SceneOptions& options,
-                               const Console& console) {
+/// Whether the file's first line that is not a comment is a script's header.
+bool LooksLikeScript(const formats::Source& source) {
+  std::string head;
+  if (source.content) {
+    head.assign(source.content->begin(), source.content->begin() + std::min<std::size_t>(source.content->size(), 4096));
+  } else if (std::FILE* f = std::fopen(source.path.c_str(), "rb")) {
+    char buffer[4096];
+    head.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+    std::fclose(f);
+  }
+  for (std::size_t at = 0; at < head.size();) {
+    std::size_t end = head.find('\n', at);
+    if (end == std::string::npos) end = head.size();
+    const std::string line = head.substr(at, end - at);
+    if (!line.empty() && line[0] != '#' && line.size() >= 3) return line.rfind(kScriptHeaderText, 0) == 0;
+    at = end + 1;
+  }
+  return false;
+}
+
+template <class Plugin>
+Result<Operation<Plugin>> Prepare(LoadedScene loaded, const GlobalOptions& global,
+                                  runtime::Result<runtime::PluginObject<Plugin>> (runtime::Module::*create)() const) {
+  auto module = OpenModule(global);
+  if (!module) return module.error();
+  Operation<Plugin> operation;
+  operation.loaded = std::move(loaded);
+  operation.host = std::make_unique<runtime::SceneHost>(*operation.loaded.scene);
+  auto plugin = ((*module).*create)();
+  if (!plugin) return Error{plugin.error().message};
+  operation.plugin = std::make_unique<runtime::PluginObject<Plugin>>(std::move(*plugin));
+  return operation;
+}
+
+} // namespace
+
+std::string Quoted(const formats::Source& source) {
+  return IsStandardStream(source.path) ? source.Name() : "'" + source.path.string() + "'";
+}
+
+Result<formats::Source> SceneSource(const std::filesystem::path& file) {
+  formats::Source source{file, std::nullopt};
+  if (IsStandardStream(file)) {
+    auto bytes = ReadStandardInput();
+    if (!bytes) return bytes.error();
+    source.content = std::move(*bytes);
+  }
+  return source;
+}
+
+Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, const SceneOptions& options,
+                              const Console& console) {
   LoadedScene loaded;
   scene::SceneDescription empty;
-  if (file) {
-    const formats::Source source{*file, std::nullopt};
-    auto format = formats::FormatForReading(source);
-    if (!format) return format.error();
+  if (source) {
+    auto format = formats::FormatForReading(*source);
+    if (!format) {
+      Error e = format.error();
+      if (LooksLikeScript(*source)) {
+        const std::string name = IsStandardStream(source->path) ? "-" : source->path.string();
+        e.message += "; it is a VistaPro script, which becomes a camera in a scene with 'tolvarin import " + name +
+                     " -o OUT.glb'";
+      }
+      return e;
+    }
     formats::ReadOptions read;
     read.framesPerSecond = options.framesPerSecond;
     read.animation = options.animation;
     read.defaultAspect = options.aspect;
-    auto read_file = (*format)->read(source, read);
+    auto read_file = (*format)->read(*source, read);
     if (!read_file) return read_file.error();
     loaded.file = std::move(*read_file);
-    for (const std::string& w : loaded.file->description.warnings) console.Warn(file->string() + ": " + w);
+    for (const std::string& w : loaded.file->description.warnings) console.Warn(source->Name() + ": " + w);
+    loaded.rate = loaded.file->description.framesPerSecond;
   } else {
-    empty = scene::EmptyScene(options.framesPerSecond.value_or(scene::kDefaultRate));
+    loaded.rate = options.framesPerSecond.value_or(scene::kDefaultRate);
+    empty = scene::EmptyScene(loaded.rate);
   }
   loaded.scene = std::make_unique<runtime::Scene>();
   if (runtime::Status s = scene::BuildScene(loaded.file ? loaded.file->description : empty, *loaded.scene); !s) {
-    return file ? s.error().In(file->string()) : s.error();
+    return source ? s.error().In(source->Name()) : s.error();
   }
   return loaded;
 }
@@ -41,36 +108,12 @@ Result<runtime::Module> OpenModule(const GlobalOptions& options) {
   return std::move(*module);
 }
 
-namespace {
-
-template <class Plugin>
-Result<Operation<Plugin>> Prepare(const std::optional<std::filesystem::path>& file, const SceneOptions& options,
-                                        const GlobalOptions& global, const Console& console,
-                                        runtime::Result<runtime::PluginObject<Plugin>> (runtime::Module::*create)() const) {
-  auto loaded = LoadScene(file, options, console);
-  if (!loaded) return loaded.error();
-  auto module = OpenModule(global);
-  if (!module) return module.error();
-  Operation<Plugin> operation;
-  operation.loaded = std::move(*loaded);
-  operation.host = std::make_unique<runtime::SceneHost>(*operation.loaded.scene);
-  auto plugin = ((*module).*create)();
-  if (!plugin) return Error{plugin.error().message};
-  operation.plugin = std::make_unique<runtime::PluginObject<Plugin>>(std::move(*plugin));
-  return operation;
+Result<Operation<SceneExportPlugin>> PrepareExport(LoadedScene loaded, const GlobalOptions& global) {
+  return Prepare<SceneExportPlugin>(std::move(loaded), global, &runtime::Module::CreateSceneExporter);
 }
 
-} // namespace
-
-Result<Operation<SceneExportPlugin>> PrepareExport(const std::filesystem::path& scene, const SceneOptions& options,
-                                                         const GlobalOptions& global, const Console& console) {
-  return Prepare<SceneExportPlugin>(scene, options, global, console, &runtime::Module::CreateSceneExporter);
-}
-
-Result<Operation<SceneImportPlugin>> PrepareImport(const std::optional<std::filesystem::path>& scene,
-                                                         const SceneOptions& options, const GlobalOptions& global,
-                                                         const Console& console) {
-  return Prepare<SceneImportPlugin>(scene, options, global, console, &runtime::Module::CreateSceneImporter);
+Result<Operation<SceneImportPlugin>> PrepareImport(LoadedScene loaded, const GlobalOptions& global) {
+  return Prepare<SceneImportPlugin>(std::move(loaded), global, &runtime::Module::CreateSceneImporter);
 }
 
 std::vector<runtime::Node*> SceneCameras(runtime::Scene& scene) {
@@ -84,21 +127,39 @@ std::vector<runtime::Node*> SceneCameras(runtime::Scene& scene) {
   return cameras;
 }
 
-bool OverwritesInput(const Console& console, const std::filesystem::path& output, const std::filesystem::path& input,
-                     const char* what) {
-  std::error_code ec;
-  if (!std::filesystem::exists(output, ec) || !std::filesystem::exists(input, ec) ||
-      !std::filesystem::equivalent(output, input, ec)) {
-    return false;
+std::string NodePath(const runtime::Node& node) {
+  std::vector<std::string_view> names;
+  std::size_t length = 0;
+  for (const runtime::Node* n = &node; n != nullptr; n = n->Parent()) {
+    names.push_back(DialogName(n->Name()));
+    length += names.back().size() + 1;
   }
-  console.Error("'" + output.string() + "' is " + what + "; the input is never overwritten");
-  return true;
+  std::string path;
+  path.reserve(length);
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    if (!path.empty()) path += '/';
+    path += *it;
+  }
+  return path;
 }
 
-std::string NodePath(const runtime::Node& node) {
-  std::string path = node.Name();
-  for (const runtime::Node* p = node.Parent(); p != nullptr; p = p->Parent()) path = p->Name() + "/" + path;
-  return path;
+std::optional<std::filesystem::path> SameFileAs(const std::filesystem::path& output,
+                                                std::span<const std::filesystem::path> files) {
+  struct stat out{};
+  if (::stat(output.c_str(), &out) != 0) return std::nullopt;
+  for (const std::filesystem::path& f : files) {
+    struct stat in{};
+    if (::stat(f.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) return f;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::filesystem::path> InputFiles(const LoadedScene& loaded) {
+  std::vector<std::filesystem::path> files;
+  if (!loaded.file) return files;
+  if (!IsStandardStream(loaded.file->path)) files.push_back(loaded.file->path);
+  files.insert(files.end(), loaded.file->files.begin(), loaded.file->files.end());
+  return files;
 }
 
 } // namespace cli

@@ -3,35 +3,46 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "cli/Console.h"
 #include "cli/Options.h"
 #include "formats/SceneFormat.h"
-#include "runtime/util/Result.h"
 #include "runtime/module/Module.h"
 #include "runtime/scene/Scene.h"
 #include "runtime/scene/SceneHost.h"
+#include "runtime/util/Result.h"
 
 namespace cli {
 
 using runtime::Error;
 using runtime::Result;
+using runtime::Status;
 
-/// A scene file (none for an empty scene) and the runtime scene built from it.
+/// A scene file argument as the formats read it: a path, or for "-" the bytes of standard input.
+Result<formats::Source> SceneSource(const std::filesystem::path& file);
+
+/// How messages name a scene: "'terrain.gltf'", or "standard input".
+std::string Quoted(const formats::Source& source);
+
+/// A scene file (none for an empty scene), the runtime scene built from it, and the file's rate.
 struct LoadedScene {
   std::unique_ptr<formats::LoadedFile> file;
   std::unique_ptr<runtime::Scene> scene;
+  /// The scene's frames a second as the file's times run (the host runs at its HostRate()).
+  scene::FrameRate rate;
 };
 
-/// Loads file in the format its content or name says (or, without one, starts an empty scene)
-/// and builds the runtime scene from it; warnings about what the scene holds but the host does
-/// not apply go to the console.
-Result<LoadedScene> LoadScene(const std::optional<std::filesystem::path>& file, const SceneOptions& options,
-                                    const Console& console);
+/// Reads source in the format its content or name says (or, without one, starts an empty scene)
+/// and builds the runtime scene from it; what the scene holds but the host does not apply goes to
+/// the console as warnings. A file in no format the tool reads says what it reads, and for a
+/// script, how scripts are imported.
+Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, const SceneOptions& options,
+                              const Console& console);
 
-/// Opens the module as the host does: given, or Tolvarin.dle beside the executable.
+/// Opens the module as the host does: given, or the one installed with the tool.
 Result<runtime::Module> OpenModule(const GlobalOptions& options);
 
 /// One module operation ready to run: the scene loaded, its host serving it (so it is the active
@@ -47,24 +58,23 @@ struct Operation {
   runtime::Scene& Scene() { return *loaded.scene; }
 };
 
-/// Loads the scene file (or an empty scene), opens the module and creates its exporter or
-/// importer over that scene. An Error says which of these failed and why.
-Result<Operation<SceneExportPlugin>> PrepareExport(const std::filesystem::path& scene, const SceneOptions& options,
-                                                         const GlobalOptions& global, const Console& console);
-Result<Operation<SceneImportPlugin>> PrepareImport(const std::optional<std::filesystem::path>& scene,
-                                                         const SceneOptions& options, const GlobalOptions& global,
-                                                         const Console& console);
+/// Opens the module and creates its exporter or importer over the loaded scene, as it stands.
+Result<Operation<SceneExportPlugin>> PrepareExport(LoadedScene loaded, const GlobalOptions& global);
+Result<Operation<SceneImportPlugin>> PrepareImport(LoadedScene loaded, const GlobalOptions& global);
 
 /// The nodes whose object is a camera at the scene's current time, in scene order: the cameras
 /// the module's export lists.
 std::vector<runtime::Node*> SceneCameras(runtime::Scene& scene);
 
-/// Whether output names the existing file input (through links and other spellings); if so,
-/// says that `what` (e.g. "the scene file") is never overwritten.
-bool OverwritesInput(const Console& console, const std::filesystem::path& output, const std::filesystem::path& input,
-                     const char* what);
-
-/// "Rig/Camera01": the names from the top of the scene down to the node.
+/// "Rig/Camera01": the names from the top of the scene down to the node, each as the dialogs
+/// show it (up to a NUL). Linear in the depth.
 std::string NodePath(const runtime::Node& node);
+
+/// The one of files that output names (through links and other spellings), if any.
+std::optional<std::filesystem::path> SameFileAs(const std::filesystem::path& output,
+                                                std::span<const std::filesystem::path> files);
+
+/// Every file the loaded scene was read from: its own path and what its format listed.
+std::vector<std::filesystem::path> InputFiles(const LoadedScene& loaded);
 
 } // namespace cli

@@ -1,32 +1,140 @@
 #include "cli/ScriptScan.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
+#include "cli/Text.h"
 #include "script/ScriptDataLine.h"
 #include "script/ScriptReader.h"
 
 namespace cli {
+namespace {
 
-std::optional<NonFiniteField> FindNonFiniteField(const std::filesystem::path& script) {
-  std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(script.c_str(), "rb"), &std::fclose);
-  if (!file) return std::nullopt;
-  ScriptReader reader(file.get());
-  if (!reader.ReadLine() || std::strncmp(lineBuffer, kScriptHeaderText, kScriptHeaderLength) != 0) return std::nullopt;
-  int dataLine = 0;
-  while (reader.ReadLine()) {
-    double values[kScriptDataFieldCount];
-    if (ParseScriptDataLine(lineBuffer, values) < kScriptDataFieldCount) return std::nullopt;
-    ++dataLine;
-    for (int i = 0; i < kScriptDataFieldCount; ++i) {
-      // The heading enters the key as pi minus the field, rounded once.
-      const double kept = i == 4 ? 3.1415927 - values[i] : values[i];
-      if (!std::isfinite(static_cast<float>(kept))) return NonFiniteField{dataLine, i + 1, values[i]};
+/// Enough fields to count the extra ones of any sensible line.
+constexpr int kCountingCapacity = 64;
+/// The longest piece of a line shown in a message.
+constexpr std::size_t kShownLength = 60;
+
+constexpr const char* kUtf8Mark = "\xEF\xBB\xBF";
+
+/// The line as a message shows it: without its line end, cut, escaped.
+std::string Shown(const char* line) {
+  std::string text(line, std::min(std::strlen(line), kShownLength + 1));
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (text.size() > kShownLength) text = std::string(WithoutIncompleteTail(text.substr(0, kShownLength))) + "...";
+  return Printable(text);
+}
+
+/// Whether atof finds a decimal number at the start of the field (else it reads 0).
+bool HasNumberPrefix(const char* field) {
+  if (*field == '+' || *field == '-') ++field;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return digit(field[0]) || (field[0] == '.' && digit(field[1]));
+}
+
+/// The first field of a line of the classic dialect, which the import never reads.
+bool IsClassicLine(const char* field) {
+  for (const char* word : {"CameraXYZ", "TargetXYZ", "Bank", "FocalLength", "Render"}) {
+    if (std::strcmp(field, word) == 0) return true;
+  }
+  return field[0] == ';';
+}
+
+/// One kind of warning: the first case in full, then how many more there were.
+struct Counted {
+  std::string first;
+  long long more = 0;
+  const char* moreText;
+
+  void Add(const std::string& text) {
+    if (first.empty()) {
+      first = text;
+    } else {
+      ++more;
     }
   }
-  return std::nullopt;
+  void Emit(std::vector<std::string>& out) const {
+    if (first.empty()) return;
+    out.push_back(more == 0 ? first : first + " (and " + std::to_string(more) + " more " + moreText + ")");
+  }
+};
+
+} // namespace
+
+ScriptFacts ScanScript(std::FILE* file, const std::string& name) {
+  ScriptFacts facts;
+  const int first = std::fgetc(file);
+  if (first == EOF) {
+    facts.formatFault = name + " is empty";
+    return facts;
+  }
+  std::ungetc(first, file);
+  ScriptReader reader(file);
+  if (!reader.ReadLine()) {
+    facts.formatFault = name + " holds only comments and lines shorter than 3 characters; a script begins with the "
+                               "header 'Vista Script File'";
+    return facts;
+  }
+  if (std::strncmp(lineBuffer, kScriptHeaderText, kScriptHeaderLength) != 0) {
+    if (std::strncmp(lineBuffer, kUtf8Mark, 3) == 0 &&
+        std::strncmp(lineBuffer + 3, kScriptHeaderText, kScriptHeaderLength) == 0) {
+      facts.formatFault = name + " has a UTF-8 byte-order mark before the header 'Vista Script File'; save it as "
+                                 "plain text without the mark";
+    } else {
+      facts.formatFault = "the first line of " + name + " that is not a comment is not the header 'Vista Script "
+                                                          "File': it reads '" + Shown(lineBuffer) + "'";
+    }
+    return facts;
+  }
+  Counted notNumbers{{}, 0, "fields that are not numbers"};
+  Counted extraFields{{}, 0, "lines with more than six fields"};
+  char copy[kScriptLineSize];
+  char* fields[kCountingCapacity];
+  long long dataLine = 0;
+  while (reader.ReadLine()) {
+    ++dataLine;
+    std::memcpy(copy, lineBuffer, std::strlen(lineBuffer) + 1);
+    const int count = SplitScriptFields(copy, fields, kCountingCapacity);
+    if (count < kScriptDataFieldCount) {
+      const std::string where = "data line " + std::to_string(dataLine) + " of " + name;
+      if (count > 0 && IsClassicLine(fields[0])) {
+        facts.formatFault = name + " is a classic-dialect script (CameraXYZ and TargetXYZ blocks); only 4.0 scripts, "
+                                   "six numbers a line, can be imported";
+      } else {
+        facts.formatFault = where + " has " + std::to_string(count) + (count == 1 ? " field" : " fields") + ": '" +
+                            Shown(lineBuffer) + "'; a 4.0 data line has six numbers: x, y, z, bank, heading, pitch";
+      }
+      facts.dataLines = dataLine - 1;
+      return facts;
+    }
+    if (count > kScriptDataFieldCount) {
+      extraFields.Add(name + " data line " + std::to_string(dataLine) + " has " +
+                      (count == kCountingCapacity - 1 ? std::to_string(count) + " or more" : std::to_string(count)) +
+                      " fields; the import reads the first six");
+    }
+    for (int i = 0; i < kScriptDataFieldCount; ++i) {
+      if (!HasNumberPrefix(fields[i])) {
+        notNumbers.Add(name + " data line " + std::to_string(dataLine) + ", field " + std::to_string(i + 1) + ": '" +
+                       Shown(fields[i]) + "' is read as 0");
+      }
+    }
+    double values[kScriptDataFieldCount];
+    (void)ParseScriptDataLine(lineBuffer, values);
+    if (!facts.nonFinite) {
+      for (int i = 0; i < kScriptDataFieldCount; ++i) {
+        // The heading enters the key as pi minus the field, rounded once.
+        const double kept = i == 4 ? 3.1415927 - values[i] : values[i];
+        if (!std::isfinite(static_cast<float>(kept))) {
+          facts.nonFinite = NonFiniteField{static_cast<int>(dataLine), i + 1, values[i]};
+          break;
+        }
+      }
+    }
+  }
+  facts.dataLines = dataLine;
+  notNumbers.Emit(facts.warnings);
+  extraFields.Emit(facts.warnings);
+  return facts;
 }
 
 } // namespace cli

@@ -1,8 +1,12 @@
 #pragma once
-// A look at a script before its camera is written: the module reads a field like 1e400 as an
-// infinity without complaint, and nothing built from it can be written to a scene file.
-#include <filesystem>
+// A look at a script beside the module's import, reading the same lines the same way: what the
+// module would read without a word (a field that is no number, extra fields, a value that is not
+// finite and that no scene file can hold), and, for its "Invalid file format!", the first thing
+// that is wrong.
+#include <cstdio>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace cli {
 
@@ -14,8 +18,19 @@ struct NonFiniteField {
   double value = 0.0;
 };
 
-/// The first such field, reading the script as the import does; nullopt when there is none or
-/// the file is no readable script (the import says so itself).
-std::optional<NonFiniteField> FindNonFiniteField(const std::filesystem::path& script);
+struct ScriptFacts {
+  /// Data lines the import reads: all of them, or those before formatFault.
+  long long dataLines = 0;
+  /// The first field the import keeps as an infinity.
+  std::optional<NonFiniteField> nonFinite;
+  /// Why the module finds no 4.0 script in the file ("the file is empty", "data line 3 has 5
+  /// fields: ..."), naming the file as `name`; empty when it reads as one.
+  std::string formatFault;
+  /// What the import reads in a way the user may not expect, each kind once with a count.
+  std::vector<std::string> warnings;
+};
+
+/// Reads file to its end as the import does. `name` names it in the texts ("'in.scr'").
+ScriptFacts ScanScript(std::FILE* file, const std::string& name);
 
 } // namespace cli

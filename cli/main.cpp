@@ -1,16 +1,43 @@
 // tolvarin: the host application on the command line. It loads scene files into the host
 // runtime, loads the module Tolvarin.dle as the host does and answers its dialogs from the flags.
-#include <variant>
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
+#include "cli/Interrupt.h"
+#include "cli/MemoryShortfall.h"
+#include "cli/Text.h"
+
+#if __has_include("runtime/util/Signals.h")
+#include "runtime/util/Signals.h"
+#define TOLVARIN_REMOVES_TEMPORARIES_ON_SIGNALS 1
+#endif
 
 int main(int argc, char** argv) {
-  int exitCode = -1;
-  cli::ParsedCommand parsed = cli::ParseArguments(argc, argv, exitCode);
-  if (exitCode >= 0) return exitCode;
-  if (auto* ex = std::get_if<cli::ExportOptions>(&parsed.command)) return cli::RunExport(*ex, parsed.global);
-  if (auto* im = std::get_if<cli::ImportOptions>(&parsed.command)) return cli::RunImport(*im, parsed.global);
-  if (auto* ca = std::get_if<cli::CamerasOptions>(&parsed.command)) return cli::RunCameras(*ca, parsed.global);
-  return cli::RunVersion(parsed.global);
+#ifdef TOLVARIN_REMOVES_TEMPORARIES_ON_SIGNALS
+  runtime::RemoveTemporariesOnSignals();
+#endif
+  cli::HandleInterrupts();
+  // Whatever a command meets, the process ends with a status and a message: never with an
+  // exception. Running out of memory gets a text that needs none.
+  try {
+    const cli::ParseOutcome parsed = cli::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (parsed.exitCode >= 0) {
+      std::fputs(parsed.out.c_str(), stdout);
+      std::fputs(parsed.err.c_str(), stderr);
+      return parsed.exitCode;
+    }
+    return cli::RunCommand(parsed.parsed);
+  } catch (const std::bad_alloc&) {
+    std::fputs(cli::kOutOfMemoryText, stderr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tolvarin: error: %s\n", cli::Printable(e.what()).c_str());
+  } catch (...) {
+    std::fputs("tolvarin: error: the command stopped on an unexpected failure\n", stderr);
+  }
+  return cli::kFailure;
 }

@@ -13,6 +13,7 @@
 
 #include "runtime/util/Result.h"
 #include "scene/Axes.h"
+#include "scene/FrameRate.h"
 #include "scene/SceneDescription.h"
 
 namespace formats {
@@ -20,7 +21,7 @@ namespace formats {
 /// How to read a file where it does not say itself.
 struct ReadOptions {
   /// Frames per second; chosen from the key times when not given (scene::ChooseRate).
-  std::optional<int> framesPerSecond;
+  std::optional<scene::FrameRate> framesPerSecond;
   /// Only the animation of this name (or, when no name matches, of this index) applies.
   std::optional<std::string> animation;
   /// width / height for perspective cameras that give no aspect ratio.

@@ -37,7 +37,8 @@ std::vector<TimeValue> KeyTimes(runtime::Node& node) {
 
 } // namespace
 
-Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect, const WorldAxes& axes) {
+Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect, const WorldAxes& axes,
+                                     std::optional<FrameRate> wanted) {
   const std::vector<TimeValue> ticks = KeyTimes(node);
   SceneObject* object = node.EvaluateObject(ticks.front());
   if (!object || object->GetSuperClassId() != CAMERA_CLASS_ID) {
@@ -48,7 +49,9 @@ Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect, const W
   CameraAnimation out;
   out.name = node.Name();
   out.aspectRatio = aspect;
-  if (const runtime::Scene* scene = node.GetScene()) out.framesPerSecond = scene->FrameRate();
+  const runtime::Scene* scene = node.GetScene();
+  const FrameRate rate = wanted ? *wanted : FrameRate(scene ? scene->FrameRate() : kDefaultRate);
+  out.framesPerSecond = rate;
   out.yfov = VerticalFov(camera->GetFov(ticks.front()), aspect);
   out.targetDistance = camera->GetTargetDistance(ticks.front());
   const std::size_t n = ticks.size();
@@ -63,7 +66,7 @@ Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect, const W
   runtime::ForEachRange(static_cast<int>(n), [&](int begin, int end) {
     for (std::size_t k = static_cast<std::size_t>(begin); k < static_cast<std::size_t>(end); ++k) {
       const Matrix3 world = node.GetWorldTransform(ticks[k]);
-      out.times[k] = static_cast<float>(static_cast<double>(ticks[k]) / kTicksPerSecond);
+      out.times[k] = static_cast<float>(rate.SecondsAtTick(ticks[k]));
       axes.PointFromHost(world.GetTrans(), &out.translations[3 * k]);
       axes.RotationFromHost(Quat(world), &out.rotations[4 * k]);
     }

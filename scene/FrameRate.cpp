@@ -1,13 +1,19 @@
 #include "scene/FrameRate.h"
 
+#include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
-#include <string>
+#include <numeric>
 
 namespace scene {
 namespace {
+
+/// The whole rates N whose N*1000/1001 the host keeps by conforming: film, video and their doubles.
+constexpr int kThousandthRates[] = {24, 30, 48, 60, 120};
 
 /// 2^(ilogb(f) - 23), the spacing of floats at f, for a normal f; read from f's exponent bits
 /// rather than through ilogb and ldexp, which cost more than the rest of OnFrame together. An
@@ -19,48 +25,120 @@ double FloatSpacing(float f) {
 
 /// How far from a frame, in frames, a time may lie and still count as on it: a thousandth of a
 /// frame, or four float ulps of the time when that is more (long animations).
-double Tolerance(float seconds, int fps) {
+double Tolerance(float seconds, double fps) {
   return std::max(1e-3, 4.0 * FloatSpacing(std::max(std::fabs(seconds), 1e-30f)) * fps);
+}
+
+bool IsWholeRate(long long fps) { return fps >= 1 && fps <= kTicksPerSecond && kTicksPerSecond % fps == 0; }
+
+template <class T>
+bool ParseWhole(std::string_view text, T& out) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
 }
 
 } // namespace
 
-bool IsValidRate(int fps) { return fps >= 1 && fps <= kTicksPerSecond && kTicksPerSecond % fps == 0; }
+double FrameRate::SecondsAtTick(double ticks) const {
+  return ticks * seconds / (static_cast<double>(frames) * TicksPerFrame());
+}
 
-bool OnFrame(float seconds, int fps) {
+double FrameRate::TicksAtSecond(double s) const {
+  return s * (static_cast<double>(frames) * TicksPerFrame()) / seconds;
+}
+
+std::string FrameRate::Text() const {
+  if (Whole()) return std::to_string(frames);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", PerSecond());
+  std::string s = text;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
+bool IsValidRate(FrameRate rate) {
+  if (rate.Whole()) return IsWholeRate(rate.frames);
+  if (rate.seconds != 1001 || rate.frames % 1000 != 0) return false;
+  return std::find(std::begin(kThousandthRates), std::end(kThousandthRates), rate.frames / 1000) !=
+         std::end(kThousandthRates);
+}
+
+std::optional<FrameRate> ParseFrameRate(std::string_view text) {
+  if (const auto slash = text.find('/'); slash != std::string_view::npos) {
+    long long frames = 0, seconds = 0;
+    if (!ParseWhole(text.substr(0, slash), frames) || !ParseWhole(text.substr(slash + 1), seconds) || frames <= 0 ||
+        seconds <= 0 || frames > std::numeric_limits<int>::max() || seconds > std::numeric_limits<int>::max()) {
+      return std::nullopt;
+    }
+    const long long d = std::gcd(frames, seconds);
+    const FrameRate rate(static_cast<int>(frames / d), static_cast<int>(seconds / d));
+    if (IsValidRate(rate)) return rate;
+    return std::nullopt;
+  }
+  double value = 0.0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value <= 0.0) {
+    return std::nullopt;
+  }
+  if (value == std::floor(value)) {
+    if (IsWholeRate(static_cast<long long>(std::min(value, 1e9)))) return FrameRate(static_cast<int>(value));
+    return std::nullopt;
+  }
+  for (int n : kThousandthRates) {
+    if (std::fabs(value - n * 1000.0 / 1001.0) < 0.005) return FrameRate(n * 1000, 1001);
+  }
+  return std::nullopt;
+}
+
+std::string AcceptedRates() {
+  std::string list;
+  for (int fps = 1; fps <= kTicksPerSecond; ++fps) {
+    if (IsWholeRate(fps)) list += (list.empty() ? "" : ", ") + std::to_string(fps);
+  }
+  list += " (whole numbers that divide 4800 ticks a second), and";
+  for (int n : kThousandthRates) {
+    const FrameRate rate(n * 1000, 1001);
+    list += std::string(n == kThousandthRates[0] ? " " : ", ") + rate.Text() + " (" + std::to_string(rate.frames) + "/1001)";
+  }
+  return list;
+}
+
+bool OnFrame(float seconds, FrameRate rate) {
+  const double fps = rate.PerSecond();
   const double frames = static_cast<double>(seconds) * fps;
   return std::fabs(frames - std::round(frames)) <= Tolerance(seconds, fps);
 }
 
-int ChooseRate(std::span<const std::span<const float>> times) {
+FrameRate ChooseRate(std::span<const std::span<const float>> times) {
   bool any = false;
   for (const auto& list : times) any = any || !list.empty();
   if (!any) return kDefaultRate;
-  for (int fps : kCandidateRates) {
+  for (const FrameRate& rate : kCandidateRates) {
     bool all = true;
     for (const auto& list : times) {
       for (float t : list) {
-        if (!OnFrame(t, fps)) {
+        if (!OnFrame(t, rate)) {
           all = false;
           break;
         }
       }
       if (!all) break;
     }
-    if (all) return fps;
+    if (all) return rate;
   }
   return kDefaultRate;
 }
 
-Result<TimeValue> SecondsToTicks(float seconds, int fps) {
-  const int tpf = kTicksPerSecond / fps;
-  const double frames = static_cast<double>(seconds) * fps;
-  const double ticks = OnFrame(seconds, fps) ? std::round(frames) * tpf : std::round(static_cast<double>(seconds) * kTicksPerSecond);
+Result<TimeValue> SecondsToTicks(float seconds, FrameRate rate) {
+  const int tpf = rate.TicksPerFrame();
+  const double frames = static_cast<double>(seconds) * rate.PerSecond();
+  const double ticks = OnFrame(seconds, rate) ? std::round(frames) * tpf : std::round(rate.TicksAtSecond(seconds));
   // Keep a frame of room at both ends, so that a walk over frames never overflows.
   const double limit = static_cast<double>(std::numeric_limits<TimeValue>::max()) - tpf;
   if (!(std::fabs(ticks) <= limit)) {
     return Error{"key time " + std::to_string(seconds) + " s is beyond the host's time range (about " +
-                 std::to_string(static_cast<long long>(limit / kTicksPerSecond)) + " s)"};
+                 std::to_string(static_cast<long long>(rate.SecondsAtTick(limit))) + " s)"};
   }
   return static_cast<TimeValue>(ticks);
 }

@@ -78,7 +78,7 @@ SClass_ID PlainClass(NodeKind kind) {
 } // namespace
 
 Status BuildScene(const SceneDescription& d, runtime::Scene& scene) {
-  if (runtime::Status s = scene.SetFrameRate(d.framesPerSecond); !s) return Error{s.error().message};
+  if (runtime::Status s = scene.SetFrameRate(d.framesPerSecond.HostRate()); !s) return Error{s.error().message};
   std::vector<runtime::Node*> nodes;
   std::vector<runtime::Camera*> cameras(d.cameras.size(), nullptr);
   nodes.reserve(d.nodes.size());

@@ -13,6 +13,7 @@
 #include "host/geometry/Quat.h"
 #include "runtime/scene/LargeTable.h"
 #include "scene/CameraFov.h"
+#include "scene/FrameRate.h"
 
 namespace scene {
 
@@ -77,7 +78,7 @@ struct SceneDescription {
   std::vector<NodeDescription> nodes;
   std::vector<CameraDescription> cameras;
   std::vector<Track> tracks;
-  int framesPerSecond = 30;
+  FrameRate framesPerSecond;
   /// The span of all keys rounded out to whole frames, or frames 0 to 100 without keys.
   Interval animationRange;
   /// Things read but not applied ("animation 0 channel 3: pointer '/materials/0/...' is not
@@ -87,10 +88,10 @@ struct SceneDescription {
 
 /// The scene an import without a base scene starts from: no nodes, frames 0 to 100 at fps
 /// (a rate the host keeps).
-inline SceneDescription EmptyScene(int fps) {
+inline SceneDescription EmptyScene(FrameRate fps) {
   SceneDescription d;
   d.framesPerSecond = fps;
-  d.animationRange = Interval(0, 100 * (4800 / fps));
+  d.animationRange = Interval(0, 100 * fps.TicksPerFrame());
   return d;
 }
 
@@ -101,8 +102,9 @@ struct CameraAnimation {
   double yfov = 0.0;          ///< vertical field of view, radians
   double aspectRatio = 4.0 / 3.0;
   float targetDistance = kDefaultTargetDistance;
-  /// The rate of the scene the camera was sampled in, for writers that count frames.
-  int framesPerSecond = 30;
+  /// The rate of the scene the camera was sampled in, for writers that count frames: times * rate
+  /// (PerSecond) are the frame numbers, for conformed rates (29.97) too.
+  FrameRate framesPerSecond;
   std::vector<float> times;         ///< seconds, strictly increasing
   std::vector<float> translations;  ///< x, y, z per key
   std::vector<float> rotations;     ///< x, y, z, w per key (unit quaternions)

@@ -38,14 +38,14 @@ Track NewTrack(TrackTarget target, const std::string& origin) {
 
 Result<scene::SceneDescription> ReadChan(std::string_view text, const std::string& cameraName,
                                          const formats::ReadOptions& options) {
-  const int fps = options.framesPerSecond.value_or(scene::kDefaultRate);
+  const scene::FrameRate fps = options.framesPerSecond.value_or(scene::FrameRate(scene::kDefaultRate));
   if (!scene::IsValidRate(fps)) {
-    return Error{std::to_string(fps) + " frames per second is not a rate the host keeps (4800 ticks a second must divide into whole frames)"};
+    return Error{fps.Text() + " frames per second is not a rate the host keeps (4800 ticks a second must divide into whole frames)"};
   }
   if (!(options.defaultAspect > 0.0 && std::isfinite(options.defaultAspect))) {
     return Error{"the aspect ratio " + ShortNumber(options.defaultAspect) + " is not a positive number"};
   }
-  const int tpf = scene::kTicksPerSecond / fps;
+  const int tpf = fps.TicksPerFrame();
   // A frame of room at both ends of the host's time range, as for every format.
   const double tickLimit = static_cast<double>(std::numeric_limits<TimeValue>::max()) - tpf;
 
@@ -83,7 +83,7 @@ Result<scene::SceneDescription> ReadChan(std::string_view text, const std::strin
 
     const double tick = std::round(v[kFrame] * tpf);
     if (!(std::fabs(tick) <= tickLimit)) {
-      return Error{FieldPlace(lineNumber, kFrame) + ": frame " + ShortNumber(v[kFrame]) + " at " + std::to_string(fps) +
+      return Error{FieldPlace(lineNumber, kFrame) + ": frame " + ShortNumber(v[kFrame]) + " at " + fps.Text() +
                    " fps is beyond the host's time range (about " +
                    std::to_string(static_cast<long long>(tickLimit / scene::kTicksPerSecond)) + " s)"};
     }

@@ -35,8 +35,8 @@ runtime::Result<std::string> ChanText(const scene::CameraAnimation& camera) {
   if (camera.translations.size() != 3 * n || camera.rotations.size() != 4 * n) {
     return Error{"camera '" + camera.name + "': its keys' times, positions and rotations do not match"};
   }
-  if (!(camera.framesPerSecond > 0)) {
-    return Error{"camera '" + camera.name + "': " + std::to_string(camera.framesPerSecond) + " frames per second is no rate"};
+  if (!(camera.framesPerSecond.PerSecond() > 0)) {
+    return Error{"camera '" + camera.name + "': " + camera.framesPerSecond.Text() + " frames per second is no rate"};
   }
   if (!std::isfinite(camera.yfov)) return Error{"camera '" + camera.name + "': its field of view is not finite"};
   std::string out;
@@ -49,14 +49,14 @@ runtime::Result<std::string> ChanText(const scene::CameraAnimation& camera) {
     bool finite = std::isfinite(camera.times[k]);
     for (int i = 0; i < 3; ++i) finite = finite && std::isfinite(p[i]);
     for (int i = 0; i < 4; ++i) finite = finite && std::isfinite(q[i]);
-    const double frames = std::round(static_cast<double>(camera.times[k]) * camera.framesPerSecond);
+    const double frames = std::round(static_cast<double>(camera.times[k]) * camera.framesPerSecond.PerSecond());
     if (!finite || !(std::fabs(frames) < 1e15)) {
       return Error{"camera '" + camera.name + "' key " + std::to_string(k + 1) + ": its time or transform is not finite"};
     }
     const long long frame = static_cast<long long>(frames);
     if (frame <= previousFrame) {
       return Error{"camera '" + camera.name + "' keys " + std::to_string(k) + " and " + std::to_string(k + 1) +
-                   " fall on one frame (" + std::to_string(frame) + " at " + std::to_string(camera.framesPerSecond) +
+                   " fall on one frame (" + std::to_string(frame) + " at " + camera.framesPerSecond.Text() +
                    " fps); a .chan file has one line per frame"};
     }
     previousFrame = frame;

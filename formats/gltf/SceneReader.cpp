@@ -107,7 +107,7 @@ std::vector<int> SceneRoots(const tinygltf::Model& m) {
 Result<SceneDescription> ReadScene(const Document& doc, const ReadOptions& options) {
   const tinygltf::Model& m = *doc.model;
   if (options.framesPerSecond && !IsValidRate(*options.framesPerSecond)) {
-    return Error{std::to_string(*options.framesPerSecond) + " frames per second is not a rate the host keeps (4800 ticks a second must divide into whole frames)"};
+    return Error{options.framesPerSecond->Text() + " frames per second is not a rate the host keeps (4800 ticks a second must divide into whole frames)"};
   }
   SceneDescription scene;
   std::vector<int> nodeIndex(m.nodes.size(), -1);
@@ -148,7 +148,7 @@ Result<SceneDescription> ReadScene(const Document& doc, const ReadOptions& optio
 
   std::vector<std::span<const float>> lists(seconds.lists.begin(), seconds.lists.end());
   scene.framesPerSecond = options.framesPerSecond ? *options.framesPerSecond : ChooseRate(lists);
-  const int tpf = kTicksPerSecond / scene.framesPerSecond;
+  const int tpf = scene.framesPerSecond.TicksPerFrame();
 
   // Each list's ticks are worked out for the first track that uses it (so a time out of range is
   // reported with that track's name), copied to the others and handed to the last.

@@ -10,7 +10,10 @@ std::filesystem::path DefaultModulePath() {
   if (error) {
     return "Tolvarin.dle";
   }
-  return executable.parent_path() / "Tolvarin.dle";
+  const std::filesystem::path beside = executable.parent_path() / "Tolvarin.dle";
+  const std::filesystem::path installed = executable.parent_path().parent_path() / "lib" / "tolvarin" / "Tolvarin.dle";
+  if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error)) return installed;
+  return beside;
 }
 
 } // namespace runtime

@@ -14,6 +14,14 @@
 
 namespace runtime {
 
+/// The size in bytes of the largest key-table block that could not be had since the last
+/// ClearKeyTableShortfall; 0 when none failed. The module answers a host that ran out of memory
+/// with a plain failure, so the host's front end reads this to say why.
+std::size_t KeyTableShortfall();
+void ClearKeyTableShortfall();
+/// Records a block of `bytes` that could not be had.
+void NoteKeyTableShortfall(std::size_t bytes);
+
 template <class T>
 struct LargeTableAllocator {
   using value_type = T;
@@ -26,9 +34,16 @@ struct LargeTableAllocator {
   LargeTableAllocator(const LargeTableAllocator<U>&) noexcept {}
 
   T* allocate(std::size_t n) {
-    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) {
+      NoteKeyTableShortfall(static_cast<std::size_t>(-1));
+      throw std::bad_array_new_length();
+    }
     const std::size_t bytes = n * sizeof(T);
-    void* block = ::operator new(bytes);
+    void* block = ::operator new(bytes, std::nothrow);
+    if (block == nullptr) {
+      NoteKeyTableShortfall(bytes);
+      throw std::bad_alloc();
+    }
     if (bytes >= kAdvisedBytes) Advise(block, bytes);
     return static_cast<T*>(block);
   }

@@ -6,6 +6,7 @@ target_sources(hostcore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ExportContextImpl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Globals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImportContextImpl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LargeTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Node.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NodePath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlainObject.cpp

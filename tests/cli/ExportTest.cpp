@@ -50,12 +50,16 @@ TEST_F(ExportTest, TowerCamOverFramesGivesTheGoldenClassicScript) {
   EXPECT_EQ(ReadFile(Path("plain.scr")), expected);
 }
 
-TEST_F(ExportTest, FramesReachTheWholeAnimationRangeOfTheScene) {
-  // The dialog's spinners are limited to the scene's range, frames 0 to 288 at 24 fps.
-  const RunResult r = Tool({"export", "examples/terrain.gltf", "all.scr", "--camera", "TowerCam", "--frames", "0:288"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  const std::string script = ReadFile(Path("all.scr"));
-  EXPECT_EQ(std::count(script.begin(), script.end(), '\n'), 2 + 289);
+TEST_F(ExportTest, FramesReachPastTheAnimationRangeOfTheScene) {
+  // The scene's range is frames 0 to 288 at 24 fps; the tool widens it as the host's user would,
+  // so that the dialog's spinners reach any frames asked for.
+  for (const std::string frames : {"0:288", "0:300", "-20:5", "1000:1010"}) {
+    const RunResult r = Tool({"export", "examples/terrain.gltf", "all.scr", "--camera", "TowerCam", "--frames", frames});
+    ASSERT_EQ(r.status, 0) << frames << "\n" << r.err;
+    const int start = std::stoi(frames), end = std::stoi(frames.substr(frames.find(':', 1) + 1));
+    const std::string script = ReadFile(Path("all.scr"));
+    EXPECT_EQ(std::count(script.begin(), script.end(), '\n'), 2 + end - start + 1) << frames;
+  }
 }
 
 TEST_F(ExportTest, QuietPrintsNothingOnSuccessButStillTheModulesMessages) {
@@ -68,18 +72,25 @@ TEST_F(ExportTest, QuietPrintsNothingOnSuccessButStillTheModulesMessages) {
   EXPECT_NE(r.err.find("VistaPro Script: Error writing to output file!"), std::string::npos) << r.err;
 }
 
-TEST_F(ExportTest, CamerasListsPathFieldOfViewAndKeyRange) {
+TEST_F(ExportTest, CamerasListsPathViewKeyRangeAndRateInAlignedColumns) {
   // FlightCam's lens has its own aspect ratio; TowerCam's takes --aspect (4:3 without it).
   struct Row {
     std::vector<std::string> options;
     const char* out;
   };
-  for (const Row& row : {Row{{}, "FlightCam  path FlightCam  fov  51.71 deg  keys at frames 0 to 288\n"
-                                  "TowerCam  path Tower/TowerCam  fov  55.38 deg  no animation keys\n"},
-                         Row{{"--aspect", "16:9"}, "FlightCam  path FlightCam  fov  51.71 deg  keys at frames 0 to 288\n"
-                                                   "TowerCam  path Tower/TowerCam  fov  69.97 deg  no animation keys\n"},
-                         Row{{"--fps", "48"}, "FlightCam  path FlightCam  fov  51.71 deg  keys at frames 0 to 576\n"
-                                              "TowerCam  path Tower/TowerCam  fov  55.38 deg  no animation keys\n"}}) {
+  for (const Row& row :
+       {Row{{},
+            "#  NAME       PATH            TYPE         H FOV  V FOV  ASPECT  KEYS      FPS\n"
+            "1  FlightCam  FlightCam       perspective  51.71  35.81  1.5000  0 to 288   24\n"
+            "2  TowerCam   Tower/TowerCam  perspective  55.38  42.97  1.3333  none       24\n"},
+        Row{{"--aspect", "16:9"},
+            "#  NAME       PATH            TYPE         H FOV  V FOV  ASPECT  KEYS      FPS\n"
+            "1  FlightCam  FlightCam       perspective  51.71  35.81  1.5000  0 to 288   24\n"
+            "2  TowerCam   Tower/TowerCam  perspective  69.97  42.97  1.7778  none       24\n"},
+        Row{{"--fps", "48"},
+            "#  NAME       PATH            TYPE         H FOV  V FOV  ASPECT  KEYS      FPS\n"
+            "1  FlightCam  FlightCam       perspective  51.71  35.81  1.5000  0 to 576   48\n"
+            "2  TowerCam   Tower/TowerCam  perspective  55.38  42.97  1.3333  none       48\n"}}) {
     std::vector<std::string> args{"cameras", "examples/terrain.gltf"};
     args.insert(args.end(), row.options.begin(), row.options.end());
     const RunResult r = Tool(args);
@@ -120,7 +131,12 @@ INSTANTIATE_TEST_SUITE_P(
                 {"VistaPro Script: No cameras defined in scene!", "tolvarin: 'plain.gltf' has no cameras; nothing was written"}},
         Failure{"UnknownCameraListsTheCameras",
                 {"export", kScene, "out.scr", "--camera", "Nope"},
-                {"tolvarin: no camera 'Nope' in the scene; its cameras are 'FlightCam', 'TowerCam'"}},
+                {"tolvarin: error: no camera 'Nope' in the scene; its cameras are #1 FlightCam, #2 Tower/TowerCam "
+                 "(give a name, a path or #N)"}},
+        Failure{"CameraNumberBeyondTheList",
+                {"export", kScene, "out.scr", "--camera", "#3"},
+                {"tolvarin: error: no camera '#3' in the scene; its cameras are #1 FlightCam, #2 Tower/TowerCam "
+                 "(give a name, a path or #N)"}},
         Failure{"FileCannotBeCreated",
                 {"export", kScene, "missing/out.scr"},
                 {"VistaPro Script: Error creating output file!"}},
@@ -132,15 +148,17 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"KeyModeOnACameraWithoutKeys",
                 {"export", kScene, "out.scr", "--camera", "TowerCam"},
                 {"VistaPro Script: Error writing to output file!",
-                 "tolvarin: camera 'TowerCam' has no animation keys; give --frames START:END"}},
-        Failure{"FramesBeyondTheAnimationRange",
-                {"export", kScene, "out.scr", "--camera", "TowerCam", "--frames", "0:289"},
-                {"tolvarin: frames 0:289 lie outside the scene's animation range, frames 0 to 288, which the dialog's "
-                 "frame spinners cannot reach"}},
-        Failure{"FramesBeforeTheAnimationRange",
-                {"export", kScene, "out.scr", "--frames", "-1:10"},
-                {"tolvarin: frames -1:10 lie outside the scene's animation range, frames 0 to 288, which the dialog's "
-                 "frame spinners cannot reach"}}),
+                 "tolvarin: camera 'Tower/TowerCam' has no animation keys, so there are no frames to write; give "
+                 "--frames START:END"}},
+        Failure{"FramesBeyondTheHostsTime",
+                {"export", kScene, "out.scr", "--camera", "TowerCam", "--frames", "0:20000000"},
+                {"tolvarin: frames 0:20000000 lie outside the scene's animation range, frames 0 to 288, which the "
+                 "export's frame spinners cannot leave",
+                 "tolvarin: at 24 fps the host's time holds frames -10737418 to 10737418"}},
+        Failure{"FramesBeforeTheHostsTime",
+                {"export", kScene, "out.scr", "--frames", "-20000000:10"},
+                {"tolvarin: frames -20000000:10 lie outside the scene's animation range, frames 0 to 288, which the "
+                 "export's frame spinners cannot leave"}}),
     [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -90,8 +90,8 @@ struct Failure {
 
 class ImportFailureTest : public ToolTest, public ::testing::WithParamInterface<Failure> {};
 
-// Every failure exits 1, prints its lines and writes nothing; the script and the base scene
-// stay as they were.
+// Every failure exits 1, prints its lines in order (the module's, then the cause) and writes
+// nothing; the script and the base scene stay as they were.
 TEST_P(ImportFailureTest, ExitsOneAndWritesNothing) {
   if (GetParam().script) WriteFile(Path("in.scr"), GetParam().script);
   const auto before = Snapshot(work);
@@ -100,7 +100,12 @@ TEST_P(ImportFailureTest, ExitsOneAndWritesNothing) {
         std::vector<std::string>{"import", "in.scr", "-o", "out.gltf", "--scene", "examples/terrain.gltf"}}) {
     const RunResult r = Tool(args);
     EXPECT_EQ(r.status, 1) << r.err;
-    for (const std::string& line : GetParam().messages) EXPECT_NE(r.err.find(line + "\n"), std::string::npos) << r.err;
+    std::size_t at = 0;
+    for (const std::string& line : GetParam().messages) {
+      at = r.err.find(line + "\n", at);
+      EXPECT_NE(at, std::string::npos) << line << "\n" << r.err;
+      if (at == std::string::npos) break;
+    }
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(Snapshot(work), before);
   }
@@ -111,17 +116,35 @@ constexpr const char* kInvalid = "VistaPro Script Import: Invalid file format!";
 INSTANTIATE_TEST_SUITE_P(
     Rows, ImportFailureTest,
     ::testing::Values(
-        Failure{"FileCannotBeOpened", nullptr, {"VistaPro Script Import: Error opening input file!"}},
+        Failure{"FileCannotBeOpened",
+                nullptr,
+                {"VistaPro Script Import: Error opening input file!",
+                 "tolvarin: cannot open 'in.scr': No such file or directory"}},
         // No meaningful line at all.
-        Failure{"EmptyFile", "", {kInvalid}},
+        Failure{"EmptyFile", "", {kInvalid, "tolvarin: 'in.scr' is empty"}},
+        Failure{"OnlyComments",
+                "# a flight\n\n#\n",
+                {kInvalid, "tolvarin: 'in.scr' holds only comments and lines shorter than 3 characters; a script "
+                           "begins with the header 'Vista Script File'"}},
         // The header must begin the first meaningful line, in this letter case.
-        Failure{"WrongHeader", "# flight\nvista script file\n  1, 2, 3, 4, 5, 6\n", {kInvalid}},
+        Failure{"WrongHeader",
+                "# flight\nvista script file\n  1, 2, 3, 4, 5, 6\n",
+                {kInvalid, "tolvarin: the first line of 'in.scr' that is not a comment is not the header 'Vista "
+                           "Script File': it reads 'vista script file'"}},
+        Failure{"ByteOrderMarkBeforeTheHeader",
+                "\xEF\xBB\xBFVista Script File\n1,2,3,0,0,0\n",
+                {kInvalid, "tolvarin: 'in.scr' has a UTF-8 byte-order mark before the header 'Vista Script File'; "
+                           "save it as plain text without the mark"}},
         // A five-field line rejects the file, however many good lines came before.
-        Failure{"FiveFieldLine", "Vista Script File\n\n1,2,3,0,0,0\n1,2,3,0,0,0\n1,2,3,0,0\n", {kInvalid}},
+        Failure{"FiveFieldLine",
+                "Vista Script File\n\n1,2,3,0,0,0\n1,2,3,0,0,0\n1,2,3,0,0\n",
+                {kInvalid, "tolvarin: data line 3 of 'in.scr' has 5 fields: '1,2,3,0,0'; a 4.0 data line has six "
+                           "numbers: x, y, z, bank, heading, pitch"}},
         // The classic dialect is never read back: its "; Frame 0" line has three fields.
         Failure{"ClassicDialect",
                 "Vista Script File\n\n; Frame 0\nCameraXYZ 1.0, 2.0, 3.0\nTargetXYZ 1.0, 162.0, 3.0\nBank 0.0\nRender\n\n",
-                {kInvalid}},
+                {kInvalid, "tolvarin: 'in.scr' is a classic-dialect script (CameraXYZ and TargetXYZ blocks); only "
+                           "4.0 scripts, six numbers a line, can be imported"}},
         // 1e400 reads as an infinity, which no scene file can hold.
         Failure{"NonFiniteField",
                 "Vista Script File\n\n1,2,3,0,0,0\n# a comment is not a data line\n1,2,3,0,0,0\n1,2,1e400,0,0,0\n",

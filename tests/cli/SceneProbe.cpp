@@ -1,6 +1,8 @@
 #include "SceneProbe.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,53 @@ std::vector<long long> ChannelKeyCounts(const nlohmann::ordered_json& doc, const
     }
   }
   return counts;
+}
+
+std::vector<float> AccessorFloats(const nlohmann::ordered_json& doc, std::size_t accessor) {
+  const auto& a = doc.at("accessors").at(accessor);
+  const auto& view = doc.at("bufferViews").at(a.at("bufferView").get<std::size_t>());
+  const std::string uri = doc.at("buffers").at(view.at("buffer").get<std::size_t>()).at("uri").get<std::string>();
+  const std::string base64 = uri.substr(uri.find(',') + 1);
+  std::vector<std::uint8_t> bytes;
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (char c : base64) {
+    const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const char* at = std::strchr(digits, c);
+    if (c == '=' || at == nullptr) break;
+    bits = (bits << 6) | static_cast<std::uint32_t>(at - digits);
+    if (++count == 4) {
+      bytes.insert(bytes.end(), {static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 8),
+                                 static_cast<std::uint8_t>(bits)});
+      bits = 0;
+      count = 0;
+    }
+  }
+  if (count == 3) bytes.insert(bytes.end(), {static_cast<std::uint8_t>(bits >> 10), static_cast<std::uint8_t>(bits >> 2)});
+  if (count == 2) bytes.push_back(static_cast<std::uint8_t>(bits >> 4));
+  const std::size_t offset = a.value("byteOffset", std::size_t{0}) + view.value("byteOffset", std::size_t{0});
+  const std::size_t n = a.at("count").get<std::size_t>() * (a.at("type") == "SCALAR" ? 1 : a.at("type") == "VEC3" ? 3 : 4);
+  std::vector<float> values(n);
+  if (offset + n * sizeof(float) > bytes.size()) {
+    ADD_FAILURE() << "accessor " << accessor << " runs past its buffer";
+    return {};
+  }
+  std::memcpy(values.data(), bytes.data() + offset, n * sizeof(float));
+  return values;
+}
+
+std::vector<float> ChannelKeyTimes(const nlohmann::ordered_json& doc, const std::string& name) {
+  const auto& nodes = doc.at("nodes");
+  for (const auto& animation : doc.value("animations", nlohmann::ordered_json::array())) {
+    for (const auto& channel : animation.at("channels")) {
+      const auto& target = channel.at("target");
+      if (!target.contains("node") || nodes.at(target.at("node").get<std::size_t>()).value("name", "") != name) continue;
+      const auto& sampler = animation.at("samplers").at(channel.at("sampler").get<std::size_t>());
+      return AccessorFloats(doc, sampler.at("input").get<std::size_t>());
+    }
+  }
+  ADD_FAILURE() << "no channel targets '" << name << "'";
+  return {};
 }
 
 double AngleDegrees(const Point3& a, const Point3& b) {

@@ -28,6 +28,12 @@ nlohmann::ordered_json SceneJson(const std::filesystem::path& file);
 /// The number of keys of each animation channel that targets the node named `name`.
 std::vector<long long> ChannelKeyCounts(const nlohmann::ordered_json& doc, const std::string& name);
 
+/// The floats of an accessor of a .gltf whose buffers are data URIs (as the tool writes them).
+std::vector<float> AccessorFloats(const nlohmann::ordered_json& doc, std::size_t accessor);
+
+/// The key times (seconds) of the first animation channel that targets the node named `name`.
+std::vector<float> ChannelKeyTimes(const nlohmann::ordered_json& doc, const std::string& name);
+
 /// The angle between two unit directions in degrees, from their chord (well conditioned near 0).
 double AngleDegrees(const Point3& a, const Point3& b);
 

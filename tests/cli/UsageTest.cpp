@@ -39,14 +39,17 @@ const std::string kScript = "examples/flight.scr";
 INSTANTIATE_TEST_SUITE_P(
     Rows, UsageErrorTest,
     ::testing::Values(
-        Usage{"NoCommand", {}, "a command: export, import or cameras"},
+        Usage{"NoCommand", {}, "a command: export, import, cameras or help"},
         Usage{"UnknownCommand", {"render", kScene}, "render"},
         Usage{"UnknownOption", {"export", kScene, "out.scr", "--bogus"}, "--bogus"},
         Usage{"ExportWithoutOutput", {"export", kScene}, "OUT"},
         Usage{"FramesWithoutEnd", {"export", kScene, "out.scr", "--frames", "5"}, "'5' is not START:END"},
         Usage{"FramesNotNumbers", {"export", kScene, "out.scr", "--frames", "a:b"}, "'a:b' is not START:END"},
         Usage{"FramesReversed", {"export", kScene, "out.scr", "--frames", "10:2"}, "the start frame lies after the end frame"},
-        Usage{"FpsNotDividingTicks", {"export", kScene, "out.scr", "--fps", "7"}, "'7' is not a frame rate"},
+        Usage{"FpsNotDividingTicks",
+              {"export", kScene, "out.scr", "--fps", "7"},
+              "--fps: '7' is not a frame rate tolvarin keeps; it takes 1, 2, 3, 4, 5, 6, 8, 10, 12, 15, 16, 20, 24, 25, 30"},
+        Usage{"FpsListsTheConformedRates", {"cameras", kScene, "--fps", "29.5"}, "and 23.976 (24000/1001), 29.97 (30000/1001)"},
         Usage{"FpsZero", {"cameras", kScene, "--fps", "0"}, "'0' is not a frame rate"},
         Usage{"AspectWithoutColon", {"cameras", kScene, "--aspect", "16x9"}, "'16x9' is not W:H"},
         Usage{"AspectZero", {"import", kScript, "-o", "out.glb", "--aspect", "0:1"}, "'0:1' is not W:H"},
@@ -55,8 +58,54 @@ INSTANTIATE_TEST_SUITE_P(
         Usage{"ExportOverTheScene", {"export", kScene, kScene}, "is the scene file; the input is never overwritten"},
         Usage{"ImportOverTheBaseScene",
               {"import", kScript, "-o", "./examples/terrain.gltf", "--scene", kScene},
-              "is the base scene; the input is never overwritten"}),
+              "is the base scene; the input is never overwritten"},
+        Usage{"ErrorPointsToTheCommandsHelp",
+              {"export", kScene, "out.scr", "--frames", "x"},
+              "\nRun 'tolvarin help export' for the options of export and examples.\n"},
+        Usage{"ErrorWithoutACommandPointsToTheHelp", {"--bogus"}, "\nRun 'tolvarin help' for the commands and options.\n"},
+        Usage{"HelpOfNoCommand", {"help", "render"}, "there is no command 'render'"},
+        Usage{"SceneToStandardOutputNeedsAFormat",
+              {"import", kScript, "-o", "-"},
+              "a scene written to standard output needs --format (.gltf, .glb"},
+        Usage{"FormatOfNoWriter", {"import", kScript, "-o", "-", "--format", "obj"}, "'obj' is not a scene format tolvarin writes"},
+        Usage{"FormatBesideAFileName",
+              {"import", kScript, "-o", "out.glb", "--format", "gltf"},
+              "the extension of 'out.glb' chooses its format"},
+        Usage{"StandardInputTwice",
+              {"import", "-", "-o", "out.glb", "--scene", "-"},
+              "the script and the base scene cannot both come from standard input"},
+        Usage{"NameNotUtf8", {"import", kScript, "-o", "out.glb", "--name", "Cam\xff"}, "'Cam\\xff' is not valid UTF-8 text"}),
     [](const ::testing::TestParamInfo<Usage>& info) { return std::string(info.param.name); });
+
+// --quiet and --module belong to the whole tool and may stand before or after the command.
+TEST_F(UsageTest, GlobalOptionsStandBeforeOrAfterTheCommand) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--quiet", "export", kScene, "a.scr"}, {"export", kScene, "b.scr", "--quiet"},
+        {"export", "-q", kScene, "c.scr"}, {"export", kScene, "d.scr", "--module", TOLVARIN_MODULE_PATH, "-q"}}) {
+    const RunResult r = Tool(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "") << args.back();
+  }
+  const RunResult broken = Tool({"cameras", kScene, "--module", "nothing.dle", "--version"});
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_NE(broken.err.find("cannot load the module"), std::string::npos) << broken.err;
+}
+
+// `tolvarin help COMMAND` is `tolvarin COMMAND --help`.
+TEST_F(UsageTest, HelpCommandIsHelpOption) {
+  EXPECT_EQ(Tool({"help"}).out, Tool({"--help"}).out);
+  for (const char* command : {"export", "import", "cameras", "help"}) {
+    const RunResult help = Tool({"help", command});
+    EXPECT_EQ(help.status, 0) << command;
+    EXPECT_EQ(help.out, Tool({command, "--help"}).out) << command;
+    EXPECT_NE(help.out.find("Usage: tolvarin " + std::string(command)), std::string::npos) << help.out;
+  }
+  // The help speaks of what the user sees, not of dialog numbers.
+  for (const char* command : {"export", "import"}) {
+    const std::string text = Tool({"help", command}).out;
+    EXPECT_EQ(text.find("dialog 10"), std::string::npos) << text;
+  }
+}
 
 TEST_F(UsageTest, VersionIsTheModulesVersionResource) {
   const RunResult r = Tool({"--version"});
@@ -69,18 +118,6 @@ TEST_F(UsageTest, ModuleThatCannotBeLoadedIsAFailure) {
   const RunResult r = Tool({"--module", "Broken.dle", "--version"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("tolvarin: error: cannot load the module"), std::string::npos) << r.err;
-}
-
-/// The option names ("--camera") in the part of a help text before its examples.
-std::set<std::string> OptionsOf(const std::string& help) {
-  std::set<std::string> options;
-  const std::string table = help.substr(0, help.find("Examples:"));
-  const std::regex option("(^|[ ,])(--[a-z][a-z-]*)");
-  for (auto it = std::sregex_iterator(table.begin(), table.end(), option); it != std::sregex_iterator(); ++it) {
-    options.insert((*it)[2]);
-  }
-  options.erase("--help");
-  return options;
 }
 
 /// The example command lines of a help text, split into words.
@@ -114,7 +151,7 @@ TEST_F(UsageTest, HelpShowsAWorkingExampleOfEveryCommandAndOption) {
     ASSERT_EQ(r.status, 0) << help[0];
     const auto examples = ExamplesOf(r.out);
     ASSERT_FALSE(examples.empty()) << help[0];
-    for (const std::string& option : OptionsOf(r.out)) {
+    for (const std::string& option : OptionsOfHelp(r.out)) {
       const bool shown = std::any_of(examples.begin(), examples.end(), [&](const std::vector<std::string>& e) {
         return std::find(e.begin(), e.end(), option) != e.end();
       });

@@ -209,10 +209,9 @@ TEST_F(TerminalTest, TheImportDialogTakesATypedName) {
     ASSERT_TRUE(pane->WaitFor(c.typed)) << pane->Screen();
     pane->Keys({"Enter"});
     ASSERT_EQ(pane->WaitForExit(), 0) << c.typed << ": " << pane->Stderr();
-    const ProgramRun cameras = RunProgram({TOLVARIN_EXE, "cameras", "named.gltf"}, dir);
+    const ProgramRun cameras = RunProgram({TOLVARIN_EXE, "cameras", "named.gltf", "--json"}, dir);
     ASSERT_EQ(cameras.status, 0) << cameras.out;
-    EXPECT_NE(cameras.out.find("\n" + std::string(c.named) + "  path " + c.named + " "), std::string::npos)
-        << cameras.out;
+    EXPECT_NE(cameras.out.find("\"name\":\"" + std::string(c.named) + "\""), std::string::npos) << cameras.out;
   }
 }
 

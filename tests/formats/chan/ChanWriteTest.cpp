@@ -155,7 +155,7 @@ void ExpectSameCamera(const CameraAnimation& a, const CameraAnimation& b) {
   EXPECT_NEAR(a.yfov, b.yfov, 1e-6);
   EXPECT_EQ(a.framesPerSecond, b.framesPerSecond);
   for (std::size_t k = 0; k < a.times.size(); ++k) {
-    EXPECT_EQ(std::lround(a.times[k] * a.framesPerSecond), std::lround(b.times[k] * b.framesPerSecond)) << "key " << k;
+    EXPECT_EQ(std::lround(a.times[k] * a.framesPerSecond.PerSecond()), std::lround(b.times[k] * b.framesPerSecond.PerSecond())) << "key " << k;
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(a.translations[3 * k + i], b.translations[3 * k + i]) << "key " << k;
     // The same rotation (q or -q) within float precision: the chord between the unit quaternions
     // is half the angle between the rotations.

@@ -1,0 +1,14 @@
+#include <variant>
+
+#include "cli/Commands.h"
+
+namespace cli {
+
+int RunCommand(const ParsedCommand& parsed) {
+  if (auto* ex = std::get_if<ExportOptions>(&parsed.command)) return RunExport(*ex, parsed.global);
+  if (auto* im = std::get_if<ImportOptions>(&parsed.command)) return RunImport(*im, parsed.global);
+  if (auto* ca = std::get_if<CamerasOptions>(&parsed.command)) return RunCameras(*ca, parsed.global);
+  return RunVersion(parsed.global);
+}
+
+} // namespace cli

@@ -1,0 +1,172 @@
+// Every message says what went wrong and what to do: the cause after the module's fixed text,
+// hints for a camera without keys of its own and for a script given as a scene, and warnings
+// wherever the input is read in a way the user may not expect. One row per case: the command,
+// its exit status, the words its standard error must hold (in order), and what it leaves.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SceneFixtures.h"
+#include "SceneProbe.h"
+#include "ToolRun.h"
+
+namespace clitest {
+namespace {
+
+struct Row {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::vector<std::string> words;  ///< in this order on standard error
+  /// A file the command writes; every other file stays as it was.
+  const char* writes = nullptr;
+  long long fileSizeLimit = -1;
+};
+
+class MessagesTest : public ToolTest, public ::testing::WithParamInterface<Row> {
+protected:
+  void SetUp() override {
+    ToolTest::SetUp();
+    // A rig whose parent moves over frames 0 to 300 at 24 fps; the camera has no keys of its own.
+    WriteFile(Path("rig.gltf"), FixtureGltf({{"Rig", -1, ""}, {"RigCam", 0, "perspective"}}, 0, {0.0f, 12.5f}));
+    WriteFile(Path("ortho.gltf"), FixtureGltf({{"Ortho", -1, "orthographic"}}));
+    WriteFile(Path("twins.gltf"),
+              FixtureGltf({{"A", -1, ""}, {"Cam", 0, "perspective"}, {"B", -1, ""}, {"Cam", 2, "perspective"}}));
+    WriteFile(Path("odd.scr"), "Vista Script File\n1,2,3,0,0,0\n1,abc,3,0,0,x\n1,2,3,0,0,0,7,8\n");
+    WriteFile(Path("model.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    WriteFile(Path("out.scr"), "an earlier script\n");
+  }
+};
+
+TEST_P(MessagesTest, SaysWhatWentWrongAndWhatToDo) {
+  const Row& row = GetParam();
+  const auto before = Snapshot(work);
+  const RunResult r = Tool(row.args, row.fileSizeLimit);
+  EXPECT_EQ(r.status, row.status) << r.err;
+  std::size_t at = 0;
+  for (const std::string& words : row.words) {
+    at = r.err.find(words, at);
+    ASSERT_NE(at, std::string::npos) << "'" << words << "' in\n" << r.err;
+  }
+  auto after = Snapshot(work);
+  if (row.writes) {
+    EXPECT_EQ(after.count(row.writes), 1u) << row.writes;
+    after.erase(row.writes);
+    auto expected = before;
+    expected.erase(row.writes);
+    EXPECT_EQ(after, expected);
+  } else {
+    EXPECT_EQ(after, before);
+  }
+}
+
+const std::string kScene = "examples/terrain.gltf";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MessagesTest,
+    ::testing::Values(
+        // The module's fixed texts, each followed by its cause.
+        Row{"FolderMissing",
+            {"export", kScene, "missing/out.scr"},
+            1,
+            {"VistaPro Script: Error creating output file!\n",
+             "tolvarin: cannot create 'missing/out.scr': the folder 'missing' does not exist (No such file or directory)\n"}},
+        Row{"FolderIsTheTarget",
+            {"export", kScene, "examples"},
+            1,
+            {"VistaPro Script: Error creating output file!\n", "tolvarin: cannot write 'examples': it is a folder\n"}},
+        Row{"FileSizeLimit",
+            {"export", kScene, "out.scr"},
+            1,
+            {"VistaPro Script: Error writing to output file!\n",
+             "tolvarin: cannot write 'out.scr': files may hold at most 4096 bytes here (the file size limit, ulimit -f)\n"},
+            nullptr,
+            4096},
+        Row{"ParentsAnimated",
+            {"export", "rig.gltf", "out.scr"},
+            1,
+            {"VistaPro Script: Error writing to output file!\n",
+             "tolvarin: camera 'Rig/RigCam' has no keys of its own; its parents are animated (keys at frames 0 to 300): "
+             "give --frames 0:300\n"}},
+        Row{"ParentsAnimatedFramesGiven", {"export", "rig.gltf", "rig.scr", "--frames", "0:300"}, 0, {}, "rig.scr"},
+        // Files that are no scene.
+        Row{"ScriptGivenAsScene",
+            {"export", "examples/flight.scr", "x.scr"},
+            1,
+            {"tolvarin: error: 'examples/flight.scr' is not a scene file tolvarin reads: .gltf, .glb",
+             "it is a VistaPro script, which becomes a camera in a scene with 'tolvarin import examples/flight.scr -o "
+             "OUT.glb'\n"}},
+        Row{"NoSceneFormat",
+            {"cameras", "model.obj"},
+            1,
+            {"tolvarin: error: 'model.obj' is not a scene file tolvarin reads: .gltf, .glb"}},
+        // Warnings where the input is read in a way the user may not expect; the command works.
+        Row{"FieldsThatAreNotNumbers",
+            {"import", "odd.scr", "-o", "odd.glb"},
+            0,
+            {"tolvarin: warning: 'odd.scr' data line 2, field 2: 'abc' is read as 0 (and 1 more fields that are not "
+             "numbers)\n",
+             "tolvarin: warning: 'odd.scr' data line 3 has 8 fields; the import reads the first six\n"},
+            "odd.glb"},
+        Row{"NameCutInsideACharacter",
+            {"import", "examples/flight.scr", "-o", "cut.gltf", "--name", "abcdefghijklmn\xc3\xb6"},
+            0,
+            {"tolvarin: warning: camera name cut to 15 bytes: 'abcdefghijklmn'\n"},
+            "cut.gltf"},
+        Row{"NameTakenInTheBaseScene",
+            {"import", "examples/flight.scr", "-o", "same.gltf", "--scene", kScene, "--name", "FlightCam"},
+            0,
+            {"tolvarin: warning: the base scene already has a node named 'FlightCam'; the new camera has the same "
+             "name (give another with --name)\n"},
+            "same.gltf"},
+        Row{"OrthographicCamera",
+            {"export", "ortho.gltf", "ortho.scr", "--frames", "0:2", "--classic"},
+            0,
+            {"tolvarin: warning: camera 'Ortho' is orthographic; the script gets a perspective view from its place, "
+             "with the field of view of its width at its target distance"},
+            "ortho.scr"},
+        Row{"NoFocalLengthIn4Dialect",
+            {"export", kScene, "flight.scr", "--no-focal-length"},
+            0,
+            {"tolvarin: warning: --no-focal-length changes nothing in a 4.0 script, which has no focal length; add "
+             "--classic for the classic dialect\n"},
+            "flight.scr"},
+        Row{"ScriptNamedAsAScene",
+            {"export", kScene, "flight.glb"},
+            0,
+            {"tolvarin: warning: 'flight.glb' will hold a VistaPro script, not a scene: export writes scripts"},
+            "flight.glb"},
+        Row{"CamerasOfTheSameName",
+            {"export", "twins.gltf", "twin.scr", "--camera", "Cam", "--frames", "0:1"},
+            0,
+            {"tolvarin: warning: 2 cameras are named 'Cam' (#1 A/Cam, #2 B/Cam); exporting the first, as the dialog "
+             "selects it; give a path or #N for another\n"},
+            "twin.scr"},
+        Row{"SecondOfTheSameNameByPath", {"export", "twins.gltf", "twin.scr", "--camera", "B/Cam", "--frames", "0:1"}, 0, {},
+            "twin.scr"}),
+    [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+// The camera chosen by path or number is the one exported, not the first of its name.
+TEST_F(ToolTest, CameraByNamePathOrNumberIsTheOneExported) {
+  ASSERT_EQ(Tool({"export", "examples/terrain.gltf", "by-name.scr", "--camera", "TowerCam", "--frames", "0:5"}).status, 0);
+  for (const char* camera : {"Tower/TowerCam", "#2"}) {
+    const std::string out = std::string("by-") + (camera[0] == '#' ? "number" : "path") + ".scr";
+    const RunResult r = Tool({"export", "examples/terrain.gltf", out, "--camera", camera, "--frames", "0:5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(Path(out)), ReadFile(Path("by-name.scr"))) << camera;
+  }
+  ASSERT_EQ(Tool({"export", "examples/terrain.gltf", "first.scr", "--camera", "#1"}).status, 0);
+  EXPECT_EQ(ReadFile(Path("first.scr")), ReadFile(fs::path(TOLVARIN_CLI_DATA) / "flightcam.v4.scr"));
+}
+
+TEST_F(ToolTest, NameCutInsideACharacterIsWrittenAsValidUtf8) {
+  ASSERT_EQ(Tool({"import", "examples/flight.scr", "-o", "cut.gltf", "--name", "abcdefghijklmn\xc3\xb6"}).status, 0);
+  // The JSON reader refuses invalid UTF-8; the node has the name without the cut character.
+  EXPECT_EQ(SceneJson(Path("cut.gltf"))["nodes"][0]["name"], "abcdefghijklmn");
+  ASSERT_EQ(Tool({"import", "examples/flight.scr", "-o", "whole.gltf", "--name", "abcdefghijklm\xc3\xb6"}).status, 0);
+  EXPECT_EQ(SceneJson(Path("whole.gltf"))["nodes"][0]["name"], "abcdefghijklm\xc3\xb6");
+}
+
+} // namespace
+} // namespace clitest
