@@ -7,12 +7,13 @@
 #include <cstring>
 #include <memory>
 
+#include "formats/assimp/AssimpFormat.h"
 #include "formats/gltf/GltfFormat.h"
 
 namespace formats {
 namespace {
 
-constexpr std::array<const SceneFormat*, 1> kFormats{&gltf::kGltfFormat};
+constexpr std::array<const SceneFormat*, 3> kFormats{&gltf::kGltfFormat, &assimp::kFbxFormat, &assimp::kColladaFormat};
 
 std::string LowerExtension(const std::filesystem::path& file) {
   std::string ext = file.extension().string();
