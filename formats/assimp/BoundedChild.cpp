@@ -15,17 +15,22 @@
 #include <new>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TOLVARIN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOLVARIN_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef TOLVARIN_ADDRESS_SANITIZER
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace assimp {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef TOLVARIN_ADDRESS_SANITIZER
 constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 #else
 constexpr bool kAddressSanitizer = false;
 #endif
@@ -37,6 +42,7 @@ constexpr int kPollMilliseconds = 10;
 constexpr int kExitOutOfMemory = 101;
 constexpr int kExitWriteFailed = 102;
 constexpr int kExitThrew = 103;
+constexpr int kExitSanitizer = 104;
 
 /// A number from /proc/<pid>/statm (field 0: address space, 1: resident) in bytes; 0 when unknown.
 std::uint64_t Statm(pid_t pid, int field) {
@@ -87,6 +93,10 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
     Limit(RLIMIT_AS, space, space);
   }
   std::set_new_handler([] { _exit(kExitOutOfMemory); });
+#ifdef TOLVARIN_ADDRESS_SANITIZER
+  // The sanitizers catch a crash themselves and exit with status 1 after their report.
+  __sanitizer_set_death_callback([] { _exit(kExitSanitizer); });
+#endif
   std::vector<std::uint8_t> bytes;
   try {
     bytes = work();
@@ -125,6 +135,9 @@ runtime::Result<std::vector<std::uint8_t>> RunBounded(const std::function<std::v
   using runtime::Error;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return Error{std::string("cannot start the reader: ") + std::strerror(errno)};
+  // The child starts out resident in the pages it shares with the parent; under ASan its growth
+  // beyond them is what counts.
+  const std::uint64_t residentAtStart = kAddressSanitizer ? Statm(getpid(), 1) : 0;
   const pid_t pid = fork();
   if (pid < 0) {
     const int e = errno;
@@ -175,7 +188,7 @@ runtime::Result<std::vector<std::uint8_t>> RunBounded(const std::function<std::v
       if (late) {
         kill(pid, SIGKILL);
         stopped = Stop::Clock;
-      } else if (kAddressSanitizer && Statm(pid, 1) > limits.memoryBytes) {
+      } else if (kAddressSanitizer && Statm(pid, 1) > residentAtStart + limits.memoryBytes) {
         kill(pid, SIGKILL);
         stopped = Stop::Memory;
       }
@@ -202,6 +215,7 @@ runtime::Result<std::vector<std::uint8_t>> RunBounded(const std::function<std::v
     case kExitOutOfMemory: return Error{memory};
     case kExitThrew: return Error{"the reader failed with an unexpected exception"};
     case kExitWriteFailed: return Error{"the reader could not send its reply"};
+    case kExitSanitizer: return Error{"the reader crashed (the sanitizer's report is on standard error)"};
     default: return Error{"the reader stopped with exit status " + std::to_string(WEXITSTATUS(status))};
     }
   }

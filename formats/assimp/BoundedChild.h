@@ -7,7 +7,8 @@
 // (RLIMIT_AS), and it may use `cpuSeconds` of processor time (RLIMIT_CPU); the parent also
 // ends it after `wallSeconds`. AddressSanitizer reserves terabytes of address space at start,
 // which an address-space limit would break, so in an ASan build the parent instead reads the
-// child's resident size every few milliseconds and ends it when that passes memoryBytes. The
+// child's resident size every few milliseconds and ends it when that has grown by memoryBytes
+// over the parent's own at the fork (shadow memory included, so the bound is looser). The
 // parent's own limits and signal handling are not touched; the child is always reaped.
 //
 // The work must not rely on other threads of the caller: only the forking thread exists in the

@@ -101,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"OutOfMemory", &TakeAllMemory, "the reader ran out of memory (limit 256 MiB)"},
                       FailureCase{"ProcessorTime", &Spin, "the reader took longer than 2 s"},
                       FailureCase{"Clock", &Sleep, "the reader took longer than 4 s"},
-                      FailureCase{"Crash", &Crash, "the reader crashed (signal 11"},
+                      // With the sanitizers, which catch the signal: "crashed (the sanitizer's report ...)".
+                      FailureCase{"Crash", &Crash, "the reader crashed ("},
                       FailureCase{"Exception", &Throw, "the reader failed with an unexpected exception"},
                       FailureCase{"ExitStatus", &Exit, "the reader stopped with exit status 7"}),
     [](const auto& info) { return std::string(info.param.name); });
