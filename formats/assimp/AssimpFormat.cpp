@@ -78,11 +78,12 @@ Result<std::unique_ptr<formats::LoadedFile>> ReadBounded(const formats::Source& 
         return EncodeOutcome(ReadScene(*bytes, kind, name, options));
       },
       limits);
-  if (!reply) return Error{"'" + name + "' could not be read: " + reply.error().message};
+  const std::string mention = Mention(name);
+  if (!reply) return Error{mention + " could not be read: " + reply.error().message};
   auto description = DecodeOutcome(*reply);
   if (!description) {
     if (description.error().message.starts_with("the reader's reply")) {
-      return Error{"'" + name + "' could not be read: " + description.error().message};
+      return Error{mention + " could not be read: " + description.error().message};
     }
     return description.error();
   }

@@ -45,6 +45,19 @@ std::string Plural(unsigned n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+/// Why a file read without a camera is refused: what it holds instead.
+Error NoCamera(const aiScene& s, const std::string& name) {
+  if (s.mNumCameras > 0) {
+    return Error{Mention(name) + " holds " + Plural(s.mNumCameras, "camera", "cameras") +
+                 ", none of them on a node of the scene"};
+  }
+  std::string holds;
+  if (s.mNumMeshes > 0) holds += Plural(s.mNumMeshes, "mesh", "meshes");
+  if (s.mNumLights > 0) holds += (holds.empty() ? "" : ", ") + Plural(s.mNumLights, "light", "lights");
+  return Error{Mention(name) + " holds " + (holds.empty() ? std::string("no cameras") : holds + " and no cameras") +
+               ": there is no camera to read"};
+}
+
 /// While a file is read, only the importer of its kind stays registered: a file of another format
 /// under this extension is refused instead of read by whichever importer claims it. assimp does
 /// not delete an importer it unregisters, so they are registered again afterwards and the
@@ -264,9 +277,8 @@ struct Channel {
 
 class Reader {
 public:
-  Reader(const aiScene& s, FileKind k, std::span<const std::uint8_t> bytes, const std::string& n,
-         const formats::ReadOptions& o)
-      : file(s), kind(k), content(bytes), fileName(n), options(o) {}
+  Reader(const aiScene& s, FileKind k, std::span<const std::uint8_t> bytes, const formats::ReadOptions& o)
+      : file(s), kind(k), content(bytes), options(o) {}
 
   Result<SceneDescription> Read() {
     if (Status st = scene::CheckRequestedRate(options.framesPerSecond); !st) return st.error();
@@ -443,17 +455,6 @@ private:
     }
     for (const auto& unplaced : cameraOf) {
       out.warnings.push_back("camera " + Quoted(unplaced.first) + " is on no node of the scene; it is not read");
-    }
-    if (out.cameras.empty()) {
-      if (file.mNumCameras > 0) {
-        return Error{Quoted(fileName) + " holds " + Plural(file.mNumCameras, "camera", "cameras") +
-                     ", none of them on a node of the scene"};
-      }
-      std::string holds;
-      if (file.mNumMeshes > 0) holds += Plural(file.mNumMeshes, "mesh", "meshes");
-      if (file.mNumLights > 0) holds += (holds.empty() ? "" : ", ") + Plural(file.mNumLights, "light", "lights");
-      return Error{Quoted(fileName) + " holds " + (holds.empty() ? std::string("no cameras") : holds + " and no cameras") +
-                   ": there is no camera to read"};
     }
     return {};
   }
@@ -646,7 +647,6 @@ private:
   const aiScene& file;
   const FileKind kind;
   const std::span<const std::uint8_t> content;
-  const std::string& fileName;
   const formats::ReadOptions& options;
 
   std::map<std::string, Channel> channels;  ///< by node name
@@ -660,6 +660,10 @@ private:
 };
 
 } // namespace
+
+std::string Mention(const std::string& name) {
+  return name == formats::Source{"-", std::nullopt}.Name() ? name : Quoted(name);
+}
 
 Result<SceneDescription> ReadScene(std::span<const std::uint8_t> file, FileKind kind, const std::string& name,
                                    const formats::ReadOptions& options) {
@@ -678,14 +682,16 @@ Result<SceneDescription> ReadScene(std::span<const std::uint8_t> file, FileKind 
     const aiScene* s = importer.ReadFileFromMemory(file.data(), file.size(), 0, extension);
     if (!s || !s->mRootNode) {
       const std::string why = importer.GetErrorString();
-      return Error{Quoted(name) + " could not be read: " + (why.empty() ? std::string("assimp gives no scene") : why)};
+      return Error{Mention(name) + " could not be read: " + (why.empty() ? std::string("assimp gives no scene") : why)};
     }
-    Reader reader(*s, kind, file, name, options);
-    return reader.Read();
+    auto description = Reader(*s, kind, file, options).Read();
+    if (!description) return description.error().In(name);
+    if (description->cameras.empty()) return NoCamera(*s, name);
+    return description;
   } catch (const std::bad_alloc&) {
-    return Error{Quoted(name) + " could not be read: the reader ran out of memory"};
+    return Error{Mention(name) + " could not be read: the reader ran out of memory"};
   } catch (const std::exception& e) {
-    return Error{Quoted(name) + " could not be read: " + e.what()};
+    return Error{Mention(name) + " could not be read: " + e.what()};
   }
 }
 

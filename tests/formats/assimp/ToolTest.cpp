@@ -177,6 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "'cube.fbx' could not be read: FBX-Parser (TOK_DATA, line 1, col 2) unexpected token, expected TOK_KEY"},
         RefusalCase{"NoCamera", nullptr, "triangle.dae", kTriangleOnly,
                     "'triangle.dae' holds 1 mesh and no cameras: there is no camera to read"},
+        RefusalCase{"TakesOnOneNode", "all-actions.fbx", "takes.fbx", nullptr,
+                    "takes.fbx: animation 'CamA|CamAAction' and animation 'CamA|CamBAction' both animate node 'CamA'; "
+                    "choose one animation with --animation (the file has 'CamA|CamAAction', 'CamA|CamBAction', "
+                    "'CamB|CamAAction', 'CamB|CamBAction')"},
         RefusalCase{"Truncated", "truncated.fbx", "truncated.fbx", nullptr,
                     "'truncated.fbx' could not be read: FBX-Tokenize (offset 0x4560) block offset is out of range"},
         // One changed byte in a <p> list: assimp appends indices until memory is gone. The child
