@@ -22,6 +22,11 @@
 #include "scene/SceneBuilder.h"
 #include "tests/fuzz/FuzzCheck.h"
 
+// assimp 5.2.5 leaks what its FBX parser has allocated when it gives up on a file (so does a
+// program that only calls assimp's ReadFile); the tool reads in a child process that ends right
+// after, so only this target sees it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libassimp.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   for (const assimp::FbxTake& take : assimp::ReadFbxTakes(bytes)) {
