@@ -8,12 +8,14 @@
 #include <memory>
 
 #include "formats/chan/ChanFormat.h"
+#include "formats/assimp/AssimpFormat.h"
 #include "formats/gltf/GltfFormat.h"
 
 namespace formats {
 namespace {
 
-constexpr std::array<const SceneFormat*, 2> kFormats{&gltf::kGltfFormat, &chan::kChanFormat};
+constexpr std::array<const SceneFormat*, 4> kFormats{&gltf::kGltfFormat, &assimp::kFbxFormat, &assimp::kColladaFormat,
+                                                     &chan::kChanFormat};
 
 std::string LowerExtension(const std::filesystem::path& file) {
   std::string ext = file.extension().string();

@@ -1,0 +1,698 @@
+#include "formats/assimp/SceneReader.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/config.h>
+#include <assimp/scene.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <map>
+#include <new>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "formats/assimp/FileFacts.h"
+#include "host/geometry/Matrix3.h"
+#include "scene/Axes.h"
+#include "scene/KeyTimes.h"
+
+namespace assimp {
+namespace {
+
+using scene::CameraDescription;
+using scene::NodeDescription;
+using scene::NodeKind;
+using scene::SceneDescription;
+using scene::Track;
+using scene::TrackTarget;
+using scene::WorldAxes;
+
+/// assimp names the helper nodes of an FBX node's pivot chain "<node>_$AssimpFbx$_<part>".
+constexpr std::string_view kHelperMark = "_$AssimpFbx$_";
+/// assimp's own tools take an animation without a rate as 25 ticks a second.
+constexpr double kDefaultTicksPerSecond = 25.0;
+/// How far from 0 or 1 a component of a unit vector may be and still count as one.
+constexpr float kAxisTolerance = 1e-6f;
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+std::string Plural(unsigned n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+/// Why a file read without a camera is refused: what it holds instead.
+Error NoCamera(const aiScene& s, const std::string& name) {
+  if (s.mNumCameras > 0) {
+    return Error{Mention(name) + " holds " + Plural(s.mNumCameras, "camera", "cameras") +
+                 ", none of them on a node of the scene"};
+  }
+  std::string holds;
+  if (s.mNumMeshes > 0) holds += Plural(s.mNumMeshes, "mesh", "meshes");
+  if (s.mNumLights > 0) holds += (holds.empty() ? "" : ", ") + Plural(s.mNumLights, "light", "lights");
+  return Error{Mention(name) + " holds " + (holds.empty() ? std::string("no cameras") : holds + " and no cameras") +
+               ": there is no camera to read"};
+}
+
+/// While a file is read, only the importer of its kind stays registered: a file of another format
+/// under this extension is refused instead of read by whichever importer claims it. assimp does
+/// not delete an importer it unregisters, so they are registered again afterwards and the
+/// Importer deletes them as usual.
+class OneImporter {
+public:
+  OneImporter(Assimp::Importer& importer, const char* extension) : imp(importer) {
+    Assimp::BaseImporter* keep = imp.GetImporter(extension);
+    for (std::size_t i = 0; i < imp.GetImporterCount(); ++i) {
+      if (imp.GetImporter(i) != keep) others.push_back(imp.GetImporter(i));
+    }
+    for (Assimp::BaseImporter* other : others) imp.UnregisterLoader(other);
+  }
+  ~OneImporter() {
+    for (Assimp::BaseImporter* other : others) imp.RegisterLoader(other);
+  }
+  OneImporter(const OneImporter&) = delete;
+  OneImporter& operator=(const OneImporter&) = delete;
+
+private:
+  Assimp::Importer& imp;
+  std::vector<Assimp::BaseImporter*> others;
+};
+
+bool Finite(const aiVector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+/// From assimp's world (below its root node) to the host's: axes, then a uniform scale to metres,
+/// then an offset in host metres. Applied to root nodes only: below them the frames stay the
+/// file's.
+struct WorldChange {
+  WorldAxes axes;
+  double scale = 1.0;
+  std::array<double, 3> offset{0, 0, 0};
+
+  Point3 Point(const aiVector3D& v) const {
+    const Point3 p = axes.PointToHost(v.x, v.y, v.z);
+    return {static_cast<float>(p.x * scale + offset[0]), static_cast<float>(p.y * scale + offset[1]),
+            static_cast<float>(p.z * scale + offset[2])};
+  }
+};
+
+/// An FBX file's world as its GlobalSettings state it (assimp keeps them as metadata and leaves
+/// the scene in the file's frame): host = (p.coord, -p.front, p.up) * UnitScaleFactor / 100, the
+/// unit factor being centimetres per file unit. Files without the settings get FBX's defaults (Y
+/// up, front +Z, centimetres).
+Result<WorldChange> FbxWorld(const aiScene& s) {
+  int up = 1, upSign = 1, front = 2, frontSign = 1, coord = 0, coordSign = 1;
+  double unit = 1.0;
+  if (const aiMetadata* meta = s.mMetaData) {
+    meta->Get("UpAxis", up);
+    meta->Get("UpAxisSign", upSign);
+    meta->Get("FrontAxis", front);
+    meta->Get("FrontAxisSign", frontSign);
+    meta->Get("CoordAxis", coord);
+    meta->Get("CoordAxisSign", coordSign);
+    float f = 0.0f;
+    double d = 0.0;
+    if (meta->Get("UnitScaleFactor", f)) unit = f;
+    else if (meta->Get("UnitScaleFactor", d)) unit = d;
+  }
+  const auto name = [](int axis, int sign) {
+    return std::string(sign < 0 ? "-" : "+") + (axis >= 0 && axis <= 2 ? std::string(1, "XYZ"[axis]) : std::to_string(axis));
+  };
+  auto axes = scene::AxesFromPermutation({coord, front, up}, {coordSign, -frontSign, upSign});
+  if (!axes) {
+    return Error{"the file's axes (up " + name(up, upSign) + ", front " + name(front, frontSign) + ", right " +
+                 name(coord, coordSign) + ") are not three axes of a right-handed frame"};
+  }
+  if (!std::isfinite(unit) || unit <= 0.0) return Error{"UnitScaleFactor " + std::to_string(unit) + " is not a length"};
+  return WorldChange{*axes, unit / 100.0, {0, 0, 0}};
+}
+
+/// A transform that only permutes and scales the axes uniformly (and moves them), as assimp's
+/// Collada root turns Z-up files into its Y-up world.
+struct AxisChange {
+  std::array<int, 3> from{};
+  std::array<int, 3> sign{};
+  double scale = 1.0;
+  aiVector3D translation;
+};
+
+std::optional<AxisChange> AsAxisChange(const aiMatrix4x4& m) {
+  if (m.d1 != 0.0f || m.d2 != 0.0f || m.d3 != 0.0f || m.d4 != 1.0f) return std::nullopt;
+  const float rows[3][3] = {{m.a1, m.a2, m.a3}, {m.b1, m.b2, m.b3}, {m.c1, m.c2, m.c3}};
+  AxisChange c;
+  for (int i = 0; i < 3; ++i) {
+    int big = 0;
+    for (int j = 1; j < 3; ++j) if (std::fabs(rows[i][j]) > std::fabs(rows[i][big])) big = j;
+    const double k = std::fabs(rows[i][big]);
+    if (!(k > 0.0) || !std::isfinite(k)) return std::nullopt;
+    for (int j = 0; j < 3; ++j) if (j != big && std::fabs(rows[i][j]) > 1e-6 * k) return std::nullopt;
+    if (i > 0 && std::fabs(k - c.scale) > 1e-6 * k) return std::nullopt;
+    c.scale = k;
+    c.from[static_cast<std::size_t>(i)] = big;
+    c.sign[static_cast<std::size_t>(i)] = rows[i][big] < 0 ? -1 : 1;
+  }
+  c.translation = aiVector3D(m.a4, m.b4, m.c4);
+  if (!Finite(c.translation)) return std::nullopt;
+  return c;
+}
+
+/// world after root: the root's change applied first. Nothing when the two make a mirror.
+std::optional<WorldChange> Compose(const WorldChange& world, const AxisChange& root) {
+  std::array<int, 3> from{}, sign{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto through = static_cast<std::size_t>(world.axes.from[i]);
+    from[i] = root.from[through];
+    sign[i] = world.axes.sign[i] * root.sign[through];
+  }
+  auto axes = scene::AxesFromPermutation(from, sign);
+  if (!axes) return std::nullopt;
+  WorldChange c{*axes, world.scale * root.scale, {}};
+  const Point3 t = world.axes.PointToHost(root.translation.x, root.translation.y, root.translation.z);
+  c.offset = {world.offset[0] + t.x * world.scale, world.offset[1] + t.y * world.scale, world.offset[2] + t.z * world.scale};
+  return c;
+}
+
+/// How one node's file values become the description's: root nodes change world, and a camera's
+/// node takes the turn from the host's camera frame into the file's.
+struct NodeFrame {
+  bool root = false;
+  Quat turn;                           ///< applied before the node's rotation
+  std::array<int, 3> scaleFrom{0, 1, 2}; ///< host scale i is the file's scale scaleFrom[i]
+};
+
+/// A camera's frame in its node (assimp's mPosition, mLookAt, mUp) as the host camera's: rows are
+/// the images of the host camera's X, Y and Z (it looks along -Z, +Y up).
+struct CameraFrame {
+  Matrix3 rows;
+  Quat turn;
+  bool atOrigin = true;
+  /// When the turn only permutes axes: it then moves through any scale of the node, as the scale's
+  /// permutation.
+  std::optional<std::array<int, 3>> permutation;
+};
+
+Result<CameraFrame> FrameOf(const aiCamera& c) {
+  const Point3 look(c.mLookAt.x, c.mLookAt.y, c.mLookAt.z), up0(c.mUp.x, c.mUp.y, c.mUp.z);
+  if (!Finite(c.mLookAt) || !Finite(c.mUp) || !Finite(c.mPosition) || look.Length() < 1e-12f) {
+    return Error{"camera " + Quoted(c.mName.C_Str()) + ": its view direction is not a direction"};
+  }
+  const Point3 f = look / look.Length();
+  const Point3 u1 = up0 - f * DotProd(up0, f);
+  if (u1.Length() < 1e-6f * std::max(1.0f, up0.Length())) {
+    return Error{"camera " + Quoted(c.mName.C_Str()) + ": its up direction is parallel to its view"};
+  }
+  const Point3 u = u1 / u1.Length();
+  const Point3 r = CrossProd(f, u);
+  CameraFrame frame;
+  frame.rows = Matrix3(r, u, -f, Point3());
+  frame.turn = Quat(frame.rows);
+  frame.atOrigin = c.mPosition.x == 0.0f && c.mPosition.y == 0.0f && c.mPosition.z == 0.0f;
+  std::array<int, 3> perm{};
+  const Point3 rows[3] = {r, u, -f};
+  for (int i = 0; i < 3; ++i) {
+    const float v[3] = {rows[i].x, rows[i].y, rows[i].z};
+    int one = -1;
+    for (int j = 0; j < 3; ++j) {
+      if (std::fabs(std::fabs(v[j]) - 1.0f) <= kAxisTolerance) one = j;
+      else if (std::fabs(v[j]) > kAxisTolerance) return frame;
+    }
+    if (one < 0) return frame;
+    perm[static_cast<std::size_t>(i)] = one;
+  }
+  frame.permutation = perm;
+  return frame;
+}
+
+bool Uniform(const aiVector3D& s) {
+  const float m = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+  return std::fabs(s.x - s.y) <= 1e-6f * m && std::fabs(s.x - s.z) <= 1e-6f * m;
+}
+
+bool ParseIndex(std::string_view s, unsigned& out) {
+  if (s.empty() || (s.size() > 1 && s[0] == '0')) return false;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
+std::string AnimationLabel(const aiAnimation& a, unsigned index) {
+  return a.mName.length > 0 ? "animation " + Quoted(a.mName.C_Str()) : "animation " + std::to_string(index);
+}
+
+std::string AnimationList(const aiScene& s) {
+  std::string list;
+  const unsigned shown = std::min(s.mNumAnimations, 8u);
+  for (unsigned a = 0; a < shown; ++a) {
+    const aiAnimation& anim = *s.mAnimations[a];
+    list += (a ? ", " : "") + (anim.mName.length > 0 ? Quoted(anim.mName.C_Str()) : std::to_string(a));
+  }
+  if (s.mNumAnimations > shown) list += " and " + std::to_string(s.mNumAnimations - shown) + " more";
+  return list.empty() ? "none" : list;
+}
+
+/// The animations that apply: all, or the one options.animation names (by name, else by index).
+Result<std::vector<unsigned>> SelectAnimations(const aiScene& s, const formats::ReadOptions& options) {
+  std::vector<unsigned> chosen;
+  if (!options.animation) {
+    for (unsigned a = 0; a < s.mNumAnimations; ++a) chosen.push_back(a);
+    return chosen;
+  }
+  for (unsigned a = 0; a < s.mNumAnimations; ++a) {
+    if (*options.animation == s.mAnimations[a]->mName.C_Str()) return std::vector<unsigned>{a};
+  }
+  unsigned index = 0;
+  if (ParseIndex(*options.animation, index) && index < s.mNumAnimations) return std::vector<unsigned>{index};
+  return Error{"no animation " + Quoted(*options.animation) + " in the file; it has " + AnimationList(s)};
+}
+
+/// One node's channel in the animations that apply, and where its key times start.
+struct Channel {
+  const aiNodeAnim* keys = nullptr;
+  std::string label;       ///< "animation 'Scene'"
+  double ticksPerSecond = kDefaultTicksPerSecond;
+  double startSeconds = 0.0; ///< the time of tick 0
+};
+
+class Reader {
+public:
+  Reader(const aiScene& s, FileKind k, std::span<const std::uint8_t> bytes, const formats::ReadOptions& o)
+      : file(s), kind(k), content(bytes), options(o) {}
+
+  Result<SceneDescription> Read() {
+    if (Status st = scene::CheckRequestedRate(options.framesPerSecond); !st) return st.error();
+    if (Status st = FindChannels(); !st) return st.error();
+    if (Status st = FindWorld(); !st) return st.error();
+    if (Status st = ReadNodes(); !st) return st.error();
+    if (Status st = ReadTracks(); !st) return st.error();
+    std::optional<scene::FrameRate> fileRate;
+    if (kind == FileKind::Fbx && fbxRate) fileRate = *fbxRate;
+    if (Status st = scene::ApplyKeyTimes(out, seconds, options.framesPerSecond, fileRate); !st) return st.error();
+    out.warnings.push_back("the file does not say how a camera's sensor was fitted to the picture: each horizontal field "
+                           "of view is taken as the file gives it (a camera fitted vertically renders wider)");
+    const bool fovAnimated =
+        kind == FileKind::Fbx ? FbxAnimatesFieldOfView(content) : ColladaAnimatesFieldOfView(content);
+    if (fovAnimated) {
+      out.warnings.push_back("the file animates a camera's field of view, which is not read: each camera keeps the one "
+                             "field of view the file gives it");
+    }
+    return std::move(out);
+  }
+
+private:
+  Status FindChannels() {
+    auto selected = SelectAnimations(file, options);
+    if (!selected) return selected.error();
+    const std::vector<FbxTake> takes = kind == FileKind::Fbx ? ReadFbxTakes(content) : std::vector<FbxTake>{};
+    std::map<std::string, std::string> claimed;
+    for (unsigned a : *selected) {
+      const aiAnimation& anim = *file.mAnimations[a];
+      if (anim.mNumChannels == 0) continue;
+      Channel base;
+      base.label = AnimationLabel(anim, a);
+      if (std::isfinite(anim.mTicksPerSecond) && anim.mTicksPerSecond > 0.0) base.ticksPerSecond = anim.mTicksPerSecond;
+      if (kind == FileKind::Fbx) {
+        base.startSeconds = FbxStart(anim, base.label, takes);
+        // FBX keys come in frames of the file's rate.
+        const double rate = std::round(base.ticksPerSecond);
+        if (std::fabs(rate - base.ticksPerSecond) < 1e-9 && rate <= 4800 && !fbxRate) fbxRate = static_cast<int>(rate);
+      }
+      for (unsigned c = 0; c < anim.mNumChannels; ++c) {
+        const aiNodeAnim* keys = anim.mChannels[c];
+        const std::string node = keys->mNodeName.C_Str();
+        const auto [it, fresh] = claimed.emplace(node, base.label);
+        if (!fresh) {
+          return Error{it->second + " and " + base.label + " both animate node " + Quoted(node) +
+                       "; choose one animation with --animation (the file has " + AnimationList(file) + ")"};
+        }
+        Channel channel = base;
+        channel.keys = keys;
+        channels.emplace(node, std::move(channel));
+        if (keys->mPreState == aiAnimBehaviour_REPEAT || keys->mPreState == aiAnimBehaviour_LINEAR ||
+            keys->mPostState == aiAnimBehaviour_REPEAT || keys->mPostState == aiAnimBehaviour_LINEAR) {
+          out.warnings.push_back(base.label + ", node " + Quoted(node) +
+                                 ": the file repeats or extends the keys beyond their span; the host holds the end keys");
+        }
+      }
+    }
+    return {};
+  }
+
+  /// assimp moves every FBX take to start at tick 0: with a stated span by the take's LocalStart,
+  /// without one by its first key. The file still has the span; the first key's time is lost.
+  double FbxStart(const aiAnimation& anim, const std::string& label, const std::vector<FbxTake>& takes) {
+    const FbxTake* take = nullptr;
+    for (const FbxTake& t : takes) {
+      if (t.name == anim.mName.C_Str()) take = &t;
+    }
+    if (!take && takes.size() == 1 && file.mNumAnimations == 1) take = &takes.front();
+    if (take && (take->localStart.value_or(0) != 0 || take->localStop.value_or(0) != 0)) {
+      return static_cast<double>(take->localStart.value_or(0)) / kFbxTimePerSecond;
+    }
+    out.warnings.push_back(label + (take ? " states no time span" : " is not found among the file's takes") +
+                           ": its first key is taken as frame 0");
+    return 0.0;
+  }
+
+  Status FindWorld() {
+    if (kind == FileKind::Fbx) {
+      auto w = FbxWorld(file);
+      if (!w) return w.error();
+      world = *w;
+    } else {
+      // assimp's Collada reader turns the file's up axis and unit into its root node, so that its
+      // world is Y up in metres.
+      world = WorldChange{scene::kYUp, 1.0, {0, 0, 0}};
+    }
+    const aiNode& root = *file.mRootNode;
+    if (root.mNumMeshes > 0 || channels.count(root.mName.C_Str()) > 0 || Names(root.mName.C_Str())) return {};
+    if (auto change = AsAxisChange(root.mTransformation)) {
+      if (auto composed = Compose(world, *change)) {
+        world = *composed;
+        rootFolded = true;
+      }
+    }
+    return {};
+  }
+
+  /// Whether a camera or a light names the node.
+  bool Names(const std::string& node) const {
+    for (unsigned i = 0; i < file.mNumCameras; ++i) if (node == file.mCameras[i]->mName.C_Str()) return true;
+    for (unsigned i = 0; i < file.mNumLights; ++i) if (node == file.mLights[i]->mName.C_Str()) return true;
+    return false;
+  }
+
+  /// A pivot helper that assimp also bakes into the keys of the node it belongs to: with pivots
+  /// preserved, a channel on the node itself already holds its pre- and post-rotation, and the
+  /// helpers "<node>_$AssimpFbx$_PreRotation" and "_PostRotation" above it would apply them twice.
+  bool BakedIntoKeys(const std::string& name) const {
+    const std::size_t mark = name.find(kHelperMark);
+    if (mark == std::string::npos || channels.count(name) > 0) return false;
+    const std::string_view part = std::string_view(name).substr(mark + kHelperMark.size());
+    return (part == "PreRotation" || part == "PostRotation") && channels.count(name.substr(0, mark)) > 0;
+  }
+
+  Status ReadNodes() {
+    std::map<std::string, unsigned> cameraOf;
+    for (unsigned i = 0; i < file.mNumCameras; ++i) {
+      if (!cameraOf.emplace(file.mCameras[i]->mName.C_Str(), i).second) {
+        out.warnings.push_back("camera " + std::to_string(i) + " is on node " + Quoted(file.mCameras[i]->mName.C_Str()) +
+                               " with another camera; only the first is read");
+      }
+    }
+    std::set<std::string> lights;
+    for (unsigned i = 0; i < file.mNumLights; ++i) lights.insert(file.mLights[i]->mName.C_Str());
+
+    struct Pending {
+      const aiNode* node;
+      int parent;
+    };
+    std::vector<Pending> stack;
+    const aiNode& top = *file.mRootNode;
+    int fileIndex = 0;
+    if (rootFolded) {
+      ++fileIndex;
+      for (unsigned c = top.mNumChildren; c-- > 0;) stack.push_back({top.mChildren[c], -1});
+    } else {
+      stack.push_back({&top, -1});
+    }
+    while (!stack.empty()) {
+      const Pending p = stack.back();
+      stack.pop_back();
+      const aiNode& node = *p.node;
+      const std::string name = node.mName.C_Str();
+      int self = p.parent;
+      if (!BakedIntoKeys(name)) {
+        self = static_cast<int>(out.nodes.size());
+        NodeDescription d;
+        d.name = name.empty() ? "node" + std::to_string(fileIndex) : name;
+        d.sourceIndex = fileIndex;
+        d.parent = p.parent;
+        d.kind = node.mNumMeshes > 0 ? NodeKind::Mesh : lights.count(name) > 0 ? NodeKind::Light : NodeKind::Helper;
+        NodeFrame frame;
+        frame.root = p.parent < 0;
+        const auto camera = cameraOf.find(name);
+        std::optional<NodeDescription> cameraChild;
+        if (camera != cameraOf.end()) {
+          auto placed = PlaceCamera(*file.mCameras[camera->second], camera->second, node, d, frame);
+          if (!placed) return placed.error();
+          cameraChild = std::move(*placed);
+          cameraOf.erase(camera);
+        }
+        if (Status st = SetTransform(node.mTransformation, name, frame, d); !st) return st;
+        nodeOf.emplace(name, self);
+        frames.push_back(frame);
+        out.nodes.push_back(std::move(d));
+        if (cameraChild) {
+          cameraChild->parent = self;
+          frames.push_back(NodeFrame{});
+          out.nodes.push_back(std::move(*cameraChild));
+        }
+      }
+      ++fileIndex;
+      for (unsigned c = node.mNumChildren; c-- > 0;) stack.push_back({node.mChildren[c], self});
+    }
+    for (const auto& unplaced : cameraOf) {
+      out.warnings.push_back("camera " + Quoted(unplaced.first) + " is on no node of the scene; it is not read");
+    }
+    return {};
+  }
+
+  /// Makes the node (or, where its frame cannot be folded into the node's transform, a child of
+  /// it, which is returned) the camera's.
+  Result<std::optional<NodeDescription>> PlaceCamera(const aiCamera& c, unsigned index, const aiNode& node,
+                                                     NodeDescription& d, NodeFrame& frame) {
+    auto cameraFrame = FrameOf(c);
+    if (!cameraFrame) return cameraFrame.error();
+    CameraDescription cam;
+    cam.sourceIndex = static_cast<int>(index);
+    const std::string label = "camera " + Quoted(c.mName.C_Str());
+    cam.aspect = std::isfinite(c.mAspect) && c.mAspect > 0.0f ? c.mAspect : static_cast<float>(options.defaultAspect);
+    if (std::isfinite(c.mOrthographicWidth) && c.mOrthographicWidth > 0.0f) {
+      // A view mOrthographicWidth wide on each side: the field of view as wide at the target distance.
+      cam.perspective = false;
+      cam.fov = static_cast<float>(2.0 * std::atan(c.mOrthographicWidth * world.scale / cam.targetDistance));
+    } else {
+      // assimp's FBX and Collada readers both give the full horizontal angle here, not the half
+      // its header describes.
+      if (!std::isfinite(c.mHorizontalFOV) || c.mHorizontalFOV <= 0.0f || c.mHorizontalFOV >= M_PI) {
+        return Error{label + ": horizontal field of view " + std::to_string(c.mHorizontalFOV) +
+                     " rad is not between 0 and 180 degrees"};
+      }
+      cam.fov = c.mHorizontalFOV;
+    }
+    const int camera = static_cast<int>(out.cameras.size());
+    out.cameras.push_back(cam);
+
+    // The turn folds into the node when it passes through the node's scale: a uniform scale, or
+    // one the turn only permutes.
+    bool uniform = Uniform(ScaleOf(node.mTransformation));
+    if (const auto ch = channels.find(c.mName.C_Str()); ch != channels.end()) {
+      for (unsigned k = 0; k < ch->second.keys->mNumScalingKeys; ++k) uniform = uniform && Uniform(ch->second.keys->mScalingKeys[k].mValue);
+    }
+    if (cameraFrame->atOrigin && (uniform || cameraFrame->permutation)) {
+      d.kind = NodeKind::Camera;
+      d.camera = camera;
+      frame.turn = cameraFrame->turn;
+      if (cameraFrame->permutation) frame.scaleFrom = *cameraFrame->permutation;
+      return std::optional<NodeDescription>{};
+    }
+    NodeDescription child;
+    child.name = c.mName.C_Str();
+    child.sourceIndex = d.sourceIndex;
+    child.kind = NodeKind::Camera;
+    child.camera = camera;
+    child.translation = Point3(c.mPosition.x, c.mPosition.y, c.mPosition.z);
+    child.rotation = cameraFrame->turn;
+    return std::optional<NodeDescription>{std::move(child)};
+  }
+
+  static aiVector3D ScaleOf(const aiMatrix4x4& m) {
+    return {std::hypot(m.a1, m.b1, m.c1), std::hypot(m.a2, m.b2, m.c2), std::hypot(m.a3, m.b3, m.c3)};
+  }
+
+  Point3 Translation(const NodeFrame& f, const aiVector3D& v) const {
+    return f.root ? world.Point(v) : Point3(v.x, v.y, v.z);
+  }
+  /// q is normalized.
+  Quat Rotation(const NodeFrame& f, const Quat& q) const {
+    const Quat r = f.turn * q;
+    return f.root ? world.axes.RotationToHost(r.x, r.y, r.z, r.w) : r;
+  }
+  Point3 Scale(const NodeFrame& f, const aiVector3D& v) const {
+    const float s[3] = {v.x, v.y, v.z};
+    const double k = f.root ? world.scale : 1.0;
+    return {static_cast<float>(s[f.scaleFrom[0]] * k), static_cast<float>(s[f.scaleFrom[1]] * k),
+            static_cast<float>(s[f.scaleFrom[2]] * k)};
+  }
+
+  /// The node's rest transform, split into translation, rotation and scale (a mirror goes into the
+  /// x scale; a shear cannot be kept and is said so).
+  Status SetTransform(const aiMatrix4x4& m, const std::string& name, const NodeFrame& frame, NodeDescription& d) {
+    const Point3 c0(m.a1, m.b1, m.c1), c1(m.a2, m.b2, m.c2), c2(m.a3, m.b3, m.c3);
+    const aiVector3D t(m.a4, m.b4, m.c4);
+    if (!Finite(t) || !std::isfinite(c0.Length() + c1.Length() + c2.Length())) {
+      return Error{"node " + Quoted(name) + ": its transform is not finite"};
+    }
+    float sx = c0.Length(), sy = c1.Length(), sz = c2.Length();
+    if (DotProd(CrossProd(c0, c1), c2) < 0.0f) sx = -sx;
+    Quat rotation;
+    if (sx != 0.0f && sy != 0.0f && sz != 0.0f) {
+      const Point3 r0 = c0 / sx, r1 = c1 / sy, r2 = c2 / sz;
+      const float shear = std::max({std::fabs(DotProd(r0, r1)), std::fabs(DotProd(r0, r2)), std::fabs(DotProd(r1, r2))});
+      if (shear > 1e-4f) {
+        out.warnings.push_back("node " + Quoted(name) + ": its transform shears, which the host cannot hold; the shear is left out");
+      }
+      // A host Matrix3's rows are the columns of the column-vector matrix.
+      rotation = Quat(Matrix3(r0, r1, r2, Point3()));
+      rotation.Normalize();
+    }
+    d.translation = Translation(frame, t);
+    d.rotation = Rotation(frame, rotation);
+    d.scale = Scale(frame, aiVector3D(sx, sy, sz));
+    return {};
+  }
+
+  Status ReadTracks() {
+    for (const auto& [name, channel] : channels) {
+      const auto node = nodeOf.find(name);
+      if (node == nodeOf.end()) {
+        out.warnings.push_back(channel.label + ": no node " + Quoted(name) + " in the scene; its channel is not applied");
+        continue;
+      }
+      const int index = node->second;
+      const NodeFrame& frame = frames[static_cast<std::size_t>(index)];
+      NodeDescription& d = out.nodes[static_cast<std::size_t>(index)];
+      const aiNodeAnim& keys = *channel.keys;
+      const std::string origin = channel.label + ", node " + Quoted(name);
+      Status st = AddTrack(TrackTarget::Translation, index, channel, origin + " position",
+                           std::span<const aiVectorKey>(keys.mPositionKeys, keys.mNumPositionKeys), d.translation,
+                           [&](const aiVectorKey& k, float* v) -> bool {
+                             if (!Finite(k.mValue)) return false;
+                             const Point3 p = Translation(frame, k.mValue);
+                             v[0] = p.x, v[1] = p.y, v[2] = p.z;
+                             return true;
+                           });
+      if (!st) return st;
+      st = AddTrack(TrackTarget::Rotation, index, channel, origin + " rotation",
+                    std::span<const aiQuatKey>(keys.mRotationKeys, keys.mNumRotationKeys), d.rotation,
+                    [&](const aiQuatKey& k, float* v) -> bool {
+                      const aiQuaternion& q = k.mValue;
+                      const double len = std::sqrt(double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w);
+                      if (!std::isfinite(len) || len < 1e-12) return false;
+                      const Quat h = Rotation(frame, Quat(float(q.x / len), float(q.y / len), float(q.z / len), float(q.w / len)));
+                      v[0] = h.x, v[1] = h.y, v[2] = h.z, v[3] = h.w;
+                      return true;
+                    });
+      if (!st) return st;
+      st = AddTrack(TrackTarget::Scale, index, channel, origin + " scale",
+                    std::span<const aiVectorKey>(keys.mScalingKeys, keys.mNumScalingKeys), d.scale,
+                    [&](const aiVectorKey& k, float* v) -> bool {
+                      if (!Finite(k.mValue)) return false;
+                      const Point3 s = Scale(frame, k.mValue);
+                      v[0] = s.x, v[1] = s.y, v[2] = s.z;
+                      return true;
+                    });
+      if (!st) return st;
+    }
+    return {};
+  }
+
+  /// One kind of key of a channel as a track, its times in seconds. A lone key (assimp fills a
+  /// kind the file does not animate with one key of the rest value) sets the rest value instead,
+  /// so that it neither makes a track nor pulls the key range to its time.
+  template <class Key, class Rest, class Convert>
+  Status AddTrack(TrackTarget target, int node, const Channel& channel, const std::string& origin,
+                  std::span<const Key> keys, Rest& rest, Convert convert) {
+    if (keys.empty()) return {};
+    Track track;
+    track.target = target;
+    track.node = node;
+    track.origin = origin;
+    const auto comps = static_cast<std::size_t>(track.Components());
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      const double t = keys[k].mTime;
+      if (!std::isfinite(t)) return Error{origin + ": key " + std::to_string(k) + " has no finite time"};
+      if (k > 0 && !(t > keys[k - 1].mTime)) {
+        return Error{origin + ": key " + std::to_string(k) + " at tick " + std::to_string(t) +
+                     " does not come after key " + std::to_string(k - 1) + " at tick " + std::to_string(keys[k - 1].mTime)};
+      }
+    }
+    track.values.resize(keys.size() * comps);
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      if (!convert(keys[k], track.values.data() + k * comps)) {
+        return Error{origin + ": key " + std::to_string(k) + " is not a finite " +
+                     (target == TrackTarget::Rotation ? "rotation" : "vector")};
+      }
+    }
+    if (keys.size() == 1) {
+      SetRest(rest, track.values.data());
+      return {};
+    }
+    scene::KeyFloats times(keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      times[k] = static_cast<float>(keys[k].mTime / channel.ticksPerSecond + channel.startSeconds);
+    }
+    // The kinds of a channel usually share their times: one list for them.
+    if (seconds.lists.empty() || seconds.lists.back() != times) seconds.lists.push_back(std::move(times));
+    seconds.ofTrack.push_back(seconds.lists.size() - 1);
+    out.tracks.push_back(std::move(track));
+    return {};
+  }
+
+  static void SetRest(Point3& p, const float* v) { p = Point3(v[0], v[1], v[2]); }
+  static void SetRest(Quat& q, const float* v) { q = Quat(v[0], v[1], v[2], v[3]); }
+
+  const aiScene& file;
+  const FileKind kind;
+  const std::span<const std::uint8_t> content;
+  const formats::ReadOptions& options;
+
+  std::map<std::string, Channel> channels;  ///< by node name
+  WorldChange world;
+  bool rootFolded = false;
+  std::optional<int> fbxRate;
+  std::map<std::string, int> nodeOf;        ///< the first node of each name, as assimp finds channels' nodes
+  std::vector<NodeFrame> frames;            ///< per out.nodes
+  SceneDescription out;
+  scene::KeyTimeLists seconds;
+};
+
+} // namespace
+
+std::string Mention(const std::string& name) {
+  return name == formats::Source{"-", std::nullopt}.Name() ? name : Quoted(name);
+}
+
+Result<SceneDescription> ReadScene(std::span<const std::uint8_t> file, FileKind kind, const std::string& name,
+                                   const formats::ReadOptions& options) {
+  const char* extension = kind == FileKind::Fbx ? "fbx" : "dae";
+  Assimp::Importer importer;
+  const OneImporter only(importer, extension);
+  // Pivots stay as helper nodes: without them assimp leaves channels that name removed nodes and
+  // a file's animation is silently lost.
+  importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, true);
+  importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
+  importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_TEXTURES, false);
+  importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_MATERIALS, false);
+  importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_EMBEDDED_TEXTURES_LEGACY_NAMING, false);
+  // assimp turns its own faults into an error string; what escapes it is caught here.
+  try {
+    const aiScene* s = importer.ReadFileFromMemory(file.data(), file.size(), 0, extension);
+    if (!s || !s->mRootNode) {
+      const std::string why = importer.GetErrorString();
+      return Error{Mention(name) + " could not be read: " + (why.empty() ? std::string("assimp gives no scene") : why)};
+    }
+    auto description = Reader(*s, kind, file, options).Read();
+    if (!description) return description.error().In(name);
+    if (description->cameras.empty()) return NoCamera(*s, name);
+    return description;
+  } catch (const std::bad_alloc&) {
+    return Error{Mention(name) + " could not be read: the reader ran out of memory"};
+  } catch (const std::exception& e) {
+    return Error{Mention(name) + " could not be read: " + e.what()};
+  }
+}
+
+} // namespace assimp

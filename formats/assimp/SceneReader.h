@@ -1,0 +1,36 @@
+#pragma once
+// FBX and Collada files into the scene description, through assimp. This runs assimp in the
+// calling process with no bound on its memory or time: a damaged file can make assimp 5.2.5 take
+// all the machine's memory, so the format reads through BoundedRead.h, which runs this in a
+// child process. Tests and the fuzz target call it directly.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "formats/SceneFormat.h"
+#include "runtime/util/Result.h"
+#include "scene/SceneDescription.h"
+
+namespace assimp {
+
+using runtime::Error;
+using runtime::Result;
+using runtime::Status;
+
+enum class FileKind { Fbx, Collada };
+
+/// How a message that starts with the file names it: 'x.fbx', or standard input.
+std::string Mention(const std::string& name);
+
+/// Reads a whole file's bytes as kind, with only that kind's assimp importer. Nodes come in
+/// assimp's order (depth first); the root node, when it only turns and scales the world, goes into
+/// the roots' transforms, and so do the FBX file's stated axes and units. Each camera is turned
+/// from its file's view direction (FBX +X, Collada -Z) into the host's -Z within its own node.
+/// Errors: assimp's own and a file without cameras (naming what it holds), each a whole sentence
+/// that starts with the file; two animations for one node, key times that do not increase,
+/// values that are not finite, with the file as context. name is how messages name the file
+/// (formats::Source::Name()).
+Result<scene::SceneDescription> ReadScene(std::span<const std::uint8_t> file, FileKind kind, const std::string& name,
+                                          const formats::ReadOptions& options);
+
+} // namespace assimp
