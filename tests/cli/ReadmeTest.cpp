@@ -40,6 +40,8 @@ class ReadmeTest : public ToolTest {};
 TEST_F(ReadmeTest, EveryExampleRuns) {
   fs::create_directories(Path("build/release/bin"));
   fs::create_symlink(TOLVARIN_MODULE_PATH, Path("build/release/bin/Tolvarin.dle"));
+  // The format examples read the fixtures in place.
+  fs::create_directory_symlink(fs::path(TOLVARIN_SOURCE_DIR) / "tests", Path("tests"));
   const std::vector<std::string> examples = ReadmeExamples();
   ASSERT_GE(examples.size(), 20u);
   for (const std::string& line : examples) {
