@@ -93,6 +93,13 @@ std::u16string Utf16FromUtf8(std::string_view text) {
   return out;
 }
 
+std::string Utf8FromUtf32(std::u32string_view points) {
+  std::string out;
+  out.reserve(points.size());
+  for (char32_t c : points) AppendUtf8(out, c > 0x10FFFF || IsHighSurrogate(c) || IsLowSurrogate(c) ? replacement : c);
+  return out;
+}
+
 std::u32string Utf32FromUtf8(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());

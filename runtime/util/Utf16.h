@@ -17,4 +17,7 @@ std::u16string Utf16FromUtf8(std::string_view text);
 /// The code points of a UTF-8 text (what a terminal shows); malformed bytes become U+FFFD.
 std::u32string Utf32FromUtf8(std::string_view text);
 
+/// UTF-8 for code points; surrogates and values beyond U+10FFFF become U+FFFD.
+std::string Utf8FromUtf32(std::u32string_view points);
+
 } // namespace runtime
