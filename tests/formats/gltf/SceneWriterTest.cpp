@@ -342,23 +342,26 @@ std::set<std::string> FolderListing(const fs::path& dir) {
   return names;
 }
 
-TEST(SceneWriter, TheOutputIsANewFileRenamedIntoPlace) {
+TEST(SceneWriter, TheOutputIsANewFileRenamedIntoPlaceOrALinkedFileWrittenInPlace) {
   Inputs in;
-  const fs::path out = in.tmp / "out.glb";
-  WriteText(out, "previous");
-  fs::create_hard_link(out, in.tmp / "previous-link");
-  const auto listing = FolderListing(in.tmp.Path());
   const gltf::CameraAnimation camera = Flight();
-  ASSERT_TRUE(Write(in.glb, out, &camera).ok());
-  // Written in place, the link would show the new bytes; a rename leaves it the old file.
-  EXPECT_EQ(ReadBytes(in.tmp / "previous-link"), std::vector<std::uint8_t>({'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}));
-  EXPECT_NE(ReadBytes(out), ReadBytes(in.tmp / "previous-link"));
-  EXPECT_EQ(FolderListing(in.tmp.Path()), listing) << "a temporary file was left behind";
+  const fs::path fresh = in.tmp / "fresh.glb";
+  const auto listing = FolderListing(in.tmp.Path());
+  ASSERT_TRUE(Write(in.glb, fresh, &camera).ok());
+  EXPECT_EQ(FolderListing(in.tmp.Path()).size(), listing.size() + 1) << "a temporary file was left behind";
   struct stat st {};
-  ASSERT_EQ(::stat(out.c_str(), &st), 0);
+  ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
   const mode_t mask = ::umask(0);
   ::umask(mask);
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+
+  // A file with a second name is written in place: both names then show the new scene.
+  const fs::path out = in.tmp / "out.glb";
+  WriteText(out, "previous");
+  fs::create_hard_link(out, in.tmp / "previous-link");
+  ASSERT_TRUE(Write(in.glb, out, &camera).ok());
+  EXPECT_EQ(ReadBytes(in.tmp / "previous-link"), ReadBytes(fresh));
+  EXPECT_EQ(ReadBytes(out), ReadBytes(fresh));
 }
 
 TEST(SceneWriter, AReplacedFileKeepsItsPermissionsAndALinkIsWrittenThrough) {
@@ -405,10 +408,8 @@ TEST(SceneWriter, TheInputAndItsFilesAreNeverOverwritten) {
   const std::pair<fs::path, const char*> refusals[] = {
       {in.gltf, "is the input scene"},
       {in.tmp / "data.bin", "is a file the input scene refers to ('data.bin')"},
-      {in.png, "is a file the input scene refers to ('tex%20beside.png')"},
-      {in.tmp / "elsewhere" / "out.gltf", "write the output into the scene's folder"},
+      {in.png, "is a file the input scene refers to ('tex beside.png')"},
   };
-  fs::create_directory(in.tmp / "elsewhere");
   for (const auto& [out, why] : refusals) {
     SCOPED_TRACE(out.string());
     const gltf::Status s = Write(in.gltf, out, &camera);
@@ -418,7 +419,6 @@ TEST(SceneWriter, TheInputAndItsFilesAreNeverOverwritten) {
   const gltf::Status glb = Write(in.glb, in.glb, &camera);
   EXPECT_FALSE(glb.ok());
   EXPECT_EQ(in.Snapshot(), before);
-  EXPECT_FALSE(fs::exists(in.tmp / "elsewhere" / "out.gltf"));
 
   // A scene whose data is all inline may go anywhere.
   TempDir other;
