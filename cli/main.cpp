@@ -4,8 +4,10 @@
 
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
+#include "runtime/util/Signals.h"
 
 int main(int argc, char** argv) {
+  runtime::RemoveTemporariesOnSignals();
   int exitCode = -1;
   cli::ParsedCommand parsed = cli::ParseArguments(argc, argv, exitCode);
   if (exitCode >= 0) return exitCode;

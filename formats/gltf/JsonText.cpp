@@ -42,6 +42,15 @@ std::size_t PlainRunEnd(const char* t, std::size_t from, std::size_t n) {
   return i;
 }
 
+/// Whether the string that ends before `after` is an object's key: a colon follows it. Keys stay
+/// in the text, as only values are put back.
+bool IsKey(std::string_view text, std::size_t after) {
+  while (after < text.size() && (text[after] == ' ' || text[after] == '\t' || text[after] == '\n' || text[after] == '\r')) {
+    ++after;
+  }
+  return after < text.size() && text[after] == ':';
+}
+
 std::size_t LineOf(std::string_view text, std::size_t at) {
   return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
@@ -169,7 +178,7 @@ Result<json> ParseJson(std::string_view text) {
       std::size_t j = PlainRunEnd(t, i + 1, n);
       if (j < n && t[j] == '"') {
         const std::string_view content(t + i + 1, j - i - 1);
-        if (content.size() >= kLiftFrom && content.substr(0, 5) == "data:") {
+        if (content.size() >= kLiftFrom && content.substr(0, 5) == "data:" && !IsKey(text, j + 1)) {
           compact.append(t + copied, i + 1 - copied);
           compact += lifted.EscapedMarker() + std::to_string(lifted.Size());
           (void)lifted.Add(content);

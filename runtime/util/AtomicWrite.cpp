@@ -184,7 +184,8 @@ Result<Outcome> Replace(const fs::path& requested, const fs::path& target, const
 
 } // namespace
 
-Status WriteFileAtomically(const fs::path& requested, Pieces pieces) {
+Status WriteFileAtomically(const fs::path& requested, Pieces pieces, NewFile newFile) {
+  const bool named = newFile == NewFile::Named;
   struct stat st {};
   if (::stat(requested.c_str(), &st) != 0) {
     if (errno != ENOENT) return Error{"cannot write '" + requested.string() + "': " + Reason(errno)};
@@ -193,7 +194,7 @@ Status WriteFileAtomically(const fs::path& requested, Pieces pieces) {
       // A dangling link: the file it names is created, and the link stays a link.
       return WriteInPlace(requested, requested, -1, true, pieces);
     }
-    auto replaced = Replace(requested, requested, nullptr, pieces, false);
+    auto replaced = Replace(requested, requested, nullptr, pieces, named);
     if (!replaced) return replaced.error();
     return {};
   }
@@ -212,7 +213,7 @@ Status WriteFileAtomically(const fs::path& requested, Pieces pieces) {
     target = resolved.get();
   }
   if (RenameKeepsTheFile(target, st)) {
-    auto replaced = Replace(requested, target, &st, pieces, false);
+    auto replaced = Replace(requested, target, &st, pieces, named);
     if (!replaced) return replaced.error();
     if (*replaced == Outcome::Done) return {};
   }

@@ -10,6 +10,14 @@
 
 namespace runtime {
 
+/// How the new file of a replace is made.
+enum class NewFile {
+  /// Unnamed (O_TMPFILE) where the file system has such files, else named.
+  UnnamedWherePossible,
+  /// Named: the path a file system without unnamed files takes, for its tests.
+  Named,
+};
+
 /// Writes the pieces, in order, as the new content of out.
 ///
 /// A new file, or a regular file with one link, owned by the user, without set-id bits or an
@@ -26,6 +34,7 @@ namespace runtime {
 /// error (written through that descriptor, so that `-o /dev/stdout > file` and pipes work). Only a
 /// failing device (a full disk) can then cut it short, and the error says so. Regular files
 /// written in place are synced too.
-Status WriteFileAtomically(const std::filesystem::path& out, std::span<const std::span<const std::uint8_t>> pieces);
+Status WriteFileAtomically(const std::filesystem::path& out, std::span<const std::span<const std::uint8_t>> pieces,
+                           NewFile newFile = NewFile::UnnamedWherePossible);
 
 } // namespace runtime

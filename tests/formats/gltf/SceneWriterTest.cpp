@@ -471,3 +471,78 @@ TEST(CameraSampler, OneKeyPerTrackKeyAtTicksOver4800InGltfAxes) {
 
 } // namespace
 } // namespace gltftest
+
+namespace gltftest {
+namespace {
+
+/// <tmp>/assets/terrain.gltf with buffers terrain.bin and "more data.bin" and an image tex.png,
+/// all beside it.
+struct BaseInAFolder {
+  TempDir tmp;
+  fs::path scene = tmp / "assets" / "terrain.gltf";
+  std::vector<std::uint8_t> more = {9, 8, 7, 6, 5};
+  BaseInAFolder() {
+    Fixture f = BaseScene();
+    f.doc["images"] = json::array({{{"uri", "tex.png"}}});
+    f.doc["textures"] = json::array({{{"source", 0}}});
+    json doc = f.GltfJson("terrain.bin");
+    doc["buffers"].push_back({{"byteLength", more.size()}, {"uri", "more%20data.bin"}});
+    doc["bufferViews"].push_back({{"buffer", 1}, {"byteLength", more.size()}});
+    WriteText(scene, doc.dump(1));
+    WriteBytes(tmp / "assets" / "terrain.bin", f.bin);
+    WriteBytes(tmp / "assets" / "more data.bin", more);
+    WriteBytes(tmp / "assets" / "tex.png", kPng);
+  }
+};
+
+struct Relocation {
+  const char* output;                   ///< below tmp
+  std::vector<const char*> bufferUris;  ///< as written; "data:" for an embedded buffer, "" for the BIN chunk
+  const char* imageUri;
+};
+
+TEST(SceneWriter, AnotherFolderRefersToTheBaseFilesFromThereOrEmbedsThem) {
+  const Relocation cases[] = {
+      {"assets/same.gltf", {"terrain.bin", "more%20data.bin"}, "tex.png"},
+      {"parent.gltf", {"assets/terrain.bin", "assets/more%20data.bin"}, "assets/tex.png"},
+      {"out/elsewhere.gltf", {"data:", "data:"}, "../assets/tex.png"},
+      {"out/elsewhere.glb", {"", "data:"}, "../assets/tex.png"},
+      {"assets/deeper/below.gltf", {"data:", "data:"}, "../tex.png"},
+  };
+  for (const Relocation& c : cases) {
+    SCOPED_TRACE(c.output);
+    BaseInAFolder base;
+    const fs::path out = base.tmp / c.output;
+    fs::create_directories(out.parent_path());
+    const gltf::CameraAnimation camera = Flight();
+    const gltf::Status s = Write(base.scene, out, &camera);
+    ASSERT_TRUE(s.ok()) << s.error().message;
+    const json doc = ReadJson(out);
+    for (std::size_t i = 0; i < c.bufferUris.size(); ++i) {
+      const std::string want = c.bufferUris[i];
+      if (want.empty()) {
+        EXPECT_FALSE(doc["buffers"][i].contains("uri"));
+      } else if (want == "data:") {
+        EXPECT_EQ(doc["buffers"][i]["uri"].get<std::string>().rfind("data:", 0), 0u);
+      } else {
+        EXPECT_EQ(doc["buffers"][i]["uri"], want);
+      }
+    }
+    EXPECT_EQ(doc["images"][0]["uri"], c.imageUri);
+
+    // The written scene holds the base's bytes, wherever they come from now.
+    auto back = gltf::LoadDocument(out);
+    ASSERT_TRUE(back.ok()) << back.error().message;
+    const auto& buffers = back->model.buffers;
+    ASSERT_GE(buffers.size(), 2u);
+    const std::vector<std::uint8_t> bin = ReadBytes(base.tmp / "assets" / "terrain.bin");
+    EXPECT_TRUE(std::equal(bin.begin(), bin.end(), buffers[0].data.begin()));
+    EXPECT_EQ(std::vector<std::uint8_t>(buffers[1].data.begin(), buffers[1].data.end()), base.more);
+    // An image outside the written scene's folder is only a warning when it is read.
+    EXPECT_EQ(back->warnings.size(), std::string(c.imageUri).rfind("../", 0) == 0 ? 1u : 0u);
+    EXPECT_VALID_GLTF(out);
+  }
+}
+
+} // namespace
+} // namespace gltftest
