@@ -90,8 +90,8 @@ int RunExport(const ExportOptions& options, const GlobalOptions& global) {
   }
   if (!toStdout) {
     const std::vector<std::filesystem::path> inputs = InputFiles(*loaded);
-    if (auto same = SameFileAs(options.script, inputs)) {
-      console.Error("'" + options.script.string() + "' is '" + same->string() + "', a file the scene " +
+    if (SameFileAs(options.script, inputs)) {
+      console.Error("'" + options.script.string() + "' is a file the scene " +
                     Quoted(*source) + " is read from; the input is never overwritten");
       return kUsage;
     }

@@ -11,16 +11,10 @@
 #include "cli/Interrupt.h"
 #include "cli/MemoryShortfall.h"
 #include "cli/Text.h"
-
-#if __has_include("runtime/util/Signals.h")
 #include "runtime/util/Signals.h"
-#define TOLVARIN_REMOVES_TEMPORARIES_ON_SIGNALS 1
-#endif
 
 int main(int argc, char** argv) {
-#ifdef TOLVARIN_REMOVES_TEMPORARIES_ON_SIGNALS
   runtime::RemoveTemporariesOnSignals();
-#endif
   cli::HandleInterrupts();
   // Whatever a command meets, the process ends with a status and a message: never with an
   // exception. Running out of memory gets a text that needs none.

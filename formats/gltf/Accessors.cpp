@@ -1,7 +1,5 @@
 #include "formats/gltf/Accessors.h"
 
-#include "formats/gltf/TinyGltf.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -10,54 +8,54 @@ namespace {
 
 std::size_t ComponentSize(int componentType) {
   switch (componentType) {
-  case TINYGLTF_COMPONENT_TYPE_BYTE:
-  case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return 1;
-  case TINYGLTF_COMPONENT_TYPE_SHORT:
-  case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
-  case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
-  case TINYGLTF_COMPONENT_TYPE_FLOAT: return 4;
+  case kComponentByte:
+  case kComponentUnsignedByte: return 1;
+  case kComponentShort:
+  case kComponentUnsignedShort: return 2;
+  case kComponentUnsignedInt:
+  case kComponentFloat: return 4;
   default: return 0;
   }
 }
 
 /// Bytes of one column of a matrix element, padded to 4; for vectors the whole element.
-std::size_t ColumnStride(int componentType, int type) {
+std::size_t ColumnStride(int componentType, AccessorType type) {
   const std::size_t c = ComponentSize(componentType);
   switch (type) {
-  case TINYGLTF_TYPE_MAT2: return std::max<std::size_t>(2 * c, 4);
-  case TINYGLTF_TYPE_MAT3: return (3 * c + 3) & ~std::size_t{3};
-  case TINYGLTF_TYPE_MAT4: return 4 * c;
+  case AccessorType::Mat2: return std::max<std::size_t>(2 * c, 4);
+  case AccessorType::Mat3: return (3 * c + 3) & ~std::size_t{3};
+  case AccessorType::Mat4: return 4 * c;
   default: return c * static_cast<std::size_t>(ComponentCount(type));
   }
 }
 
-int Rows(int type) {
+int Rows(AccessorType type) {
   switch (type) {
-  case TINYGLTF_TYPE_MAT2: return 2;
-  case TINYGLTF_TYPE_MAT3: return 3;
-  case TINYGLTF_TYPE_MAT4: return 4;
+  case AccessorType::Mat2: return 2;
+  case AccessorType::Mat3: return 3;
+  case AccessorType::Mat4: return 4;
   default: return ComponentCount(type);
   }
 }
 
 float ReadComponent(const std::uint8_t* p, int componentType, bool normalized) {
   switch (componentType) {
-  case TINYGLTF_COMPONENT_TYPE_FLOAT: {
+  case kComponentFloat: {
     float f;
     std::memcpy(&f, p, 4);
     return f;
   }
-  case TINYGLTF_COMPONENT_TYPE_BYTE: {
+  case kComponentByte: {
     const auto v = static_cast<std::int8_t>(*p);
     return normalized ? std::max(v / 127.0f, -1.0f) : static_cast<float>(v);
   }
-  case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return normalized ? *p / 255.0f : static_cast<float>(*p);
-  case TINYGLTF_COMPONENT_TYPE_SHORT: {
+  case kComponentUnsignedByte: return normalized ? *p / 255.0f : static_cast<float>(*p);
+  case kComponentShort: {
     std::int16_t v;
     std::memcpy(&v, p, 2);
     return normalized ? std::max(v / 32767.0f, -1.0f) : static_cast<float>(v);
   }
-  case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+  case kComponentUnsignedShort: {
     std::uint16_t v;
     std::memcpy(&v, p, 2);
     return normalized ? v / 65535.0f : static_cast<float>(v);
@@ -72,8 +70,8 @@ float ReadComponent(const std::uint8_t* p, int componentType, bool normalized) {
 
 std::uint32_t ReadIndex(const std::uint8_t* p, int componentType) {
   switch (componentType) {
-  case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return *p;
-  case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+  case kComponentUnsignedByte: return *p;
+  case kComponentUnsignedShort: {
     std::uint16_t v;
     std::memcpy(&v, p, 2);
     return v;
@@ -88,13 +86,13 @@ std::uint32_t ReadIndex(const std::uint8_t* p, int componentType) {
 
 /// Checks that `count` elements of `elementSize` bytes, `stride` apart, from byteOffset lie in
 /// buffer view `view`; on success sets data to the first element.
-Status CheckRange(const tinygltf::Model& model, const std::string& what, int view, std::size_t byteOffset,
+Status CheckRange(const Model& model, const std::string& what, int view, std::size_t byteOffset,
                   std::size_t count, std::size_t elementSize, std::size_t stride, const std::uint8_t*& data) {
   if (view < 0 || static_cast<std::size_t>(view) >= model.bufferViews.size()) {
     return Error{what + ": bufferView " + std::to_string(view) + " does not exist (the file has " +
                  std::to_string(model.bufferViews.size()) + ")"};
   }
-  const tinygltf::BufferView& bv = model.bufferViews[static_cast<std::size_t>(view)];
+  const BufferView& bv = model.bufferViews[static_cast<std::size_t>(view)];
   if (bv.buffer < 0 || static_cast<std::size_t>(bv.buffer) >= model.buffers.size()) {
     return Error{"bufferView " + std::to_string(view) + ": buffer " + std::to_string(bv.buffer) +
                  " does not exist (the file has " + std::to_string(model.buffers.size()) + ")"};
@@ -120,7 +118,7 @@ Status CheckRange(const tinygltf::Model& model, const std::string& what, int vie
   return {};
 }
 
-std::size_t StrideOf(const tinygltf::Model& model, const tinygltf::Accessor& a) {
+std::size_t StrideOf(const Model& model, const Accessor& a) {
   const std::size_t element = ElementSize(a.componentType, a.type);
   // A view that does not exist has no stride; CheckRange names the fault.
   if (a.bufferView < 0 || static_cast<std::size_t>(a.bufferView) >= model.bufferViews.size()) return element;
@@ -128,11 +126,11 @@ std::size_t StrideOf(const tinygltf::Model& model, const tinygltf::Accessor& a) 
   return s == 0 ? element : s;
 }
 
-void ReadElements(const std::uint8_t* data, std::size_t count, std::size_t stride, const tinygltf::Accessor& a,
+void ReadElements(const std::uint8_t* data, std::size_t count, std::size_t stride, const Accessor& a,
                   float* out) {
   const int n = ComponentCount(a.type);
-  if (a.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT && stride == static_cast<std::size_t>(n) * 4 &&
-      a.type != TINYGLTF_TYPE_MAT2 && a.type != TINYGLTF_TYPE_MAT3) {
+  if (a.componentType == kComponentFloat && stride == static_cast<std::size_t>(n) * 4 &&
+      a.type != AccessorType::Mat2 && a.type != AccessorType::Mat3) {
     std::memcpy(out, data, count * stride); // the common case: tightly packed floats
     return;
   }
@@ -153,25 +151,26 @@ void ReadElements(const std::uint8_t* data, std::size_t count, std::size_t strid
 
 } // namespace
 
-int ComponentCount(int type) {
+int ComponentCount(AccessorType type) {
   switch (type) {
-  case TINYGLTF_TYPE_SCALAR: return 1;
-  case TINYGLTF_TYPE_VEC2: return 2;
-  case TINYGLTF_TYPE_VEC3: return 3;
-  case TINYGLTF_TYPE_VEC4: return 4;
-  case TINYGLTF_TYPE_MAT2: return 4;
-  case TINYGLTF_TYPE_MAT3: return 9;
-  case TINYGLTF_TYPE_MAT4: return 16;
-  default: return 0;
+  case AccessorType::Scalar: return 1;
+  case AccessorType::Vec2: return 2;
+  case AccessorType::Vec3: return 3;
+  case AccessorType::Vec4: return 4;
+  case AccessorType::Mat2: return 4;
+  case AccessorType::Mat3: return 9;
+  case AccessorType::Mat4: return 16;
+  case AccessorType::Unknown: return 0;
   }
+  return 0;
 }
 
-std::size_t ElementSize(int componentType, int type) {
+std::size_t ElementSize(int componentType, AccessorType type) {
   if (ComponentSize(componentType) == 0 || ComponentCount(type) == 0) return 0;
   return ColumnStride(componentType, type) * static_cast<std::size_t>(ComponentCount(type) / Rows(type));
 }
 
-std::string AccessorLabel(const tinygltf::Model& model, int index) {
+std::string AccessorLabel(const Model& model, int index) {
   std::string label = "accessor " + std::to_string(index);
   if (index >= 0 && static_cast<std::size_t>(index) < model.accessors.size() &&
       !model.accessors[static_cast<std::size_t>(index)].name.empty()) {
@@ -180,12 +179,12 @@ std::string AccessorLabel(const tinygltf::Model& model, int index) {
   return label;
 }
 
-Status CheckAccessor(const tinygltf::Model& model, int index) {
+Status CheckAccessor(const Model& model, int index) {
   const std::string what = AccessorLabel(model, index);
   if (index < 0 || static_cast<std::size_t>(index) >= model.accessors.size()) {
     return Error{what + " does not exist (the file has " + std::to_string(model.accessors.size()) + ")"};
   }
-  const tinygltf::Accessor& a = model.accessors[static_cast<std::size_t>(index)];
+  const Accessor& a = model.accessors[static_cast<std::size_t>(index)];
   const std::size_t element = ElementSize(a.componentType, a.type);
   if (element == 0) {
     return Error{what + ": unknown componentType " + std::to_string(a.componentType) + " or type"};
@@ -204,24 +203,21 @@ Status CheckAccessor(const tinygltf::Model& model, int index) {
   }
   if (a.sparse.isSparse) {
     const auto& sp = a.sparse;
-    if (sp.count <= 0 || static_cast<std::size_t>(sp.count) > a.count) {
+    if (sp.count == 0 || sp.count > a.count) {
       return Error{what + ": sparse count " + std::to_string(sp.count) + " is not within 1 to " + std::to_string(a.count)};
     }
     const std::size_t indexSize = ComponentSize(sp.indices.componentType);
-    if (sp.indices.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT || sp.indices.componentType == TINYGLTF_COMPONENT_TYPE_BYTE ||
-        sp.indices.componentType == TINYGLTF_COMPONENT_TYPE_SHORT || indexSize == 0) {
+    if (sp.indices.componentType == kComponentFloat || sp.indices.componentType == kComponentByte ||
+        sp.indices.componentType == kComponentShort || indexSize == 0) {
       return Error{what + ": sparse indices have componentType " + std::to_string(sp.indices.componentType) +
                    ", not an unsigned integer type"};
     }
-    if (sp.indices.byteOffset < 0 || sp.values.byteOffset < 0) {
-      return Error{what + ": negative sparse byteOffset"};
-    }
-    const std::size_t count = static_cast<std::size_t>(sp.count);
+    const std::size_t count = sp.count;
     const std::uint8_t* indices = nullptr;
     const std::uint8_t* values = nullptr;
-    if (Status s = CheckRange(model, what + " sparse indices", sp.indices.bufferView, static_cast<std::size_t>(sp.indices.byteOffset),
+    if (Status s = CheckRange(model, what + " sparse indices", sp.indices.bufferView, sp.indices.byteOffset,
                               count, indexSize, indexSize, indices); !s) return s;
-    if (Status s = CheckRange(model, what + " sparse values", sp.values.bufferView, static_cast<std::size_t>(sp.values.byteOffset),
+    if (Status s = CheckRange(model, what + " sparse values", sp.values.bufferView, sp.values.byteOffset,
                               count, element, element, values); !s) return s;
     std::uint64_t previous = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -236,12 +232,12 @@ Status CheckAccessor(const tinygltf::Model& model, int index) {
   return {};
 }
 
-void ReadFloats(const tinygltf::Model& model, int index, KeyFloats& out) {
-  const tinygltf::Accessor& a = model.accessors[static_cast<std::size_t>(index)];
+void ReadFloats(const Model& model, int index, KeyFloats& out) {
+  const Accessor& a = model.accessors[static_cast<std::size_t>(index)];
   const std::size_t n = static_cast<std::size_t>(ComponentCount(a.type));
   out.resize(a.count * n);
   if (a.bufferView >= 0) {
-    const tinygltf::BufferView& bv = model.bufferViews[static_cast<std::size_t>(a.bufferView)];
+    const BufferView& bv = model.bufferViews[static_cast<std::size_t>(a.bufferView)];
     const std::uint8_t* data = model.buffers[static_cast<std::size_t>(bv.buffer)].data.data() + bv.byteOffset + a.byteOffset;
     ReadElements(data, a.count, StrideOf(model, a), a, out.data());
   } else {
@@ -252,12 +248,12 @@ void ReadFloats(const tinygltf::Model& model, int index, KeyFloats& out) {
     const auto& ib = model.bufferViews[static_cast<std::size_t>(sp.indices.bufferView)];
     const auto& vb = model.bufferViews[static_cast<std::size_t>(sp.values.bufferView)];
     const std::uint8_t* indices = model.buffers[static_cast<std::size_t>(ib.buffer)].data.data() + ib.byteOffset + static_cast<std::size_t>(sp.indices.byteOffset);
-    const std::uint8_t* values = model.buffers[static_cast<std::size_t>(vb.buffer)].data.data() + vb.byteOffset + static_cast<std::size_t>(sp.values.byteOffset);
+    const std::uint8_t* values = model.buffers[static_cast<std::size_t>(vb.buffer)].data.data() + vb.byteOffset + sp.values.byteOffset;
     const std::size_t indexSize = ComponentSize(sp.indices.componentType);
     const std::size_t element = ElementSize(a.componentType, a.type);
-    for (int i = 0; i < sp.count; ++i) {
-      const std::uint32_t k = ReadIndex(indices + static_cast<std::size_t>(i) * indexSize, sp.indices.componentType);
-      ReadElements(values + static_cast<std::size_t>(i) * element, 1, element, a, out.data() + k * n);
+    for (std::size_t i = 0; i < sp.count; ++i) {
+      const std::uint32_t k = ReadIndex(indices + i * indexSize, sp.indices.componentType);
+      ReadElements(values + i * element, 1, element, a, out.data() + k * n);
     }
   }
 }

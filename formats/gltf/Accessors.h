@@ -4,13 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/gltf/Model.h"
 #include "runtime/util/Result.h"
 #include "scene/SceneDescription.h"
 
-namespace tinygltf {
-class Model;
-struct Accessor;
-}
 
 namespace gltf {
 
@@ -23,21 +20,21 @@ using namespace ::scene;
 
 /// Bytes of one element of an accessor (matrix columns padded to 4 bytes as the format asks);
 /// 0 for an unknown type or component type.
-std::size_t ElementSize(int componentType, int type);
+std::size_t ElementSize(int componentType, AccessorType type);
 
 /// Components of an accessor type (SCALAR 1 ... MAT4 16); 0 for an unknown type.
-int ComponentCount(int type);
+int ComponentCount(AccessorType type);
 
 /// Checks that every element of accessor `index`, its sparse indices and values included, lies
 /// within its buffer view and buffer, and that sparse indices increase and stay below the count.
-Status CheckAccessor(const tinygltf::Model& model, int index);
+Status CheckAccessor(const Model& model, int index);
 
 /// Reads accessor `index` into out as count x components floats, replacing what out held (one
 /// allocation at most). Integer components are mapped as normalized values when the accessor is
 /// normalized, else taken as they are. The accessor must have been checked with CheckAccessor.
-void ReadFloats(const tinygltf::Model& model, int index, KeyFloats& out);
+void ReadFloats(const Model& model, int index, KeyFloats& out);
 
 /// "accessor 3", or "accessor 3 ('times')" when it has a name: how messages name it.
-std::string AccessorLabel(const tinygltf::Model& model, int index);
+std::string AccessorLabel(const Model& model, int index);
 
 } // namespace gltf

@@ -1,7 +1,6 @@
 #include "formats/gltf/AnimationReader.h"
 
-#include "formats/gltf/TinyGltf.h"
-
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -62,10 +61,66 @@ std::vector<std::string> PointerTokens(const std::string& pointer) {
 
 enum class Outcome { Apply, Skip };
 
-/// Reads what a KHR_animation_pointer channel targets. Skip (with a warning) for properties the
-/// host has no track for; an Error for a pointer to an object the file does not have.
-Result<Outcome> ParsePointer(const tinygltf::Model& m, const std::string& owner, const std::string& pointer,
-                             ChannelTarget& out, std::vector<std::string>& warnings) {
+/// Channels read but not applied, each kind told once: a file with a thousand such channels says
+/// so in one line, not a thousand.
+class SkippedChannels {
+public:
+  void Pointer(const std::string& owner, const std::string& pointer) {
+    if (pointers.count == 0) pointers.first = owner + ": pointer '" + pointer + "' is not applied";
+    const std::size_t slash = pointer.rfind('/');
+    Count(pointers, slash == std::string::npos ? std::string_view(pointer) : std::string_view(pointer).substr(slash + 1));
+  }
+  void Path(const std::string& owner, const std::string& path) {
+    if (paths.count == 0) paths.first = owner + ": path '" + path + "' is not applied";
+    Count(paths, path);
+  }
+  void NotInScene(const std::string& owner, const std::string& what) {
+    if (outside.count == 0) outside.first = owner + ": " + what + " is not in the scene; the channel is not applied";
+    Count(outside, what);
+  }
+
+  void Report(std::vector<std::string>& warnings) const {
+    Tell(pointers, "animation pointers not applied", " (the host animates node translation, rotation, scale and camera yfov)", warnings);
+    Tell(paths, "channels not applied, of paths", " (the host animates translation, rotation and scale)", warnings);
+    Tell(outside, "channels not applied, for what is not in the scene", "", warnings);
+  }
+
+private:
+  /// How many, the first few kinds in the order met, and the whole message of the first.
+  struct Kind {
+    std::size_t count = 0;
+    std::vector<std::string> kinds;
+    bool moreKinds = false;
+    std::string first;
+  };
+  static constexpr std::size_t kKindsListed = 8;
+
+  static void Count(Kind& k, std::string_view kind) {
+    ++k.count;
+    if (k.moreKinds || std::find(k.kinds.begin(), k.kinds.end(), kind) != k.kinds.end()) return;
+    if (k.kinds.size() < kKindsListed) k.kinds.emplace_back(kind);
+    else k.moreKinds = true;
+  }
+
+  static void Tell(const Kind& k, const char* what, const char* why, std::vector<std::string>& warnings) {
+    if (k.count == 0) return;
+    if (k.count == 1) {
+      warnings.push_back(k.first + why);
+      return;
+    }
+    std::string line = std::to_string(k.count) + " " + what + ": ";
+    for (std::size_t i = 0; i < k.kinds.size(); ++i) line += (i == 0 ? "" : ", ") + k.kinds[i];
+    if (k.moreKinds) line += ", ...";
+    warnings.push_back(line + why);
+  }
+
+  Kind pointers, paths, outside;
+};
+
+/// Reads what a KHR_animation_pointer channel targets. Skip (counted) for properties the host has
+/// no track for; an Error for a pointer to an object the file does not have.
+Result<Outcome> ParsePointer(const Model& m, const std::string& owner, const std::string& pointer,
+                             ChannelTarget& out, SkippedChannels& skipped) {
   const auto tokens = PointerTokens(pointer);
   if (tokens.size() >= 2 && (tokens[0] == "nodes" || tokens[0] == "cameras")) {
     const bool isNode = tokens[0] == "nodes";
@@ -82,7 +137,7 @@ Result<Outcome> ParsePointer(const tinygltf::Model& m, const std::string& owner,
       if (tokens[2] == "scale") { out.target = TrackTarget::Scale; return Outcome::Apply; }
     }
     if (!isNode && tokens.size() == 4 && tokens[2] == "perspective" && tokens[3] == "yfov") {
-      if (m.cameras[static_cast<std::size_t>(index)].type != "perspective") {
+      if (!m.cameras[static_cast<std::size_t>(index)].perspective) {
         return Error{owner + ": pointer '" + pointer + "' names the perspective of camera " + tokens[1] +
                      ", which is orthographic"};
       }
@@ -90,14 +145,13 @@ Result<Outcome> ParsePointer(const tinygltf::Model& m, const std::string& owner,
       return Outcome::Apply;
     }
   }
-  warnings.push_back(owner + ": pointer '" + pointer + "' is not applied (the host animates node translation, "
-                     "rotation, scale and camera yfov)");
+  skipped.Pointer(owner, pointer);
   return Outcome::Skip;
 }
 
 /// The channel's target, from "target.node"/"target.path" or the pointer extension.
-Result<Outcome> ParseTarget(const tinygltf::Model& m, const std::string& owner, const json& channel,
-                            ChannelTarget& out, std::vector<std::string>& warnings) {
+Result<Outcome> ParseTarget(const Model& m, const std::string& owner, const json& channel,
+                            ChannelTarget& out, SkippedChannels& skipped) {
   const auto target = channel.find("target");
   if (target == channel.end() || !target->is_object()) return Error{owner + ": target is missing"};
   const auto path = target->find("path");
@@ -112,14 +166,13 @@ Result<Outcome> ParseTarget(const tinygltf::Model& m, const std::string& owner, 
     if (!ext || !ext->is_object() || !ext->contains("pointer") || !(*ext)["pointer"].is_string()) {
       return Error{owner + ": target.path is 'pointer' but KHR_animation_pointer gives no pointer"};
     }
-    return ParsePointer(m, owner, (*ext)["pointer"].get<std::string>(), out, warnings);
+    return ParsePointer(m, owner, (*ext)["pointer"].get<std::string>(), out, skipped);
   }
   const auto node = target->find("node");
   if (node == target->end()) {
     return Outcome::Skip; // a channel without a node is for an extension to interpret
   }
-  if (!node->is_number_integer() || node->get<long long>() < 0 ||
-      static_cast<std::size_t>(node->get<long long>()) >= m.nodes.size()) {
+  if (!node->is_number_unsigned() || node->get<std::uint64_t>() >= m.nodes.size()) {
     return Error{owner + ": target.node " + node->dump() + " does not exist (the file has " +
                  std::to_string(m.nodes.size()) + " nodes)"};
   }
@@ -128,7 +181,7 @@ Result<Outcome> ParseTarget(const tinygltf::Model& m, const std::string& owner, 
   else if (p == "rotation") out.target = TrackTarget::Rotation;
   else if (p == "scale") out.target = TrackTarget::Scale;
   else {
-    warnings.push_back(owner + ": path '" + p + "' is not applied (the host animates translation, rotation and scale)");
+    skipped.Path(owner, p);
     return Outcome::Skip;
   }
   return Outcome::Apply;
@@ -144,10 +197,18 @@ const char* PropertyName(TrackTarget t) {
   return "";
 }
 
-Status ReadKeyTimes(const tinygltf::Model& m, const std::string& owner, int accessor, KeyFloats& times) {
-  const tinygltf::Accessor& a = m.accessors[static_cast<std::size_t>(accessor)];
-  if (a.type != TINYGLTF_TYPE_SCALAR || a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT) {
+Status ReadKeyTimes(const Model& m, const std::string& owner, int accessor, KeyFloats& times) {
+  const Accessor& a = m.accessors[static_cast<std::size_t>(accessor)];
+  if (a.type != AccessorType::Scalar || a.componentType != kComponentFloat) {
     return Error{owner + ": key times (" + AccessorLabel(m, accessor) + ") are not float scalars"};
+  }
+  // Without a buffer view every time but the sparse ones is 0, and times must increase: the count
+  // such an accessor may have is bounded by the data the file holds, whatever it says.
+  const std::size_t given = a.sparse.isSparse ? a.sparse.count : 0;
+  if (a.bufferView < 0 && a.count > given + 1) {
+    return Error{owner + ": key times (" + AccessorLabel(m, accessor) + ") have no bufferView, so " +
+                 std::to_string(a.count - given) + " of their " + std::to_string(a.count) +
+                 " times are 0 and cannot increase"};
   }
   ReadFloats(m, accessor, times);
   for (std::size_t i = 0; i < times.size(); ++i) {
@@ -162,13 +223,13 @@ Status ReadKeyTimes(const tinygltf::Model& m, const std::string& owner, int acce
   return {};
 }
 
-Status ReadKeyValues(const tinygltf::Model& m, const std::string& owner, int accessor, const Track& track,
+Status ReadKeyValues(const Model& m, const std::string& owner, int accessor, const Track& track,
                      std::size_t keys, KeyFloats& values) {
-  const tinygltf::Accessor& a = m.accessors[static_cast<std::size_t>(accessor)];
+  const Accessor& a = m.accessors[static_cast<std::size_t>(accessor)];
   const int components = track.Components();
-  const int wantType = components == 1 ? TINYGLTF_TYPE_SCALAR : components == 3 ? TINYGLTF_TYPE_VEC3 : TINYGLTF_TYPE_VEC4;
+  const AccessorType wantType = components == 1 ? AccessorType::Scalar : components == 3 ? AccessorType::Vec3 : AccessorType::Vec4;
   const bool intsAllowed = track.target == TrackTarget::Rotation && a.normalized;
-  if (a.type != wantType || (a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT && !intsAllowed)) {
+  if (a.type != wantType || (a.componentType != kComponentFloat && !intsAllowed)) {
     return Error{owner + ": values (" + AccessorLabel(m, accessor) + ") are not " +
                  (components == 1 ? "float scalars" : components == 3 ? "float VEC3" : "float or normalized VEC4")};
   }
@@ -264,7 +325,7 @@ Result<std::vector<std::size_t>> SelectAnimations(const json& anims, const ReadO
 Status ReadAnimations(const Document& doc, const ReadOptions& options, const std::vector<int>& nodeIndex,
                       const std::vector<std::vector<int>>& cameraUsers, SceneDescription& scene,
                       KeyTimeLists& seconds) {
-  const tinygltf::Model& m = *doc.model;
+  const Model& m = doc.model;
   const json empty = json::array();
   const json& anims = doc.json.contains("animations") ? doc.json["animations"] : empty;
   if (!anims.is_array()) return Error{"animations is not an array"};
@@ -273,6 +334,7 @@ Status ReadAnimations(const Document& doc, const ReadOptions& options, const std
 
   std::map<std::pair<TrackTarget, int>, std::string> claimed; // (target, file index) -> who
   std::map<int, std::size_t> listOfAccessor;                   // key-time accessor -> seconds.lists index
+  SkippedChannels skipped;
   for (std::size_t a : *selected) {
     const json& anim = anims[a];
     const std::string animLabel = AnimationLabel(anim, a);
@@ -286,13 +348,12 @@ Status ReadAnimations(const Document& doc, const ReadOptions& options, const std
       const json& channel = channels[c];
       if (!channel.is_object()) return Error{owner + " is not an object"};
       const auto s = channel.find("sampler");
-      if (s == channel.end() || !s->is_number_integer() || s->get<long long>() < 0 ||
-          static_cast<std::size_t>(s->get<long long>()) >= samplers.size()) {
+      if (s == channel.end() || !s->is_number_unsigned() || s->get<std::uint64_t>() >= samplers.size()) {
         return Error{owner + ": sampler " + (s == channel.end() ? std::string("is missing") : s->dump() + " does not exist") +
                      " (the animation has " + std::to_string(samplers.size()) + " samplers)"};
       }
       ChannelTarget target;
-      auto outcome = ParseTarget(m, owner, channel, target, scene.warnings);
+      auto outcome = ParseTarget(m, owner, channel, target, skipped);
       if (!outcome) return outcome.error();
       if (*outcome == Outcome::Skip) continue;
 
@@ -310,11 +371,11 @@ Status ReadAnimations(const Document& doc, const ReadOptions& options, const std
         users.push_back(nodeIndex[static_cast<std::size_t>(target.fileIndex)]);
       }
       if (users.empty()) {
-        scene.warnings.push_back(owner + ": " + what + " is not in the scene; the channel is not applied");
+        skipped.NotInScene(owner, what);
         continue;
       }
 
-      const tinygltf::AnimationSampler& sampler = samplers[static_cast<std::size_t>(s->get<long long>())];
+      const AnimationSampler& sampler = samplers[static_cast<std::size_t>(s->get<std::uint64_t>())];
       Track track;
       track.target = target.target;
       track.origin = owner;
@@ -349,6 +410,7 @@ Status ReadAnimations(const Document& doc, const ReadOptions& options, const std
       }
     }
   }
+  skipped.Report(scene.warnings);
   return {};
 }
 

@@ -1,11 +1,13 @@
 #include "formats/gltf/Document.h"
 
-#include "formats/gltf/TinyGltf.h"
-
 #include <algorithm>
 #include <cctype>
+#include <new>
+#include <optional>
+#include <stdexcept>
 
 #include "formats/gltf/Glb.h"
+#include "formats/gltf/ModelReader.h"
 #include "formats/gltf/Validate.h"
 
 namespace gltf {
@@ -13,72 +15,86 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// Images are kept as bytes or URIs and never decoded.
-bool KeepImageUndecoded(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
-                        void*) {
-  return true;
-}
-
-/// The checks that must come before tinygltf opens anything: the version, and every URI of a
-/// buffer or image, so that a refusal names the object that asked for the file.
-Status PrecheckJson(const nlohmann::ordered_json& json, const SceneFolder& folder) {
-  if (!json.is_object()) {
-    return Error{"the JSON document is not an object"};
-  }
+Status CheckVersion(const nlohmann::ordered_json& json) {
+  if (!json.is_object()) return Error{"the JSON document is not an object"};
   const auto asset = json.find("asset");
   if (asset == json.end() || !asset->is_object() || !asset->contains("version") || !(*asset)["version"].is_string()) {
     return Error{"asset.version is missing"};
   }
   const std::string version = (*asset)["version"].get<std::string>();
-  if (version.rfind("2.", 0) != 0) {
-    return Error{"asset.version is '" + version + "'; only glTF 2.x is read"};
-  }
-  for (const char* kind : {"buffers", "images"}) {
-    const auto list = json.find(kind);
-    if (list == json.end()) continue;
-    if (!list->is_array()) return Error{std::string(kind) + " is not an array"};
-    for (std::size_t i = 0; i < list->size(); ++i) {
-      const auto& item = (*list)[i];
-      if (!item.is_object()) return Error{std::string(kind) + "[" + std::to_string(i) + "] is not an object"};
-      const auto uri = item.find("uri");
-      if (uri == item.end()) continue;
-      if (!uri->is_string()) return Error{std::string(kind) + "[" + std::to_string(i) + "].uri is not a string"};
-      const std::string& text = uri->get_ref<const std::string&>();
-      if (IsDataUri(text)) continue;
-      if (auto resolved = folder.Resolve(text); !resolved) {
-        return Error{std::string(kind) + "[" + std::to_string(i) + "].uri " + resolved.error().message};
-      }
-    }
-  }
+  if (version.rfind("2.", 0) != 0) return Error{"asset.version is '" + version + "'; only glTF 2.x is read"};
   return {};
 }
 
-/// A .glb's buffer 0 without a URI is its BIN chunk and must fit in it; tinygltf's own message
-/// names neither the buffer nor the chunk.
-Status CheckBinChunk(const nlohmann::ordered_json& json, const GlbChunks& chunks) {
-  const auto buffers = json.find("buffers");
-  if (buffers == json.end() || !buffers->is_array() || buffers->empty()) return {};
-  const auto& first = (*buffers)[0];
-  if (!first.is_object() || first.contains("uri")) return {};
-  if (!chunks.hasBin) return Error{"buffers[0] has no uri and the .glb has no BIN chunk to hold it"};
-  const auto length = first.find("byteLength");
-  if (length == first.end() || !length->is_number_unsigned()) return Error{"buffers[0].byteLength is not a whole number"};
-  if (length->get<std::uint64_t>() > chunks.bin.size()) {
-    return Error{"buffers[0].byteLength " + std::to_string(length->get<std::uint64_t>()) + " is more than the " +
-                 std::to_string(chunks.bin.size()) + " bytes of the BIN chunk"};
+/// One line for every image a viewer will miss, however many there are.
+std::string MissingImages(const std::vector<std::string>& uris) {
+  constexpr std::size_t kListed = 5;
+  if (uris.size() == 1) {
+    return "image '" + uris.front() + "' is not in the scene's folder; cameras need no image, and a scene written "
+           "from this one keeps the reference";
   }
-  return {};
+  std::string list;
+  for (std::size_t i = 0; i < uris.size() && i < kListed; ++i) list += (i == 0 ? "'" : ", '") + uris[i] + "'";
+  if (uris.size() > kListed) list += ", ...";
+  return std::to_string(uris.size()) + " images are not in the scene's folder (" + list +
+         "); cameras need no image, and a scene written from this one keeps the references";
 }
 
-Result<nlohmann::ordered_json> ParseJson(std::string_view text) {
+Result<Document> Load(FileBytes bytes, const fs::path& path, const std::string& name, const SceneFolder* folder) {
+  auto fail = [&](const std::string& why) { return Error{name + ": " + why}; };
+  if (bytes.size() > 0xFFFFFFFFu) return fail("larger than 4 GiB, more than the format allows");
+
+  Document doc;
+  doc.path = path;
+  doc.bytes = std::move(bytes);
+  if (folder) doc.folder = folder->Path();
+  const std::span<const std::uint8_t> all(doc.bytes.data(), doc.bytes.size());
+  std::string_view jsonText(reinterpret_cast<const char*>(all.data()), all.size());
+  BufferSources sources;
+  sources.folder = folder;
+  if (LooksLikeGlb(all)) {
+    auto split = SplitGlb(all);
+    if (!split) return fail(split.error().message);
+    jsonText = split->json;
+    doc.container = Container::Glb;
+    sources.glb = true;
+    if (split->hasBin) sources.bin = split->bin;
+  } else if (folder && ContainerOf(path) == Container::Glb) {
+    return fail("not a .glb: the file does not start with \"glTF\"");
+  }
+
+  auto parsed = ParseJson(jsonText);
+  if (!parsed) return fail(parsed.error().message);
+  doc.json = std::move(*parsed);
+  // The JSON now holds every string of a .gltf (data URIs too): its bytes are not needed again.
+  if (doc.container == Container::Gltf) doc.bytes = FileBytes();
+  if (Status s = CheckVersion(doc.json); !s) return fail(s.error().message);
+  std::vector<std::string> missingImages;
+  auto model = ReadModel(doc.json, sources, missingImages);
+  if (!model) return fail(model.error().message);
+  doc.model = std::move(*model);
+  if (Status s = ValidateModel(doc.model); !s) return fail(s.error().message);
+  if (!missingImages.empty()) doc.warnings.push_back(MissingImages(missingImages));
+  if (folder) doc.files.push_back(path);
+  for (const Buffer& b : doc.model.buffers) {
+    if (!b.file.empty()) doc.files.push_back(b.file);
+  }
+  for (const Image& image : doc.model.images) {
+    if (!image.file.empty()) doc.files.push_back(image.file);
+  }
+  return doc;
+}
+
+/// Memory runs out on a file that asks for more than the machine has: that is the file's fault
+/// as the user sees it, not a reason to end the process.
+template <class Function>
+Result<Document> WithinMemory(const std::string& name, Function load) {
   try {
-    return nlohmann::ordered_json::parse(text.begin(), text.end());
-  } catch (const nlohmann::ordered_json::exception& e) {
-    // e.what() reads "[json.exception.parse_error.101] parse error at line 3, column 7: ...";
-    // a number beyond a double's range comes as out_of_range.406, also a fault of the file.
-    std::string what = e.what();
-    const auto cut = what.find("] ");
-    return Error{"bad JSON: " + (cut == std::string::npos ? what : what.substr(cut + 2))};
+    return load();
+  } catch (const std::bad_alloc&) {
+    return Error{name + ": there is not enough memory to read it"};
+  } catch (const std::length_error&) {
+    return Error{name + ": there is not enough memory to read it"};
   }
 }
 
@@ -97,66 +113,22 @@ Container ContainerOf(const fs::path& path) {
 
 Result<Document> LoadDocument(const fs::path& path) {
   const std::string name = path.string();
-  auto fail = [&](const std::string& why) { return Error{name + ": " + why}; };
+  return WithinMemory(name, [&]() -> Result<Document> {
+    auto bytes = ReadFileBytes(path);
+    if (!bytes) return bytes.error();
+    auto folder = SceneFolder::Of(path);
+    if (!folder) return folder.error();
+    return Load(std::move(*bytes), path, name, &*folder);
+  });
+}
 
-  auto bytes = ReadFileBytes(path);
-  if (!bytes) return bytes.error();
-  if (bytes->size() > 0xFFFFFFFFu) return fail("larger than 4 GiB, more than the format allows");
-  auto folder = SceneFolder::Of(path);
-  if (!folder) return folder.error();
-
-  Document doc;
-  doc.path = path;
-  doc.folder = folder->Path();
-  std::string_view jsonText(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  GlbChunks chunks;
-  if (LooksLikeGlb(*bytes)) {
-    auto split = SplitGlb(*bytes);
-    if (!split) return fail(split.error().message);
-    chunks = *split;
-    jsonText = chunks.json;
-    doc.container = Container::Glb;
-  } else if (ContainerOf(path) == Container::Glb) {
-    return fail("not a .glb: the file does not start with \"glTF\"");
-  }
-
-  auto json = ParseJson(jsonText);
-  if (!json) return fail(json.error().message);
-  doc.json = std::move(*json);
-  if (Status s = PrecheckJson(doc.json, *folder); !s) return fail(s.error().message);
-  if (doc.container == Container::Glb) {
-    if (Status s = CheckBinChunk(doc.json, chunks); !s) return fail(s.error().message);
-  }
-
-  tinygltf::TinyGLTF loader;
-  loader.SetFsCallbacks(folder->Callbacks());
-  loader.SetImageLoader(&KeepImageUndecoded, nullptr);
-  doc.model = std::make_unique<tinygltf::Model>();
-  std::string err, warn;
-  bool loaded = false;
-  try {
-    // An empty base folder: the callbacks resolve every file below the scene's folder themselves.
-    loaded = doc.container == Container::Glb
-                 ? loader.LoadBinaryFromMemory(doc.model.get(), &err, &warn, bytes->data(),
-                                               static_cast<unsigned int>(bytes->size()), "")
-                 : loader.LoadASCIIFromString(doc.model.get(), &err, &warn, jsonText.data(),
-                                              static_cast<unsigned int>(jsonText.size()), "");
-  } catch (const std::exception& e) {
-    err = std::string("the loader failed: ") + e.what();
-  }
-  if (!loaded) {
-    while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
-    if (!folder->LastRefusal().empty()) err += " (" + folder->LastRefusal() + ")";
-    return fail(err.empty() ? "cannot be loaded" : err);
-  }
-  if (Status s = ValidateModel(*doc.model, doc.json); !s) return fail(s.error().message);
-  return doc;
+Result<Document> LoadDocumentFromBytes(FileBytes bytes, const std::string& name) {
+  return WithinMemory(name, [&]() -> Result<Document> { return Load(std::move(bytes), "-", name, nullptr); });
 }
 
 Document EmptyDocument() {
   Document doc;
   doc.json = {{"asset", {{"version", "2.0"}, {"generator", "tolvarin"}}}};
-  doc.model = std::make_unique<tinygltf::Model>();
   return doc;
 }
 

@@ -1,17 +1,16 @@
 #pragma once
-// A scene file as loaded: its JSON exactly as written (for the writer, which appends to it) and
-// tinygltf's model of it with every buffer's bytes (for the reader).
+// A scene file as loaded: its JSON as written (for the writer, which appends to it), parsed once,
+// and the model of it with every buffer's bytes (for the reader).
 #include <filesystem>
-#include <memory>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "formats/gltf/FileAccess.h"
+#include "formats/gltf/JsonText.h"
+#include "formats/gltf/Model.h"
 #include "runtime/util/Result.h"
-
-namespace tinygltf {
-class Model;
-}
 
 namespace gltf {
 
@@ -25,26 +24,40 @@ enum class Container { Gltf, Glb };
 /// The container an output path asks for: ".glb" (any case) is Glb, anything else Gltf.
 Container ContainerOf(const std::filesystem::path& path);
 
-/// A loaded, structurally checked scene file. Images are not decoded.
+/// A loaded, structurally checked scene file. Images are neither read nor decoded. Move only: the
+/// model's buffers may be views into bytes.
 struct Document {
   Document();
   Document(Document&&) noexcept;
   Document& operator=(Document&&) noexcept;
   ~Document();
 
+  /// As the caller named it; empty for a new scene.
   std::filesystem::path path;
   Container container = Container::Gltf;
-  /// The folder buffers and images were read from.
+  /// The folder buffers were read from and images are looked for in (resolved); empty when the
+  /// file came from standard input or is a new scene.
   std::filesystem::path folder;
+  /// A .glb as read, which holds its BIN chunk; empty for a .gltf, whose JSON holds it all.
+  FileBytes bytes;
+  /// The JSON as the file holds it.
   nlohmann::ordered_json json;
-  std::unique_ptr<tinygltf::Model> model;
+  Model model;
+  /// Said once per load: images whose files are not in the folder.
+  std::vector<std::string> warnings;
+  /// Every file read: the scene file and its buffers' files, and the image files found (resolved).
+  std::vector<std::filesystem::path> files;
 };
 
 /// Reads, parses and checks a .gltf or .glb file (told apart by its first bytes). External files
 /// come only from the scene's folder (SceneFolder). Every fault is an Error naming the file and
-/// the problem: truncated or damaged .glb, bad JSON, a missing or refused file, an index out of
-/// range, an accessor out of its buffer's bounds.
+/// the problem: truncated or damaged .glb, bad or too deeply nested JSON, a missing or refused
+/// buffer file, an index out of range, an accessor out of its buffer's bounds.
 Result<Document> LoadDocument(const std::filesystem::path& path);
+
+/// As LoadDocument, for a file's bytes already read (standard input), which has no folder: a
+/// buffer or image it refers to by a file name is refused. name is how messages name it.
+Result<Document> LoadDocumentFromBytes(FileBytes bytes, const std::string& name);
 
 /// The document of an empty scene, as the writer starts from when there is no base scene.
 Document EmptyDocument();

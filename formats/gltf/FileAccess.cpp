@@ -1,6 +1,5 @@
 #include "formats/gltf/FileAccess.h"
 
-#include "formats/gltf/TinyGltf.h"
 #include <sys/stat.h>
 
 #include <cctype>
@@ -15,10 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// Reads a whole regular file into bytes (tinygltf's vector for the files it asks for, a
-/// FileBytes for the scene file).
-template <class Bytes>
-Status ReadWholeFile(const fs::path& file, Bytes& bytes) {
+Status ReadWholeFile(const fs::path& file, FileBytes& bytes) {
   std::unique_ptr<std::FILE, decltype(&std::fclose)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
   if (!f) {
     return Error{"cannot open '" + file.string() + "': " + std::strerror(errno)};
@@ -59,6 +55,41 @@ bool IsInside(const fs::path& root, const fs::path& p) {
   return s.size() > r.size() && s.compare(0, r.size(), r) == 0 && s[r.size()] == '/';
 }
 
+} // namespace
+
+std::string PercentDecode(std::string_view uri) {
+  std::string out;
+  out.reserve(uri.size());
+  for (std::size_t i = 0; i < uri.size(); ++i) {
+    const int hi = uri[i] == '%' && i + 2 < uri.size() ? HexValue(uri[i + 1]) : -1;
+    const int lo = hi >= 0 ? HexValue(uri[i + 2]) : -1;
+    if (lo >= 0) {
+      out += static_cast<char>(hi << 4 | lo);
+      i += 2;
+    } else {
+      out += uri[i];
+    }
+  }
+  return out;
+}
+
+std::string PercentEncode(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(path.size());
+  for (const char c : path) {
+    const auto b = static_cast<unsigned char>(c);
+    if (std::isalnum(b) || (c != '\0' && std::strchr("-._~/!$&'()*,;=@", c) != nullptr)) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
+}
+
 bool HasScheme(std::string_view uri) {
   // RFC 3986: ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ) ":"; a one-letter scheme would be a
   // drive letter, which is no more welcome.
@@ -68,54 +99,6 @@ bool HasScheme(std::string_view uri) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
   }
   return false;
-}
-
-bool CbFileExists(const std::string& path, void* user) {
-  const auto* folder = static_cast<const SceneFolder*>(user);
-  return folder->ResolveDecoded(path).ok();
-}
-
-std::string CbExpandFilePath(const std::string& path, void*) { return path; }
-
-bool CbReadWholeFile(std::vector<unsigned char>* out, std::string* err, const std::string& path,
-                     void* user) {
-  const auto* folder = static_cast<const SceneFolder*>(user);
-  auto resolved = folder->ResolveDecoded(path);
-  if (!resolved) {
-    if (err) *err += resolved.error().message;
-    return false;
-  }
-  if (Status read = ReadWholeFile(*resolved, *out); !read) {
-    if (err) *err += read.error().message;
-    return false;
-  }
-  return true;
-}
-
-bool CbWriteWholeFile(std::string* err, const std::string& path, const std::vector<unsigned char>&, void*) {
-  if (err) *err += "writing '" + path + "' while loading is refused";
-  return false;
-}
-
-} // namespace
-
-std::string PercentDecode(std::string_view uri) {
-  std::string out;
-  out.reserve(uri.size());
-  for (std::size_t i = 0; i < uri.size(); ++i) {
-    const char c = uri[i];
-    if (c == '+') {
-      out += ' ';
-    } else if (c == '%' && i + 2 < uri.size()) {
-      const int hi = HexValue(uri[i + 1]), lo = HexValue(uri[i + 2]);
-      // tinygltf reads a bad hex digit as 0; so do we, so that the path checked is the one opened.
-      out += static_cast<char>(((hi < 0 ? 0 : hi) << 4) | (lo < 0 ? 0 : lo));
-      i += 2;
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 bool IsDataUri(std::string_view uri) { return uri.substr(0, 5) == "data:"; }
@@ -138,15 +121,10 @@ Result<fs::path> SceneFolder::Resolve(std::string_view uri) const {
 }
 
 Result<fs::path> SceneFolder::ResolveDecoded(const std::string& decoded) const {
-  auto refuse = [&](const std::string& why) -> Result<fs::path> {
-    lastRefusal = "'" + decoded + "' " + why;
-    return Error{lastRefusal};
-  };
+  auto refuse = [&](const std::string& why) -> Result<fs::path> { return Error{"'" + decoded + "' " + why}; };
   if (decoded.empty()) return refuse("is an empty path");
   if (decoded.find('\0') != std::string::npos) return refuse("holds a NUL character");
   if (decoded[0] == '/' || decoded[0] == '\\') return refuse("is an absolute path; only files in the scene's folder are read");
-  // tinygltf is given an empty base folder, so it hands us the bare URI, or "./" and the URI for
-  // its fallback to the current directory: both are taken below the scene's folder.
   const fs::path joined = root / fs::path(decoded);
   fs::path resolved;
   if (!RealPath(joined, resolved)) {
@@ -160,16 +138,6 @@ Result<fs::path> SceneFolder::ResolveDecoded(const std::string& decoded) const {
     return refuse("is not a regular file");
   }
   return resolved;
-}
-
-tinygltf::FsCallbacks SceneFolder::Callbacks() const {
-  tinygltf::FsCallbacks cb{};
-  cb.FileExists = &CbFileExists;
-  cb.ExpandFilePath = &CbExpandFilePath;
-  cb.ReadWholeFile = &CbReadWholeFile;
-  cb.WriteWholeFile = &CbWriteWholeFile;
-  cb.user_data = const_cast<SceneFolder*>(this);
-  return cb;
 }
 
 Result<FileBytes> ReadFileBytes(const fs::path& file) {

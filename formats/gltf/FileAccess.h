@@ -9,10 +9,6 @@
 #include "runtime/util/Result.h"
 #include "runtime/scene/LargeTable.h"
 
-namespace tinygltf {
-struct FsCallbacks;
-}
-
 namespace gltf {
 
 using runtime::Error;
@@ -35,31 +31,34 @@ public:
   /// names, or an Error saying why it is refused.
   Result<std::filesystem::path> Resolve(std::string_view uri) const;
 
-  /// As Resolve, for a path that is already decoded (what tinygltf hands its callbacks).
+  /// As Resolve, for a path that is already decoded.
   Result<std::filesystem::path> ResolveDecoded(const std::string& decoded) const;
-
-  /// Callbacks for tinygltf that read only what ResolveDecoded admits and never write. They refer
-  /// to this object, which must outlive every load that uses them. A refusal is kept and can be
-  /// read with LastRefusal, since tinygltf itself reports it as a missing file.
-  tinygltf::FsCallbacks Callbacks() const;
-  const std::string& LastRefusal() const { return lastRefusal; }
 
 private:
   explicit SceneFolder(std::filesystem::path r) : root(std::move(r)) {}
 
   std::filesystem::path root;
-  mutable std::string lastRefusal;
 };
 
-/// Decodes %XX escapes as tinygltf does before it opens a file ("+" becomes a blank too), so that
-/// the path checked is the path opened.
+/// Decodes the %XX escapes of a URI (RFC 3986: "+" stays "+"); an escape with a bad hex digit
+/// is kept as it is written.
 std::string PercentDecode(std::string_view uri);
+
+/// The URI of a relative path: every byte but letters, digits and "-._~/!$&'()*,;=@" as %XX, so
+/// that PercentDecode gives the path back and no reader takes a part of it for a scheme, a query
+/// or a fragment.
+std::string PercentEncode(std::string_view path);
+
+/// True for URIs that start with a scheme ("http:", "file:", "C:"): they name no file beside
+/// the scene.
+bool HasScheme(std::string_view uri);
 
 /// True for "data:" URIs, which hold their bytes inline.
 bool IsDataUri(std::string_view uri);
 
-/// A whole file's bytes. A scene file of tens of megabytes is read into fresh memory, whose
-/// first touch costs a page fault per 4 KiB; the key tables' allocator asks for huge pages.
+/// A whole file's bytes, or what a data URI held. A scene file of tens of megabytes is read into
+/// fresh memory, whose first touch costs a page fault per 4 KiB; the key tables' allocator asks
+/// for huge pages.
 using FileBytes = std::vector<std::uint8_t, runtime::LargeTableAllocator<std::uint8_t>>;
 
 /// Reads a whole regular file, or an Error naming the file and the reason.

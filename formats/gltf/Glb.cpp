@@ -76,15 +76,35 @@ Result<GlbChunks> SplitGlb(std::span<const std::uint8_t> bytes) {
   return chunks;
 }
 
-GlbLayout::GlbLayout(std::string_view json, std::span<const std::span<const std::uint8_t>> binParts) {
+namespace {
+
+std::size_t JsonSize(GlbLayout::Parts parts) {
+  std::size_t size = 0;
+  for (const auto& part : parts) size += part.size();
+  return size;
+}
+
+std::size_t BinSize(GlbLayout::Parts parts) {
+  std::size_t size = 0;
+  for (const auto& part : parts) size = AlignedSize(size) + part.size();
+  return size;
+}
+
+} // namespace
+
+std::size_t GlbLayout::SizeOf(Parts jsonParts, Parts binParts) {
+  const std::size_t bin = AlignedSize(BinSize(binParts));
+  return 12 + 8 + AlignedSize(JsonSize(jsonParts)) + (bin > 0 ? 8 + bin : 0);
+}
+
+GlbLayout::GlbLayout(Parts jsonParts, Parts binParts) {
   static constexpr std::uint8_t kBlanks[3] = {' ', ' ', ' '};
   static constexpr std::uint8_t kZeros[3] = {};
-  std::size_t binSize = 0;
-  for (const auto& part : binParts) binSize = AlignedSize(binSize) + part.size();
-  const std::size_t binUnpadded = binSize;
-  binSize = AlignedSize(binSize);
-  const std::size_t jsonSize = AlignedSize(json.size());
-  total = 12 + 8 + jsonSize + (binSize > 0 ? 8 + binSize : 0);
+  const std::size_t jsonUnpadded = JsonSize(jsonParts);
+  const std::size_t jsonSize = AlignedSize(jsonUnpadded);
+  const std::size_t binUnpadded = BinSize(binParts);
+  const std::size_t binSize = AlignedSize(binUnpadded);
+  total = SizeOf(jsonParts, binParts);
 
   PutU32(header, kGlbMagic);
   PutU32(header + 4, kGlbVersion);
@@ -92,8 +112,8 @@ GlbLayout::GlbLayout(std::string_view json, std::span<const std::span<const std:
   PutU32(header + 12, static_cast<std::uint32_t>(jsonSize));
   PutU32(header + 16, kChunkJson);
   pieces.emplace_back(header);
-  pieces.emplace_back(reinterpret_cast<const std::uint8_t*>(json.data()), json.size());
-  pieces.emplace_back(kBlanks, jsonSize - json.size());
+  pieces.insert(pieces.end(), jsonParts.begin(), jsonParts.end());
+  pieces.emplace_back(kBlanks, jsonSize - jsonUnpadded);
   if (binSize == 0) return;
   PutU32(binHeader, static_cast<std::uint32_t>(binSize));
   PutU32(binHeader + 4, kChunkBin);

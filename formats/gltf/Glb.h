@@ -35,20 +35,24 @@ Result<GlbChunks> SplitGlb(std::span<const std::uint8_t> bytes);
 /// True when the bytes start with the .glb magic.
 bool LooksLikeGlb(std::span<const std::uint8_t> bytes);
 
-/// A .glb holding json (padded with blanks) and, when the parts are not all empty, a BIN chunk
-/// (padded with zeros), both to 4-byte boundaries, laid out as the pieces to write in order. The
-/// caller's bytes are not copied: the pieces view json and binParts, which must outlive the layout,
-/// and the layout's own header and padding bytes (so it is neither copied nor moved). Each part
-/// starts at the offset the caller computed with AlignedSize.
+/// A .glb holding the JSON text made of jsonParts (padded with blanks) and, when the parts are
+/// not all empty, a BIN chunk of binParts (padded with zeros), both to 4-byte boundaries, laid out
+/// as the pieces to write in order. The caller's bytes are not copied: the pieces view the parts,
+/// which must outlive the layout, and the layout's own header and padding bytes (so it is neither
+/// copied nor moved). Each BIN part starts at the offset the caller computed with AlignedSize.
 class GlbLayout {
 public:
-  GlbLayout(std::string_view json, std::span<const std::span<const std::uint8_t>> binParts);
+  using Parts = std::span<const std::span<const std::uint8_t>>;
+  GlbLayout(Parts jsonParts, Parts binParts);
   GlbLayout(const GlbLayout&) = delete;
   GlbLayout& operator=(const GlbLayout&) = delete;
 
   std::span<const std::span<const std::uint8_t>> Pieces() const { return pieces; }
   /// The whole file's length, as its header declares it.
   std::size_t Size() const { return total; }
+
+  /// The length of a .glb of these parts, to check against the 4 GiB a header can declare.
+  static std::size_t SizeOf(Parts jsonParts, Parts binParts);
 
 private:
   std::uint8_t header[20] = {};   // file header and JSON chunk header

@@ -1,6 +1,8 @@
 #include "formats/gltf/GltfFormat.h"
 
 #include <array>
+#include <new>
+#include <stdexcept>
 #include <string_view>
 
 #include "formats/gltf/Glb.h"
@@ -22,30 +24,43 @@ bool Recognises(std::span<const std::uint8_t> head) {
 }
 
 Result<std::unique_ptr<formats::LoadedFile>> Read(const formats::Source& source, const formats::ReadOptions& options) {
-  const std::filesystem::path& path = source.path;
-  if (source.content) return Error{"a glTF scene is read from a file, not from standard input", source.Name()};
-  auto doc = LoadDocument(path);
-  if (!doc) return doc.error();
-  auto file = std::make_unique<GltfFile>();
-  file->path = path;
-  file->document = std::move(*doc);
-  auto description = ReadScene(file->document, options);
-  if (!description) return description.error().In(path.string());
-  file->description = std::move(*description);
-  return std::unique_ptr<formats::LoadedFile>(std::move(file));
+  const std::string name = source.Name();
+  try {
+    auto doc = source.content ? LoadDocumentFromBytes(FileBytes(source.content->begin(), source.content->end()), name)
+                              : LoadDocument(source.path);
+    if (!doc) return doc.error();
+    auto file = std::make_unique<GltfFile>();
+    file->path = source.path;
+    file->document = std::move(*doc);
+    auto description = ReadScene(file->document, options);
+    if (!description) return description.error().In(name);
+    file->description = std::move(*description);
+    file->description.warnings.insert(file->description.warnings.begin(), file->document.warnings.begin(),
+                                      file->document.warnings.end());
+    file->files = file->document.files;
+    return std::unique_ptr<formats::LoadedFile>(std::move(file));
+  } catch (const std::bad_alloc&) {
+    return Error{"there is not enough memory to read it", name};
+  } catch (const std::length_error&) {
+    return Error{"there is not enough memory to read it", name};
+  }
 }
 
 Status Write(formats::LoadedFile* base, const scene::CameraAnimation* camera, const std::filesystem::path& out) {
-  if (!base) {
-    Document empty = EmptyDocument();
-    return WriteScene(empty, camera, out);
+  try {
+    if (!base) {
+      Document empty = EmptyDocument();
+      return WriteScene(empty, camera, out);
+    }
+    auto* gltfBase = dynamic_cast<GltfFile*>(base);
+    if (!gltfBase) {
+      return Error{"a base scene is written back only in its own format; '" + base->path.string() +
+                   "' is not a glTF file"};
+    }
+    return WriteScene(gltfBase->document, camera, out);
+  } catch (const std::bad_alloc&) {
+    return Error{"there is not enough memory to write '" + out.string() + "'"};
   }
-  auto* gltfBase = dynamic_cast<GltfFile*>(base);
-  if (!gltfBase) {
-    return Error{"a base scene is written back only in its own format; '" + base->path.string() +
-                 "' is not a glTF file"};
-  }
-  return WriteScene(gltfBase->document, camera, out);
 }
 
 } // namespace

@@ -1,7 +1,5 @@
 #include "formats/gltf/SceneReader.h"
 
-#include "formats/gltf/TinyGltf.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -20,7 +18,7 @@ using json = nlohmann::ordered_json;
 
 /// The node's local transform from its TRS properties or its matrix (column-major, decomposed
 /// with a negative determinant put into the x scale).
-void LocalTransform(const tinygltf::Node& node, NodeDescription& out) {
+void LocalTransform(const gltf::Node& node, NodeDescription& out) {
   if (node.matrix.size() == 16) {
     const auto& m = node.matrix;
     const Point3 c0(m[0], m[1], m[2]), c1(m[4], m[5], m[6]), c2(m[8], m[9], m[10]);
@@ -58,8 +56,8 @@ const json* FileObject(const json& doc, const char* list, std::size_t i) {
   return l && l->is_array() && i < l->size() ? &(*l)[i] : nullptr;
 }
 
-CameraDescription MakeCamera(const tinygltf::Model& m, const json& doc, int index, const ReadOptions& options) {
-  const tinygltf::Camera& c = m.cameras[static_cast<std::size_t>(index)];
+CameraDescription MakeCamera(const Model& m, const json& doc, int index, const ReadOptions& options) {
+  const Camera& c = m.cameras[static_cast<std::size_t>(index)];
   CameraDescription cam;
   cam.sourceIndex = index;
   if (const json* obj = FileObject(doc, "cameras", static_cast<std::size_t>(index))) {
@@ -69,29 +67,28 @@ CameraDescription MakeCamera(const tinygltf::Model& m, const json& doc, int inde
       cam.targetDistance = d->get<float>();
     }
   }
-  if (c.type == "perspective") {
-    cam.aspect = static_cast<float>(c.perspective.aspectRatio > 0.0 ? c.perspective.aspectRatio : options.defaultAspect);
-    cam.fov = static_cast<float>(HorizontalFov(c.perspective.yfov, cam.aspect));
+  if (c.perspective) {
+    cam.aspect = static_cast<float>(c.persp.aspectRatio > 0.0 ? c.persp.aspectRatio : options.defaultAspect);
+    cam.fov = static_cast<float>(HorizontalFov(c.persp.yfov, cam.aspect));
   } else {
     // An orthographic view xmag wide on each side: the field of view that is as wide at the
     // target distance.
     cam.perspective = false;
-    cam.aspect = static_cast<float>(std::fabs(c.orthographic.xmag / c.orthographic.ymag));
-    cam.fov = static_cast<float>(2.0 * std::atan(std::fabs(c.orthographic.xmag) / cam.targetDistance));
+    cam.aspect = static_cast<float>(std::fabs(c.ortho.xmag / c.ortho.ymag));
+    cam.fov = static_cast<float>(2.0 * std::atan(std::fabs(c.ortho.xmag) / cam.targetDistance));
   }
   return cam;
 }
 
-NodeKind KindOf(const tinygltf::Node& node, const json* obj) {
+NodeKind KindOf(const gltf::Node& node) {
   if (node.camera >= 0) return NodeKind::Camera;
   if (node.mesh >= 0) return NodeKind::Mesh;
-  const json* ext = obj ? Member(*obj, "extensions") : nullptr;
-  if (ext && Member(*ext, "KHR_lights_punctual")) return NodeKind::Light;
+  if (node.light >= 0) return NodeKind::Light;
   return NodeKind::Helper;
 }
 
 /// The scene's root nodes: the default scene's, scene 0's, or every node without a parent.
-std::vector<int> SceneRoots(const tinygltf::Model& m) {
+std::vector<int> SceneRoots(const Model& m) {
   if (!m.scenes.empty()) {
     return m.scenes[static_cast<std::size_t>(m.defaultScene >= 0 ? m.defaultScene : 0)].nodes;
   }
@@ -105,7 +102,7 @@ std::vector<int> SceneRoots(const tinygltf::Model& m) {
 } // namespace
 
 Result<SceneDescription> ReadScene(const Document& doc, const ReadOptions& options) {
-  const tinygltf::Model& m = *doc.model;
+  const Model& m = doc.model;
   if (options.framesPerSecond && !IsValidRate(*options.framesPerSecond)) {
     return Error{options.framesPerSecond->Text() + " frames per second is not a rate the host keeps (4800 ticks a second must divide into whole frames)"};
   }
@@ -120,13 +117,12 @@ Result<SceneDescription> ReadScene(const Document& doc, const ReadOptions& optio
   while (!stack.empty()) {
     const auto [file, parent] = stack.back();
     stack.pop_back();
-    const tinygltf::Node& node = m.nodes[static_cast<std::size_t>(file)];
-    const json* obj = FileObject(doc.json, "nodes", static_cast<std::size_t>(file));
+    const gltf::Node& node = m.nodes[static_cast<std::size_t>(file)];
     NodeDescription d;
     d.sourceIndex = file;
     d.parent = parent;
     d.name = node.name.empty() ? "node" + std::to_string(file) : node.name;
-    d.kind = KindOf(node, obj);
+    d.kind = KindOf(node);
     LocalTransform(node, d);
     if (parent < 0) {
       d.translation = kYUp.PointToHost(d.translation.x, d.translation.y, d.translation.z);
@@ -157,6 +153,8 @@ Result<SceneDescription> ReadScene(const Document& doc, const ReadOptions& optio
   std::vector<std::size_t> usersLeft(seconds.lists.size(), 0);
   for (std::size_t list : seconds.ofTrack) ++usersLeft[list];
   TimeValue first = std::numeric_limits<TimeValue>::max(), last = std::numeric_limits<TimeValue>::min();
+  std::size_t approximateFov = 0;
+  std::string firstApproximate;
   for (std::size_t t = 0; t < scene.tracks.size(); ++t) {
     Track& track = scene.tracks[t];
     const std::size_t list = seconds.ofTrack[t];
@@ -174,13 +172,21 @@ Result<SceneDescription> ReadScene(const Document& doc, const ReadOptions& optio
     track.ticks = --usersLeft[list] > 0 ? ticks : std::move(ticks);
     if (track.target == TrackTarget::Fov &&
         !ConvertFovTrack(track, scene.cameras[static_cast<std::size_t>(track.camera)].aspect, tpf)) {
-      scene.warnings.push_back(track.origin + ": the field of view spans more than " + std::to_string(kMaxFovFrames) +
-                               " frames and is keyed at the file's keys only; between them it is approximate");
+      if (approximateFov++ == 0) firstApproximate = track.origin;
     }
     if (!track.ticks.empty()) {
       first = std::min(first, track.ticks.front());
       last = std::max(last, track.ticks.back());
     }
+  }
+  if (approximateFov > 0) {
+    const std::string frames = std::to_string(kMaxFovFrames);
+    scene.warnings.push_back(
+        approximateFov == 1
+            ? firstApproximate + ": the field of view spans more than " + frames +
+                  " frames and is keyed at the file's keys only; between them it is approximate"
+            : std::to_string(approximateFov) + " field-of-view tracks span more than " + frames +
+                  " frames and are keyed at the file's keys only; between their keys they are approximate");
   }
   scene.animationRange = first <= last ? RoundOutToFrames(first, last, tpf) : Interval(0, 100 * tpf);
   return scene;

@@ -1,14 +1,15 @@
 #include "formats/gltf/SceneWriter.h"
 
-#include "formats/gltf/TinyGltf.h"
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <system_error>
 
-#include "runtime/util/AtomicWrite.h"
 #include "formats/gltf/Base64.h"
 #include "formats/gltf/Glb.h"
+#include "runtime/util/AtomicWrite.h"
 
 namespace gltf {
 namespace fs = std::filesystem;
@@ -16,53 +17,70 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr int kFloat = 5126;
-
 json& ArrayMember(json& doc, const char* key) {
   if (!doc.contains(key) || !doc[key].is_array()) doc[key] = json::array();
   return doc[key];
 }
 
-std::span<const std::uint8_t> Bytes(const std::string& s) {
-  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
-
-/// The files the document refers to by relative URI: buffers and images that are not data URIs.
-/// skipBuffer0: buffer 0 moves into the binary chunk and needs its file no more.
-std::vector<std::string> ExternalUris(const json& doc, bool skipBuffer0) {
-  std::vector<std::string> uris;
-  for (const char* kind : {"buffers", "images"}) {
-    if (!doc.contains(kind) || !doc[kind].is_array()) continue;
-    const json& list = doc[kind];
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      if (skipBuffer0 && i == 0 && std::strcmp(kind, "buffers") == 0) continue;
-      if (list[i].is_object() && list[i].contains("uri") && list[i]["uri"].is_string()) {
-        const std::string& uri = list[i]["uri"].get_ref<const std::string&>();
-        if (!IsDataUri(uri)) uris.push_back(uri);
-      }
-    }
-  }
-  return uris;
-}
-
-Status CheckOutputPlace(const Document& doc, const fs::path& out, bool glb) {
+/// The folder that relative URIs of the output are taken from: the resolved folder of out, or of
+/// the file a link at out names. None when out is a stream (a pipe, a terminal, standard output
+/// itself): who reads it and where is not known.
+std::optional<fs::path> OutputFolder(const fs::path& out) {
   std::error_code ec;
-  const fs::path outDir = fs::weakly_canonical(out.parent_path().empty() ? fs::path(".") : out.parent_path(), ec);
-  if (!doc.path.empty() && fs::exists(out, ec) && fs::equivalent(out, doc.path, ec)) {
-    return Error{"'" + out.string() + "' is the input scene; the input is never overwritten"};
+  struct stat st {};
+  if (::stat(out.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return std::nullopt;
+    const fs::path real = fs::canonical(out, ec);
+    if (ec) return std::nullopt;
+    return real.parent_path();
   }
-  const std::vector<std::string> uris = ExternalUris(doc.json, glb);
-  for (const std::string& uri : ExternalUris(doc.json, false)) {
-    const fs::path file = doc.folder / PercentDecode(uri);
-    if (fs::exists(out, ec) && fs::exists(file, ec) && fs::equivalent(out, file, ec)) {
-      return Error{"'" + out.string() + "' is a file the input scene refers to ('" + uri + "')"};
-    }
-  }
-  if (!uris.empty() && outDir != doc.folder) {
-    return Error{"the scene refers to '" + uris.front() + "' beside it; write the output into the scene's folder ('" +
-                 doc.folder.string() + "') so that the reference still holds"};
+  const fs::path real = fs::weakly_canonical(fs::absolute(out, ec), ec);
+  if (ec) return std::nullopt;
+  return real.parent_path();
+}
+
+Status CheckOutputPlace(const Document& doc, const fs::path& out) {
+  std::error_code ec;
+  if (!fs::exists(out, ec)) return {};
+  for (const fs::path& file : doc.files) {
+    if (!fs::equivalent(out, file, ec)) continue;
+    if (file == doc.path) return Error{"'" + out.string() + "' is the input scene; the input is never overwritten"};
+    return Error{"'" + out.string() + "' is a file the input scene refers to ('" + file.filename().string() + "')"};
   }
   return {};
+}
+
+/// out's path to file, as a URI that the tool reads back: below out's folder, or nothing.
+std::optional<std::string> UriBelow(const fs::path& outFolder, const fs::path& file) {
+  const fs::path relative = file.lexically_relative(outFolder);
+  if (relative.empty() || *relative.begin() == "..") return std::nullopt;
+  return PercentEncode(relative.generic_string());
+}
+
+/// Points the URIs of the base's files at them from the output's folder. A buffer file that the
+/// output's folder does not hold is embedded as a data URI (no reader of the tool follows a
+/// path out of a scene's folder); an image, which nothing here reads, is referred to by its
+/// relative path wherever it is. From a stream, buffers are embedded and images kept as written.
+void RelocateUris(Document& doc, const std::optional<fs::path>& outFolder, bool glb) {
+  if (outFolder && *outFolder == doc.folder) return;
+  for (std::size_t i = 0; i < doc.model.buffers.size(); ++i) {
+    const Buffer& b = doc.model.buffers[i];
+    if (b.file.empty() || (glb && i == 0)) continue;
+    std::optional<std::string> uri = outFolder ? UriBelow(*outFolder, b.file) : std::nullopt;
+    if (!uri) {
+      std::string data = kDataUriPrefix;
+      AppendBase64(b.data, data);
+      uri = std::move(data);
+    }
+    doc.json["buffers"][i]["uri"] = *uri;
+  }
+  if (!outFolder || doc.folder.empty()) return;
+  for (std::size_t i = 0; i < doc.model.images.size(); ++i) {
+    const Image& image = doc.model.images[i];
+    if (image.uri.empty()) continue;
+    const fs::path file = image.file.empty() ? (doc.folder / PercentDecode(image.uri)).lexically_normal() : image.file;
+    doc.json["images"][i]["uri"] = PercentEncode(file.lexically_relative(*outFolder).generic_string());
+  }
 }
 
 Status CheckFinite(const CameraAnimation& c) {
@@ -101,7 +119,9 @@ json Floats(const float* v, int n) {
 }
 
 /// Adds the camera's JSON objects, with views into buffer `buffer` from byte `base` of the blob.
-void AddCameraObjects(json& doc, const CameraAnimation& c, int buffer, std::size_t base) {
+/// The camera's node becomes a root of the default scene (as the model read it), or of a new
+/// scene listing every root when the file has none.
+void AddCameraObjects(json& doc, const Model& model, const CameraAnimation& c, int buffer, std::size_t base) {
   // ordered_json keeps an object's members in one vector: adding a member may move all the others
   // and leave references to them dangling. Every member added to below is made first.
   for (const char* key : {"bufferViews", "accessors", "cameras", "nodes", "animations"}) ArrayMember(doc, key);
@@ -114,7 +134,7 @@ void AddCameraObjects(json& doc, const CameraAnimation& c, int buffer, std::size
   std::size_t first = accessors.size();
   for (int i = 0; i < 3; ++i) {
     views.push_back({{"buffer", buffer}, {"byteOffset", offset}, {"byteLength", sizes[i]}});
-    json accessor = {{"bufferView", views.size() - 1}, {"componentType", kFloat}, {"count", n}, {"type", types[i]}};
+    json accessor = {{"bufferView", views.size() - 1}, {"componentType", kComponentFloat}, {"count", n}, {"type", types[i]}};
     if (i == 0) {
       accessor["min"] = json::array({static_cast<double>(c.times.front())});
       accessor["max"] = json::array({static_cast<double>(c.times.back())});
@@ -130,27 +150,22 @@ void AddCameraObjects(json& doc, const CameraAnimation& c, int buffer, std::size
                      {"extras", {{"targetDistance", static_cast<double>(c.targetDistance)}}}});
 
   json& nodes = ArrayMember(doc, "nodes");
-  // The scene's roots, taken before the new node joins: a file without scenes shows them all.
-  std::vector<bool> isChild(nodes.size(), false);
-  for (const json& node : nodes) {
-    if (node.is_object() && node.contains("children") && node["children"].is_array()) {
-      for (const json& child : node["children"]) {
-        if (child.is_number_unsigned() && child.get<std::size_t>() < isChild.size()) isChild[child.get<std::size_t>()] = true;
-      }
-    }
-  }
   const std::size_t nodeIndex = nodes.size();
   nodes.push_back({{"name", c.name},
                    {"camera", cameras.size() - 1},
                    {"translation", Floats(c.translations.data(), 3)},
                    {"rotation", Floats(c.rotations.data(), 4)}});
 
-  if (doc.contains("scenes") && doc["scenes"].is_array() && !doc["scenes"].empty()) {
-    const std::size_t s = doc.contains("scene") && doc["scene"].is_number_unsigned() ? doc["scene"].get<std::size_t>() : 0;
+  if (!model.scenes.empty()) {
+    const std::size_t s = static_cast<std::size_t>(model.defaultScene >= 0 ? model.defaultScene : 0);
     json& scene = doc["scenes"][s];
     if (!scene.contains("nodes") || !scene["nodes"].is_array()) scene["nodes"] = json::array();
     scene["nodes"].push_back(nodeIndex);
   } else {
+    std::vector<bool> isChild(model.nodes.size(), false);
+    for (const Node& node : model.nodes) {
+      for (int child : node.children) isChild[static_cast<std::size_t>(child)] = true;
+    }
     json roots = json::array();
     for (std::size_t i = 0; i < isChild.size(); ++i) if (!isChild[i]) roots.push_back(i);
     roots.push_back(nodeIndex);
@@ -166,18 +181,19 @@ void AddCameraObjects(json& doc, const CameraAnimation& c, int buffer, std::size
                                  {{"sampler", 1}, {"target", {{"node", nodeIndex}, {"path", "rotation"}}}}})}});
 }
 
-const std::vector<unsigned char>* BufferBytes(const Document& doc, std::size_t i) {
-  return doc.model && i < doc.model->buffers.size() ? &doc.model->buffers[i].data : nullptr;
-}
-
 } // namespace
 
 Status WriteScene(Document& doc, const CameraAnimation* camera, const fs::path& out) {
   const bool glb = ContainerOf(out) == Container::Glb;
-  if (Status s = CheckOutputPlace(doc, out, glb); !s) return s;
+  if (Status s = CheckOutputPlace(doc, out); !s) return s;
   if (camera) {
     if (Status s = CheckFinite(*camera); !s) return s;
   }
+  if (!doc.model.buffers.empty() || !doc.model.images.empty()) RelocateUris(doc, OutputFolder(out), glb);
+  // An object's members sit in a vector of pairs with const keys, which a growing vector copies
+  // rather than moves: room for the members added below keeps the whole document (its data URIs
+  // too) from being copied on the way.
+  doc.json.get_ref<json::object_t&>().reserve(doc.json.size() + 8);
 
   // The camera's data as the new buffer holds it: times, translations, rotations, each a whole
   // number of floats, so no padding falls between them.
@@ -191,55 +207,49 @@ Status WriteScene(Document& doc, const CameraAnimation* camera, const fs::path& 
   }
 
   json& buffers = ArrayMember(doc.json, "buffers");
-  const std::vector<unsigned char>* bin = nullptr;
+  std::span<const std::uint8_t> bin;
   if (glb) {
     // The binary chunk holds buffer 0; one that had a URI moves in, and the new data follows it.
     std::size_t base = 0;
     if (!buffers.empty()) {
-      bin = BufferBytes(doc, 0);
-      base = AlignedSize(bin ? bin->size() : 0);
+      bin = doc.model.buffers.empty() ? std::span<const std::uint8_t>() : doc.model.buffers[0].data;
+      base = AlignedSize(bin.size());
       buffers[0].erase("uri");
     } else if (camera) {
       buffers.push_back({{"byteLength", 0}});
     }
     if (camera) {
       buffers[0]["byteLength"] = base + cameraBytes;
-      AddCameraObjects(doc.json, *camera, 0, base);
+      AddCameraObjects(doc.json, doc.model, *camera, 0, base);
     }
   } else {
     // Every buffer of a .gltf needs a URI: a .glb's binary chunk becomes a data URI.
     if (!buffers.empty() && !buffers[0].contains("uri")) {
       std::string uri = kDataUriPrefix;
-      if (const auto* bytes = BufferBytes(doc, 0)) AppendBase64(*bytes, uri);
+      if (!doc.model.buffers.empty()) AppendBase64(doc.model.buffers[0].data, uri);
       buffers[0]["uri"] = std::move(uri);
     }
     if (camera) {
-      std::vector<std::uint8_t> blob;
-      blob.reserve(cameraBytes);
-      for (const auto& part : cameraParts) blob.insert(blob.end(), part.begin(), part.end());
       std::string uri = kDataUriPrefix;
-      AppendBase64(blob, uri);
-      buffers.push_back({{"byteLength", blob.size()}, {"uri", std::move(uri)}});
-      AddCameraObjects(doc.json, *camera, static_cast<int>(buffers.size() - 1), 0);
+      AppendBase64(cameraParts, uri);
+      buffers.push_back({{"byteLength", cameraBytes}});
+      buffers.back()["uri"] = std::move(uri);
+      AddCameraObjects(doc.json, doc.model, *camera, static_cast<int>(buffers.size() - 1), 0);
     }
   }
   // Looked up again: AddCameraObjects may have moved the member `buffers` referred to.
   if (doc.json["buffers"].empty()) doc.json.erase("buffers");
 
-  const std::string text = doc.json.dump(1);
-  if (!glb) {
-    const std::span<const std::uint8_t> pieces[] = {Bytes(text)};
-    return runtime::WriteFileAtomically(out, pieces);
-  }
+  const SerializedJson text(doc.json);
+  const auto jsonParts = text.Pieces();
+  if (!glb) return runtime::WriteFileAtomically(out, jsonParts);
   std::vector<std::span<const std::uint8_t>> binParts;
-  if (bin) binParts.emplace_back(bin->data(), bin->size());
+  if (!bin.empty()) binParts.push_back(bin);
   if (cameraBytes > 0) binParts.insert(binParts.end(), cameraParts.begin(), cameraParts.end());
-  std::size_t binSize = 0;
-  for (const auto& part : binParts) binSize = AlignedSize(binSize) + part.size();
-  if (12 + 8 + AlignedSize(text.size()) + 8 + AlignedSize(binSize) > 0xFFFFFFFFu) {
+  if (GlbLayout::SizeOf(jsonParts, binParts) > 0xFFFFFFFFu) {
     return Error{"'" + out.string() + "' would be larger than the 4 GiB a .glb can hold"};
   }
-  const GlbLayout file(text, binParts);
+  const GlbLayout file(jsonParts, binParts);
   return runtime::WriteFileAtomically(out, file.Pieces());
 }
 

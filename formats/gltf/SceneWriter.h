@@ -27,8 +27,14 @@ inline constexpr double kCameraZnear = 0.1;
 /// default scene named camera->name at its first key, and one animation of that name with
 /// LINEAR translation and rotation channels; its data goes into a new buffer with a data URI
 /// (.gltf) or is appended to the binary chunk (.glb). doc's JSON is changed in the process.
-/// Refused: an output that is the input or one of its files, an output in another folder than a
-/// scene that refers to files beside it, values that are not finite.
+///
+/// The base's files stay where they are. Written into another folder, the scene refers to them
+/// from there: a buffer file inside that folder by its relative path, one outside it by a data URI
+/// of its bytes (the tool reads no file outside a scene's folder), an image by its relative path
+/// wherever it lies. Strings are written as valid UTF-8 (a bad byte of a caller's string becomes
+/// U+FFFD), and the file's size is linear in the document's.
+/// Refused: an output that is the input or one of its files, values that are not finite, a .glb
+/// beyond 4 GiB.
 Status WriteScene(Document& doc, const CameraAnimation* camera, const std::filesystem::path& out);
 
 } // namespace gltf

@@ -1,13 +1,9 @@
 #pragma once
-// Structural checks of a loaded file, so that nothing later indexes out of range or reads past
-// a buffer. Run once per load; each fault is an Error naming the object and the value.
-#include <nlohmann/json.hpp>
-
+// Structural checks of a loaded file beyond its indices (which ReadModel checks), so that nothing
+// later reads past a buffer or walks a cycle. Run once per load; each fault is an Error naming
+// the object and the value.
+#include "formats/gltf/Model.h"
 #include "runtime/util/Result.h"
-
-namespace tinygltf {
-class Model;
-}
 
 namespace gltf {
 
@@ -15,9 +11,9 @@ using runtime::Error;
 using runtime::Result;
 using runtime::Status;
 
-/// Checks every cross-reference by index (scenes, nodes and their hierarchy, meshes, skins,
-/// cameras, materials, textures, images, animation samplers), every accessor's bounds and the
-/// camera parameters the host uses. Animation channels are checked where they are read.
-Status ValidateModel(const tinygltf::Model& model, const nlohmann::ordered_json& json);
+/// Checks every buffer view and accessor against its buffer's bounds, the node hierarchy (one
+/// parent at most, no cycle, scenes list roots once) and the camera parameters the host uses.
+/// Animation channels are checked where they are read.
+Status ValidateModel(const Model& model);
 
 } // namespace gltf

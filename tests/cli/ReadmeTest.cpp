@@ -48,9 +48,6 @@ TEST_F(ReadmeTest, EveryExampleRuns) {
     // The dialogs need a terminal; tests/dialog_tty runs them in one.
     if (line.find(" --dialog") != std::string::npos) continue;
     const RunResult r = Sh(line);
-    // Reading a glTF scene from standard input comes with the glTF reader's own change; until
-    // then the reader refuses it in these words.
-    if (r.err.find("a glTF scene is read from a file, not from standard input") != std::string::npos) continue;
     EXPECT_EQ(r.status, 0) << line << "\n" << r.err;
     EXPECT_EQ(r.err.find("tolvarin: error"), std::string::npos) << line << "\n" << r.err;
   }

@@ -65,7 +65,7 @@ TEST_F(RobustnessTest, ExportNeverOverwritesAFileItsSceneIsReadFrom) {
     "accessors":[{"bufferView":0,"componentType":5126,"count":4,"type":"VEC3"}]})");
   const RunResult r = Tool({"export", "scene.gltf", "data.bin", "--frames", "0:3"});
   EXPECT_EQ(r.status, 2) << r.err;
-  EXPECT_NE(r.err.find("'data.bin' is 'data.bin', a file the scene 'scene.gltf' is read from; the input is never "
+  EXPECT_NE(r.err.find("'data.bin' is a file the scene 'scene.gltf' is read from; the input is never "
                        "overwritten"),
             std::string::npos)
       << r.err;
@@ -206,13 +206,7 @@ TEST_F(RobustnessTest, InterruptedExportLeavesTheTargetAsItWasAndEndsWith128Plus
                                  });
     EXPECT_EQ(got, status);
     EXPECT_EQ(ReadFile(Path("out.scr")), "an earlier script\n");
-#ifdef TOLVARIN_TEMPORARIES_REMOVED_ON_SIGNALS
     EXPECT_EQ(Leftovers({"out.scr"}), std::vector<std::string>{});
-#else
-    for (const std::string& left : Leftovers({"out.scr"})) std::filesystem::remove(Path(left));
-    GTEST_SKIP() << "the removal of the export's temporary file on a signal is not built in "
-                    "(runtime/util/Signals.h)";
-#endif
   }
 }
 

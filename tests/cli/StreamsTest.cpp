@@ -99,11 +99,6 @@ TEST_F(StreamsTest, SceneFromStandardInput) {
   ASSERT_EQ(Tool({"import", "examples/flight.scr", "-o", "flight.glb", "--name", "Flight"}).status, 0);
   ASSERT_EQ(Tool({"export", "flight.glb", "file.scr"}).status, 0);
   const RunResult r = Sh("tolvarin export - piped.scr < flight.glb");
-  // Reading a glTF scene from standard input comes with the glTF reader's own change; until then
-  // the reader refuses it in these words.
-  if (r.err.find("a glTF scene is read from a file, not from standard input") != std::string::npos) {
-    GTEST_SKIP() << r.err;
-  }
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(Path("piped.scr")), ReadFile(Path("file.scr")));
   const RunResult cameras = Sh("cat flight.glb | tolvarin cameras -");

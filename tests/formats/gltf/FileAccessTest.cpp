@@ -5,7 +5,6 @@
 #include "GltfTestSupport.h"
 #include "formats/gltf/Document.h"
 #include "formats/gltf/FileAccess.h"
-#include "formats/gltf/TinyGltf.h"
 
 namespace gltftest {
 namespace {
@@ -73,7 +72,8 @@ TEST_F(FileAccess, BufferUrisAreConfinedToTheSceneFolder) {
       auto doc = gltf::LoadDocument(SceneWithBuffer(uri, glb));
       if (c.refusal == nullptr) {
         ASSERT_TRUE(doc.ok()) << doc.error().message;
-        EXPECT_EQ(doc->model->buffers.at(0).data, kPayload);
+        const auto& data = doc->model.buffers.at(0).data;
+        EXPECT_EQ(std::vector<std::uint8_t>(data.begin(), data.end()), kPayload);
       } else {
         ASSERT_FALSE(doc.ok());
         EXPECT_NE(doc.error().message.find(c.refusal), std::string::npos) << doc.error().message;
@@ -81,25 +81,6 @@ TEST_F(FileAccess, BufferUrisAreConfinedToTheSceneFolder) {
       }
     }
   }
-}
-
-TEST_F(FileAccess, TheCallbacksThemselvesRefuseWhatThePrecheckRefuses) {
-  // tinygltf hands the callbacks decoded paths, and "./" joined to them for its fallback.
-  auto folder = gltf::SceneFolder::Of(scene / "scene.gltf");
-  ASSERT_TRUE(folder.ok()) << folder.error().message;
-  tinygltf::FsCallbacks cb = folder->Callbacks();
-  std::vector<unsigned char> bytes;
-  std::string err;
-  for (const char* path : {"../outside.bin", "./../outside.bin", "outlink.bin", "/etc/passwd"}) {
-    SCOPED_TRACE(path);
-    EXPECT_FALSE(cb.FileExists(path, cb.user_data));
-    EXPECT_FALSE(cb.ReadWholeFile(&bytes, &err, path, cb.user_data));
-    EXPECT_FALSE(folder->LastRefusal().empty());
-  }
-  EXPECT_TRUE(cb.ReadWholeFile(&bytes, &err, "./sub/data.bin", cb.user_data)) << err;
-  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), kPayload);
-  EXPECT_FALSE(cb.WriteWholeFile(&err, "data.bin", bytes, cb.user_data));
-  EXPECT_EQ(ReadBytes(scene / "data.bin"), kPayload);
 }
 
 TEST_F(FileAccess, NoFallbackToTheCurrentDirectory) {
@@ -113,8 +94,9 @@ TEST_F(FileAccess, NoFallbackToTheCurrentDirectory) {
   EXPECT_NE(doc.error().message.find("only-here.bin"), std::string::npos) << doc.error().message;
 }
 
-TEST_F(FileAccess, ImagesAreNeitherDecodedNorReadFromOutside) {
-  // Bytes that no image decoder accepts, in a buffer view and in a file beside the scene.
+TEST_F(FileAccess, ImagesAreNeverReadAndOnlyLookedFor) {
+  // Bytes that no image decoder accepts, in a buffer view and in a file beside the scene; an image
+  // outside the folder and a missing one are not refused, since cameras need none.
   const std::vector<std::uint8_t> garbage = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g', '!', '!', '!'};
   WriteBytes(scene / "texture.png", garbage);
   WriteBytes(tmp / "secret.png", garbage);
@@ -125,27 +107,39 @@ TEST_F(FileAccess, ImagesAreNeitherDecodedNorReadFromOutside) {
   f.Add("images", {{"uri", "texture.png"}});
   auto doc = gltf::LoadDocument(f.WriteGltf(scene / "images.gltf"));
   ASSERT_TRUE(doc.ok()) << doc.error().message;
-  ASSERT_EQ(doc->model->images.size(), 2u);
-  for (const auto& image : doc->model->images) {
-    EXPECT_TRUE(image.image.empty()) << "image was decoded";
-    EXPECT_LE(image.width, 0);
-  }
+  ASSERT_EQ(doc->model.images.size(), 2u);
+  EXPECT_TRUE(doc->warnings.empty());
+  EXPECT_EQ(doc->model.images[1].file, scene / "texture.png");
 
   f.Add("images", {{"uri", "../secret.png"}});
-  auto outside = gltf::LoadDocument(f.WriteGltf(scene / "images.gltf"));
-  ASSERT_FALSE(outside.ok());
-  EXPECT_NE(outside.error().message.find("images[2].uri"), std::string::npos) << outside.error().message;
-  EXPECT_NE(outside.error().message.find("leads outside"), std::string::npos) << outside.error().message;
+  f.Add("images", {{"uri", "EmissionPattern.jpg"}});
+  auto missing = gltf::LoadDocument(f.WriteGltf(scene / "images.gltf"));
+  ASSERT_TRUE(missing.ok()) << missing.error().message;
+  ASSERT_EQ(missing->warnings.size(), 1u);
+  EXPECT_NE(missing->warnings[0].find("2 images are not in the scene's folder ('../secret.png', 'EmissionPattern.jpg')"),
+            std::string::npos) << missing->warnings[0];
+  EXPECT_TRUE(missing->model.images[2].file.empty());
 }
 
-TEST(PercentDecode, DecodesAsTheLoaderDoes) {
+TEST(PercentDecode, DecodesEscapesOnly) {
   const std::pair<const char*, const char*> cases[] = {
-      {"a%2Fb", "a/b"}, {"a%2fb", "a/b"}, {"%2E%2E", ".."}, {"a+b", "a b"}, {"a%20b", "a b"},
-      {"100%", "100%"}, {"%4", "%4"},
+      {"a%2Fb", "a/b"}, {"a%2fb", "a/b"}, {"%2E%2E", ".."}, {"a+b", "a+b"}, {"a%20b", "a b"},
+      {"100%", "100%"}, {"%4", "%4"}, {"%zzx", "%zzx"}, {"%4g", "%4g"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(gltf::PercentDecode(in), std::string(out)) << in;
-  // A bad hex digit reads as 0, as in the loader, so that the path checked is the one opened.
-  EXPECT_EQ(gltf::PercentDecode("%zzx"), std::string("\0x", 2));
+}
+
+TEST(PercentEncode, GivesBackThePathAndNoScheme) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"tex beside.png", "tex%20beside.png"}, {"a+b/c.bin", "a%2Bb/c.bin"}, {"C:x.bin", "C%3Ax.bin"},
+      {"100%.bin", "100%25.bin"}, {"q?#.bin", "q%3F%23.bin"}, {"Grüße.bin", "Gr%C3%BC%C3%9Fe.bin"},
+  };
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(gltf::PercentEncode(in), std::string(out)) << in;
+    EXPECT_EQ(gltf::PercentDecode(gltf::PercentEncode(in)), std::string(in));
+    EXPECT_FALSE(gltf::HasScheme(gltf::PercentEncode(in))) << in;
+  }
+  EXPECT_EQ(gltf::PercentEncode(std::string("a\0b", 3)), "a%00b");
 }
 
 } // namespace

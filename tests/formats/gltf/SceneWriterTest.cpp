@@ -342,23 +342,26 @@ std::set<std::string> FolderListing(const fs::path& dir) {
   return names;
 }
 
-TEST(SceneWriter, TheOutputIsANewFileRenamedIntoPlace) {
+TEST(SceneWriter, TheOutputIsANewFileRenamedIntoPlaceOrALinkedFileWrittenInPlace) {
   Inputs in;
-  const fs::path out = in.tmp / "out.glb";
-  WriteText(out, "previous");
-  fs::create_hard_link(out, in.tmp / "previous-link");
-  const auto listing = FolderListing(in.tmp.Path());
   const gltf::CameraAnimation camera = Flight();
-  ASSERT_TRUE(Write(in.glb, out, &camera).ok());
-  // Written in place, the link would show the new bytes; a rename leaves it the old file.
-  EXPECT_EQ(ReadBytes(in.tmp / "previous-link"), std::vector<std::uint8_t>({'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}));
-  EXPECT_NE(ReadBytes(out), ReadBytes(in.tmp / "previous-link"));
-  EXPECT_EQ(FolderListing(in.tmp.Path()), listing) << "a temporary file was left behind";
+  const fs::path fresh = in.tmp / "fresh.glb";
+  const auto listing = FolderListing(in.tmp.Path());
+  ASSERT_TRUE(Write(in.glb, fresh, &camera).ok());
+  EXPECT_EQ(FolderListing(in.tmp.Path()).size(), listing.size() + 1) << "a temporary file was left behind";
   struct stat st {};
-  ASSERT_EQ(::stat(out.c_str(), &st), 0);
+  ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
   const mode_t mask = ::umask(0);
   ::umask(mask);
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+
+  // A file with a second name is written in place: both names then show the new scene.
+  const fs::path out = in.tmp / "out.glb";
+  WriteText(out, "previous");
+  fs::create_hard_link(out, in.tmp / "previous-link");
+  ASSERT_TRUE(Write(in.glb, out, &camera).ok());
+  EXPECT_EQ(ReadBytes(in.tmp / "previous-link"), ReadBytes(fresh));
+  EXPECT_EQ(ReadBytes(out), ReadBytes(fresh));
 }
 
 TEST(SceneWriter, AReplacedFileKeepsItsPermissionsAndALinkIsWrittenThrough) {
@@ -405,10 +408,8 @@ TEST(SceneWriter, TheInputAndItsFilesAreNeverOverwritten) {
   const std::pair<fs::path, const char*> refusals[] = {
       {in.gltf, "is the input scene"},
       {in.tmp / "data.bin", "is a file the input scene refers to ('data.bin')"},
-      {in.png, "is a file the input scene refers to ('tex%20beside.png')"},
-      {in.tmp / "elsewhere" / "out.gltf", "write the output into the scene's folder"},
+      {in.png, "is a file the input scene refers to ('tex beside.png')"},
   };
-  fs::create_directory(in.tmp / "elsewhere");
   for (const auto& [out, why] : refusals) {
     SCOPED_TRACE(out.string());
     const gltf::Status s = Write(in.gltf, out, &camera);
@@ -418,7 +419,6 @@ TEST(SceneWriter, TheInputAndItsFilesAreNeverOverwritten) {
   const gltf::Status glb = Write(in.glb, in.glb, &camera);
   EXPECT_FALSE(glb.ok());
   EXPECT_EQ(in.Snapshot(), before);
-  EXPECT_FALSE(fs::exists(in.tmp / "elsewhere" / "out.gltf"));
 
   // A scene whose data is all inline may go anywhere.
   TempDir other;
@@ -467,6 +467,81 @@ TEST(CameraSampler, OneKeyPerTrackKeyAtTicksOver4800InGltfAxes) {
 
   runtime::Node* helper = scene.CreateNode(nullptr, "NoCamera");
   EXPECT_FALSE(scene::SampleCamera(*helper, 2.0, scene::kYUp).ok());
+}
+
+} // namespace
+} // namespace gltftest
+
+namespace gltftest {
+namespace {
+
+/// <tmp>/assets/terrain.gltf with buffers terrain.bin and "more data.bin" and an image tex.png,
+/// all beside it.
+struct BaseInAFolder {
+  TempDir tmp;
+  fs::path scene = tmp / "assets" / "terrain.gltf";
+  std::vector<std::uint8_t> more = {9, 8, 7, 6, 5};
+  BaseInAFolder() {
+    Fixture f = BaseScene();
+    f.doc["images"] = json::array({{{"uri", "tex.png"}}});
+    f.doc["textures"] = json::array({{{"source", 0}}});
+    json doc = f.GltfJson("terrain.bin");
+    doc["buffers"].push_back({{"byteLength", more.size()}, {"uri", "more%20data.bin"}});
+    doc["bufferViews"].push_back({{"buffer", 1}, {"byteLength", more.size()}});
+    WriteText(scene, doc.dump(1));
+    WriteBytes(tmp / "assets" / "terrain.bin", f.bin);
+    WriteBytes(tmp / "assets" / "more data.bin", more);
+    WriteBytes(tmp / "assets" / "tex.png", kPng);
+  }
+};
+
+struct Relocation {
+  const char* output;                   ///< below tmp
+  std::vector<const char*> bufferUris;  ///< as written; "data:" for an embedded buffer, "" for the BIN chunk
+  const char* imageUri;
+};
+
+TEST(SceneWriter, AnotherFolderRefersToTheBaseFilesFromThereOrEmbedsThem) {
+  const Relocation cases[] = {
+      {"assets/same.gltf", {"terrain.bin", "more%20data.bin"}, "tex.png"},
+      {"parent.gltf", {"assets/terrain.bin", "assets/more%20data.bin"}, "assets/tex.png"},
+      {"out/elsewhere.gltf", {"data:", "data:"}, "../assets/tex.png"},
+      {"out/elsewhere.glb", {"", "data:"}, "../assets/tex.png"},
+      {"assets/deeper/below.gltf", {"data:", "data:"}, "../tex.png"},
+  };
+  for (const Relocation& c : cases) {
+    SCOPED_TRACE(c.output);
+    BaseInAFolder base;
+    const fs::path out = base.tmp / c.output;
+    fs::create_directories(out.parent_path());
+    const gltf::CameraAnimation camera = Flight();
+    const gltf::Status s = Write(base.scene, out, &camera);
+    ASSERT_TRUE(s.ok()) << s.error().message;
+    const json doc = ReadJson(out);
+    for (std::size_t i = 0; i < c.bufferUris.size(); ++i) {
+      const std::string want = c.bufferUris[i];
+      if (want.empty()) {
+        EXPECT_FALSE(doc["buffers"][i].contains("uri"));
+      } else if (want == "data:") {
+        EXPECT_EQ(doc["buffers"][i]["uri"].get<std::string>().rfind("data:", 0), 0u);
+      } else {
+        EXPECT_EQ(doc["buffers"][i]["uri"], want);
+      }
+    }
+    EXPECT_EQ(doc["images"][0]["uri"], c.imageUri);
+
+    // The written scene holds the base's bytes, wherever they come from now.
+    auto back = gltf::LoadDocument(out);
+    ASSERT_TRUE(back.ok()) << back.error().message;
+    const auto& buffers = back->model.buffers;
+    ASSERT_GE(buffers.size(), 2u);
+    const std::vector<std::uint8_t> bin = ReadBytes(base.tmp / "assets" / "terrain.bin");
+    EXPECT_TRUE(std::equal(bin.begin(), bin.end(), buffers[0].data.begin()));
+    EXPECT_EQ(std::vector<std::uint8_t>(buffers[1].data.begin(), buffers[1].data.end()), base.more);
+    // An image outside the written scene's folder is only a warning when it is read.
+    EXPECT_EQ(back->warnings.size(), std::string(c.imageUri).rfind("../", 0) == 0 ? 1u : 0u);
+    EXPECT_VALID_GLTF(out);
+  }
 }
 
 } // namespace
