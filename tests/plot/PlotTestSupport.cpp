@@ -10,6 +10,8 @@
 
 namespace plottest {
 
+std::string Why(const runtime::Status& status) { return status ? std::string() : status.error().What(); }
+
 plot::Terrain Plane(double half, double z) {
   plot::Terrain t;
   t.positions = {{-half, -half, z}, {half, -half, z}, {half, half, z}, {-half, half, z}};

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "plot/PlotInput.h"
+#include "runtime/util/Result.h"
 
 namespace plottest {
 
@@ -13,6 +14,9 @@ plot::Terrain Plane(double half, double z);
 plot::Terrain Pyramid(double half, double height);
 /// One frame per position, numbered from first, looking north and level, 1 radian wide.
 plot::Flight FlightThrough(const std::vector<Point3>& positions, int first = 0);
+
+/// "" for a success, else the error's text: EXPECT_EQ(Why(call), "") shows the error on failure.
+std::string Why(const runtime::Status& status);
 
 /// A new empty folder under /tmp, removed with everything in it when the object goes.
 class ScratchFolder {

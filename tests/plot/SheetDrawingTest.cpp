@@ -28,7 +28,7 @@ plot::Flight Arc(int n = 60, int first = 1) {
 
 plot::Sheet Prepared(const plot::Flight& flight, const plot::Terrain& terrain, plot::SheetOptions options = {}) {
   plot::Sheet sheet;
-  EXPECT_EQ(sheet.Prepare(flight, terrain, options), std::nullopt);
+  EXPECT_EQ(plottest::Why(sheet.Prepare(flight, terrain, options)), "");
   return sheet;
 }
 
@@ -65,7 +65,7 @@ TEST(SheetDrawing, SvgPathPointsAreTheFramesUnderTheSheetTransforms) {
   const plot::Sheet sheet = Prepared(flight, plottest::Plane(500.0, 0.0));
   plottest::ScratchFolder folder;
   const std::string path = folder / "arc.svg";
-  ASSERT_EQ(plot::WritePlotFile(path, plot::PlotFormat::Svg, sheet), std::nullopt);
+  ASSERT_EQ(plottest::Why(plot::WritePlotFile(path, plot::PlotFormat::Svg, sheet)), "");
   const std::string svg = ReadAll(path);
 
   const std::vector<plot::PagePoint> plan = MarkedPathPoints(svg, plot::Sheet::kPlanPathMark);
@@ -91,7 +91,7 @@ TEST(SheetDrawing, PngShowsThePathInEachFramesColourAtItsPoint) {
   const plot::Sheet sheet = Prepared(flight, plottest::Pyramid(400.0, 60.0), options);
   plottest::ScratchFolder folder;
   const std::string path = folder / "arc.png";
-  ASSERT_EQ(plot::WritePlotFile(path, plot::PlotFormat::Png, sheet), std::nullopt);
+  ASSERT_EQ(plottest::Why(plot::WritePlotFile(path, plot::PlotFormat::Png, sheet)), "");
 
   cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
   ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
