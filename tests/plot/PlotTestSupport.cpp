@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace plottest {
 
@@ -36,6 +38,40 @@ plot::Flight FlightThrough(const std::vector<Point3>& positions, int first) {
     flight.frames.push_back(f);
   }
   return flight;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<plot::PagePoint> MarkedPathPoints(const std::string& svg, double mark) {
+  std::ostringstream limit;
+  limit << "stroke-miterlimit:" << mark << ";";
+  std::vector<plot::PagePoint> points;
+  // Scanned by hand: std::regex recurses per character and overflows the stack on the megabytes
+  // of a relief image.
+  const std::string open = "<path style=\"", between = "\" d=\"";
+  for (std::size_t at = svg.find(open); at != std::string::npos; at = svg.find(open, at + 1)) {
+    const std::size_t styleEnd = svg.find(between, at + open.size());
+    if (styleEnd == std::string::npos) break;
+    const std::string style = svg.substr(at + open.size(), styleEnd - at - open.size());
+    if (style.find('"') != std::string::npos || style.find(limit.str()) == std::string::npos) continue;
+    const std::size_t dStart = styleEnd + between.size();
+    const std::size_t dEnd = svg.find('"', dStart);
+    if (dEnd == std::string::npos) break;
+    std::istringstream d(svg.substr(dStart, dEnd - dStart));
+    std::string command;
+    while (d >> command) {
+      EXPECT_TRUE(command == "M" || command == "L") << "unexpected path command " << command;
+      plot::PagePoint p;
+      d >> p.x >> p.y;
+      if (points.empty() || points.back().x != p.x || points.back().y != p.y) points.push_back(p);
+    }
+  }
+  return points;
 }
 
 ScratchFolder::ScratchFolder() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "plot/PlotInput.h"
+#include "plot/SheetTransform.h"
 #include "runtime/util/Result.h"
 
 namespace plottest {
@@ -17,6 +18,14 @@ plot::Flight FlightThrough(const std::vector<Point3>& positions, int first = 0);
 
 /// "" for a success, else the error's text: EXPECT_EQ(Why(call), "") shows the error on failure.
 std::string Why(const runtime::Status& status);
+
+/// The bytes of a file; empty when it cannot be read.
+std::string ReadAll(const std::string& path);
+
+/// The points of every SVG path element whose style carries the given miter limit (the marks of
+/// Sheet::kPlanPathMark and kElevationPathMark), in document order, a point repeated at the joint
+/// of two elements (or of a dot) counted once.
+std::vector<plot::PagePoint> MarkedPathPoints(const std::string& svg, double mark);
 
 /// A new empty folder under /tmp, removed with everything in it when the object goes.
 class ScratchFolder {
