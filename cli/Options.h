@@ -21,6 +21,8 @@ struct SceneOptions {
   std::optional<int> framesPerSecond;
   std::optional<std::string> animation;
   double aspect = 4.0 / 3.0;
+  /// Read the meshes' triangles too (formats::ReadOptions::meshes): only a plot draws them.
+  bool meshes = false;
 };
 
 struct ExportOptions {

@@ -21,6 +21,7 @@ Result<LoadedScene> LoadScene(const std::optional<std::filesystem::path>& file, 
     read.framesPerSecond = options.framesPerSecond;
     read.animation = options.animation;
     read.defaultAspect = options.aspect;
+    read.meshes = options.meshes;
     auto read_file = (*format)->read(source, read);
     if (!read_file) return read_file.error();
     loaded.file = std::move(*read_file);
