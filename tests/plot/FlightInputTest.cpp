@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <limits>
 
 #include "formats/SceneFormats.h"
 #include "geometry/CameraKeyRecord.h"
@@ -75,19 +74,6 @@ std::vector<plot::PagePoint> DrawnPlan(const plot::Flight& flight, const plot::T
   return plottest::MarkedPathPoints(plottest::ReadAll(folder / "plot.svg"), plot::Sheet::kPlanPathMark);
 }
 
-/// How far p lies from the nearest of the segments between consecutive points of line.
-double DistanceToPolyline(const plot::PagePoint& p, const std::vector<plot::PagePoint>& line) {
-  double nearest = std::numeric_limits<double>::infinity();
-  for (std::size_t k = 0; k < line.size(); ++k) {
-    const plot::PagePoint& a = line[k];
-    const plot::PagePoint& b = line[k + 1 < line.size() ? k + 1 : k];
-    const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
-    const double t = length2 > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
-    nearest = std::min(nearest, std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy)));
-  }
-  return nearest;
-}
-
 TEST(FlightInput, SceneCameraAndItsExportedScriptDrawTheSamePlan) {
   // flightcam.v4.scr is what `tolvarin export` writes of FlightCam (the tool's tests hold it to
   // that, byte for byte): positions to 0.01 units, angles to 0.01 radians.
@@ -108,7 +94,7 @@ TEST(FlightInput, SceneCameraAndItsExportedScriptDrawTheSamePlan) {
   ASSERT_GT(a.size(), 200u);
   ASSERT_GT(b.size(), 200u);
   for (const auto& [from, to] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
-    for (const plot::PagePoint& p : *from) EXPECT_LT(DistanceToPolyline(p, *to), 0.5) << "drawn point " << p.x << ", " << p.y;
+    for (const plot::PagePoint& p : *from) EXPECT_LT(plottest::DistanceToPolyline(p, *to), 0.5) << "drawn point " << p.x << ", " << p.y;
   }
   for (std::size_t k = 0; k < fromScene.frames.size(); ++k) {
     const plot::FlightFrame& s = fromScene.frames[k];

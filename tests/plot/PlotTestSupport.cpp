@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +74,18 @@ std::vector<plot::PagePoint> MarkedPathPoints(const std::string& svg, double mar
     }
   }
   return points;
+}
+
+double DistanceToPolyline(const plot::PagePoint& p, const std::vector<plot::PagePoint>& line) {
+  double nearest = std::numeric_limits<double>::infinity();
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    const plot::PagePoint& a = line[k];
+    const plot::PagePoint& b = line[k + 1 < line.size() ? k + 1 : k];
+    const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+    const double t = length2 > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
+    nearest = std::min(nearest, std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy)));
+  }
+  return nearest;
 }
 
 ScratchFolder::ScratchFolder() {

@@ -27,6 +27,9 @@ std::string ReadAll(const std::string& path);
 /// of two elements (or of a dot) counted once.
 std::vector<plot::PagePoint> MarkedPathPoints(const std::string& svg, double mark);
 
+/// How far p lies from the nearest of the segments between consecutive points of line.
+double DistanceToPolyline(const plot::PagePoint& p, const std::vector<plot::PagePoint>& line);
+
 /// A new empty folder under /tmp, removed with everything in it when the object goes.
 class ScratchFolder {
 public:
