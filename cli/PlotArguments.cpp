@@ -20,7 +20,7 @@ ground is reported with its frames.
 
 Examples:
   tolvarin plot examples/terrain.gltf -o flight.svg --camera FlightCam
-  tolvarin plot examples/flight.scr -o circuit.png --scene examples/terrain.gltf
+  tolvarin plot examples/flight.scr --output circuit.png --scene examples/terrain.gltf
   tolvarin plot examples/terrain.gltf -o tower.pdf --camera TowerCam --frames 0:48 --every 12 --size 1200x900)";
 
 bool ParseWhole(const std::string& s, int& out) {
