@@ -1,16 +1,16 @@
 #include "tests/plot/PlotTestSupport.h"
 
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
+
+#include "plot/SheetText.h"
 
 namespace plottest {
 
@@ -115,10 +115,7 @@ namespace {
 /// end lets the leak checker see only what the plot code itself leaves behind.
 class FontCachesReleased : public testing::Environment {
 public:
-  void TearDown() override {
-    cairo_debug_reset_static_data();
-    FcFini();
-  }
+  void TearDown() override { plot::text::ReleaseFontCaches(); }
 };
 
 [[maybe_unused]] testing::Environment* const kFontCaches = testing::AddGlobalTestEnvironment(new FontCachesReleased);
