@@ -11,12 +11,22 @@
 #include "plot/FrameRanges.h"
 #include "plot/PlotFile.h"
 #include "plot/Sheet.h"
+#include "plot/SheetText.h"
 #include "plot/TerrainFromScene.h"
 #include "runtime/scene/KeyRange.h"
 #include "runtime/scene/Node.h"
 
 namespace cli {
 namespace {
+
+/// Frees the font caches when the command ends, after every cairo object it made: the process
+/// then ends with nothing of the drawing's left for a leak checker to report.
+struct FontCachesReleased {
+  FontCachesReleased() = default;
+  FontCachesReleased(const FontCachesReleased&) = delete;
+  FontCachesReleased& operator=(const FontCachesReleased&) = delete;
+  ~FontCachesReleased() { plot::text::ReleaseFontCaches(); }
+};
 
 /// The flight, the ground under it and how the messages name them.
 struct PlotInput {
@@ -134,6 +144,7 @@ std::string GroundText(const plot::SceneTerrain& ground) {
 } // namespace
 
 int RunPlot(const PlotOptions& options, const GlobalOptions& global) {
+  const FontCachesReleased fonts;
   const Console console(global.quiet);
   const std::optional<plot::PlotFormat> format = plot::PlotFormatFromPath(options.output);
   if (!format) {
