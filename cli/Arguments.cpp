@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "cli/PlotArguments.h"
 #include "formats/SceneFormats.h"
 #include "scene/FrameRate.h"
 
@@ -42,6 +43,7 @@ Examples:
   tolvarin export examples/terrain.gltf still.scr --camera TowerCam --frames 0:48 --classic
   tolvarin import examples/flight.scr -o flight.glb --name Flight
   tolvarin import examples/flight.scr -o scene.gltf --scene examples/terrain.gltf --aspect 16:9
+  tolvarin plot examples/terrain.gltf -o flight.svg --camera FlightCam
   tolvarin --quiet export examples/terrain.gltf flight.scr
   tolvarin --version
   tolvarin --module build/release/bin/Tolvarin.dle --version
@@ -157,6 +159,9 @@ ParsedCommand ParseArguments(int argc, char** argv, int& exitCode) {
   AddSceneOptions(*camerasCmd, ca.sceneOptions, caFps, caAspect, true);
   camerasCmd->footer(kCamerasExamples);
 
+  PlotArguments pl;
+  AddPlotCommand(app, pl);
+
   try {
     app.parse(argc, argv);
     if (!module.empty()) parsed.global.module = module;
@@ -182,8 +187,10 @@ ParsedCommand ParseArguments(int argc, char** argv, int& exitCode) {
     } else if (camerasCmd->parsed()) {
       FinishSceneOptions(ca.sceneOptions, caFps, caAspect);
       parsed.command = std::move(ca);
+    } else if (pl.command->parsed()) {
+      parsed.command = FinishPlotArguments(pl);
     } else {
-      throw CLI::RequiredError("a command: export, import or cameras (or --help, --version)");
+      throw CLI::RequiredError("a command: export, import, cameras or plot (or --help, --version)");
     }
   } catch (const CLI::CallForHelp&) {
     std::fputs(app.help().c_str(), stdout);

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "cli/Options.h"
+#include "cli/PlotOptions.h"
 
 namespace cli {
 
@@ -12,7 +13,7 @@ struct VersionRequest {};
 /// What to run; `text` of a finished parse (help) is already printed.
 struct ParsedCommand {
   GlobalOptions global;
-  std::variant<std::monostate, ExportOptions, ImportOptions, CamerasOptions, VersionRequest> command;
+  std::variant<std::monostate, ExportOptions, ImportOptions, CamerasOptions, PlotOptions, VersionRequest> command;
 };
 
 /// Parses argv. On --help the help text is printed and exitCode set to 0; on a usage error the

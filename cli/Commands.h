@@ -1,6 +1,7 @@
 #pragma once
 // The tool's commands; each returns the exit status.
 #include "cli/Options.h"
+#include "cli/PlotOptions.h"
 
 namespace cli {
 
@@ -10,6 +11,8 @@ int RunExport(const ExportOptions& options, const GlobalOptions& global);
 int RunImport(const ImportOptions& options, const GlobalOptions& global);
 /// `tolvarin cameras SCENE`: the scene's cameras with path, field of view and key range.
 int RunCameras(const CamerasOptions& options, const GlobalOptions& global);
+/// `tolvarin plot INPUT -o OUT ...`: the flight of a scene camera or a script drawn over its terrain.
+int RunPlot(const PlotOptions& options, const GlobalOptions& global);
 /// `tolvarin --version`: the module's version from its version resource.
 int RunVersion(const GlobalOptions& global);
 

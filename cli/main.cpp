@@ -12,5 +12,6 @@ int main(int argc, char** argv) {
   if (auto* ex = std::get_if<cli::ExportOptions>(&parsed.command)) return cli::RunExport(*ex, parsed.global);
   if (auto* im = std::get_if<cli::ImportOptions>(&parsed.command)) return cli::RunImport(*im, parsed.global);
   if (auto* ca = std::get_if<cli::CamerasOptions>(&parsed.command)) return cli::RunCameras(*ca, parsed.global);
+  if (auto* pl = std::get_if<cli::PlotOptions>(&parsed.command)) return cli::RunPlot(*pl, parsed.global);
   return cli::RunVersion(parsed.global);
 }

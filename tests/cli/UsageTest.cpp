@@ -39,7 +39,7 @@ const std::string kScript = "examples/flight.scr";
 INSTANTIATE_TEST_SUITE_P(
     Rows, UsageErrorTest,
     ::testing::Values(
-        Usage{"NoCommand", {}, "a command: export, import or cameras"},
+        Usage{"NoCommand", {}, "a command: export, import, cameras or plot"},
         Usage{"UnknownCommand", {"render", kScene}, "render"},
         Usage{"UnknownOption", {"export", kScene, "out.scr", "--bogus"}, "--bogus"},
         Usage{"ExportWithoutOutput", {"export", kScene}, "OUT"},
@@ -105,11 +105,12 @@ TEST_F(UsageTest, HelpShowsAWorkingExampleOfEveryCommandAndOption) {
   fs::create_symlink(TOLVARIN_MODULE_PATH, Path("build/release/bin/Tolvarin.dle"));
   const RunResult top = Tool({"--help"});
   ASSERT_EQ(top.status, 0);
-  for (const char* command : {"export", "import", "cameras"}) {
+  for (const char* command : {"export", "import", "cameras", "plot"}) {
     EXPECT_NE(top.out.find("\n  " + std::string(command) + " "), std::string::npos) << command;
   }
   for (const std::vector<std::string>& help : {std::vector<std::string>{"--help"}, {"export", "--help"},
-                                               {"import", "--help"}, {"cameras", "--help"}}) {
+                                               {"import", "--help"}, {"cameras", "--help"},
+                                               {"plot", "--help"}}) {
     const RunResult r = Tool(help);
     ASSERT_EQ(r.status, 0) << help[0];
     const auto examples = ExamplesOf(r.out);
