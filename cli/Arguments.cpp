@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "cli/PlotArguments.h"
 #include "cli/Text.h"
 #include "formats/SceneFormats.h"
 #include "scene/FrameRate.h"
@@ -79,7 +80,7 @@ why, with a line from the tool where the message does not), 2 for a command line
 not understood, 130 or 143 when interrupted (Ctrl-C, SIGTERM).
 )";
 
-const char* const kCommands[] = {"export", "import", "cameras", "help"};
+const char* const kCommands[] = {"export", "import", "cameras", "plot", "help"};
 
 bool ParseInt(const std::string& s, int& out) {
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -246,9 +247,12 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
                   true);
   camerasCmd->footer(kCamerasExamples);
 
+  PlotArguments pl;
+  AddPlotCommand(app, pl);
+
   std::string helpTopic;
   CLI::App* helpCmd = app.add_subcommand("help", "Print the help of tolvarin, or of COMMAND");
-  helpCmd->add_option("COMMAND", helpTopic, "export, import, cameras or help")->type_name("");
+  helpCmd->add_option("COMMAND", helpTopic, "export, import, cameras, plot or help")->type_name("");
   helpCmd->footer(kHelpExamples);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -261,7 +265,7 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
       } else {
         if (std::find(std::begin(kCommands), std::end(kCommands), helpTopic) == std::end(kCommands)) {
           throw CLI::ValidationError("help", "there is no command '" + Printable(helpTopic) +
-                                                 "'; the commands are export, import, cameras and help");
+                                                 "'; the commands are export, import, cameras, plot and help");
         }
         const CLI::App* topic = app.get_subcommand(helpTopic);
         outcome.out = topic->get_formatter()->make_help(topic, "tolvarin " + helpTopic, CLI::AppFormatMode::Normal);
@@ -309,8 +313,10 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
     } else if (camerasCmd->parsed()) {
       FinishSceneOptions(ca.sceneOptions, caFps, caAspect);
       parsed.command = std::move(ca);
+    } else if (pl.command->parsed()) {
+      parsed.command = FinishPlotArguments(pl);
     } else {
-      throw CLI::RequiredError("a command: export, import, cameras or help (or --help, --version)");
+      throw CLI::RequiredError("a command: export, import, cameras, plot or help (or --help, --version)");
     }
   } catch (const CLI::CallForHelp&) {
     outcome.out = app.help();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/Options.h"
+#include "cli/PlotOptions.h"
 
 namespace cli {
 
@@ -14,7 +15,7 @@ struct VersionRequest {};
 /// What to run.
 struct ParsedCommand {
   GlobalOptions global;
-  std::variant<std::monostate, ExportOptions, ImportOptions, CamerasOptions, VersionRequest> command;
+  std::variant<std::monostate, ExportOptions, ImportOptions, CamerasOptions, PlotOptions, VersionRequest> command;
 };
 
 /// The parse: a command to run (exitCode -1), or a finished answer: the help text for standard

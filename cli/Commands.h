@@ -2,6 +2,7 @@
 // The tool's commands; each returns the exit status.
 #include "cli/Arguments.h"
 #include "cli/Options.h"
+#include "cli/PlotOptions.h"
 
 namespace cli {
 
@@ -14,6 +15,8 @@ int RunExport(const ExportOptions& options, const GlobalOptions& global);
 int RunImport(const ImportOptions& options, const GlobalOptions& global);
 /// `tolvarin cameras SCENE`: the scene's cameras with path, view, key range and rate.
 int RunCameras(const CamerasOptions& options, const GlobalOptions& global);
+/// `tolvarin plot INPUT -o OUT ...`: the flight of a scene camera or a script drawn over its terrain.
+int RunPlot(const PlotOptions& options, const GlobalOptions& global);
 /// `tolvarin --version`: the module's version from its version resource.
 int RunVersion(const GlobalOptions& global);
 

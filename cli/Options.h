@@ -27,6 +27,8 @@ struct SceneOptions {
   std::optional<scene::FrameRate> framesPerSecond;
   std::optional<std::string> animation;
   double aspect = 4.0 / 3.0;
+  /// Read the meshes' triangles too (formats::ReadOptions::meshes): only a plot draws them.
+  bool meshes = false;
 };
 
 struct ExportOptions {

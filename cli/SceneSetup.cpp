@@ -86,6 +86,7 @@ Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, cons
     read.framesPerSecond = options.framesPerSecond;
     read.animation = options.animation;
     read.defaultAspect = options.aspect;
+    read.meshes = options.meshes;
     auto read_file = (*format)->read(*source, read);
     if (!read_file) return read_file.error();
     loaded.file = std::move(*read_file);
@@ -100,6 +101,12 @@ Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, cons
     return source ? s.error().In(source->Name()) : s.error();
   }
   return loaded;
+}
+
+Result<LoadedScene> LoadSceneFile(const std::filesystem::path& file, const SceneOptions& options, const Console& console) {
+  auto source = SceneSource(file);
+  if (!source) return source.error();
+  return LoadScene(*source, options, console);
 }
 
 Result<runtime::Module> OpenModule(const GlobalOptions& options) {

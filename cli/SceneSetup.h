@@ -42,6 +42,9 @@ struct LoadedScene {
 Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, const SceneOptions& options,
                               const Console& console);
 
+/// LoadScene of the scene file argument file ("-" for standard input).
+Result<LoadedScene> LoadSceneFile(const std::filesystem::path& file, const SceneOptions& options, const Console& console);
+
 /// Opens the module as the host does: given, or the one installed with the tool.
 Result<runtime::Module> OpenModule(const GlobalOptions& options);
 

@@ -26,6 +26,9 @@ struct ReadOptions {
   std::optional<std::string> animation;
   /// width / height for perspective cameras that give no aspect ratio.
   double defaultAspect = 4.0 / 3.0;
+  /// Read the triangles of the mesh nodes into SceneDescription::meshes, for drawing the ground;
+  /// a format that holds no meshes reads none.
+  bool meshes = false;
 };
 
 /// Where a scene comes from.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace plot {
 
@@ -86,13 +87,14 @@ std::optional<float> HeightGrid::HeightAt(double x, double y) const {
   return static_cast<float>(sum / weight);
 }
 
-std::optional<std::string> RasteriseTerrain(const Terrain& terrain, const GridSpec& spec, HeightGrid& grid) {
+runtime::Status RasteriseTerrain(const Terrain& terrain, const GridSpec& spec, HeightGrid& grid) {
   if (spec.columns < 2 || spec.rows < 2 || !(spec.step > 0.0)) {
-    return "height grid of " + std::to_string(spec.columns) + " x " + std::to_string(spec.rows) +
-           " nodes: needs at least 2 x 2 and a positive step";
+    return runtime::Error{"height grid of " + std::to_string(spec.columns) + " x " + std::to_string(spec.rows) +
+                          " nodes: needs at least 2 x 2 and a positive step"};
   }
   if (terrain.indices.size() % 3 != 0) {
-    return "terrain has " + std::to_string(terrain.indices.size()) + " triangle indices, not a multiple of 3";
+    return runtime::Error{"terrain has " + std::to_string(terrain.indices.size()) +
+                          " triangle indices, not a multiple of 3"};
   }
   grid = HeightGrid(spec);
 
@@ -101,7 +103,7 @@ std::optional<std::string> RasteriseTerrain(const Terrain& terrain, const GridSp
   for (std::size_t k = 0; k < vertices.size(); ++k) {
     const Point3& p = terrain.positions[k];
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
-      return "terrain vertex " + std::to_string(k) + " is not finite: " + Describe(p);
+      return runtime::Error{"terrain vertex " + std::to_string(k) + " is not finite: " + Describe(p)};
     }
     vertices[k] = {(p.x - spec.x0) / spec.step, (spec.y0 - p.y) / spec.step, static_cast<double>(p.z)};
   }
@@ -113,8 +115,9 @@ std::optional<std::string> RasteriseTerrain(const Terrain& terrain, const GridSp
   for (std::size_t t = 0; t < triangles; ++t) {
     const std::uint32_t* index = &terrain.indices[3 * t];
     if (index[0] >= vertices.size() || index[1] >= vertices.size() || index[2] >= vertices.size()) {
-      return "terrain triangle " + std::to_string(t) + " refers to vertex " +
-             std::to_string(std::max({index[0], index[1], index[2]})) + " of " + std::to_string(vertices.size());
+      return runtime::Error{"terrain triangle " + std::to_string(t) + " refers to vertex " +
+                            std::to_string(std::max({index[0], index[1], index[2]})) + " of " +
+                            std::to_string(vertices.size())};
     }
     GridVertex a = vertices[index[0]], b = vertices[index[1]], c = vertices[index[2]];
     if (Above(b, a)) std::swap(a, b);
@@ -156,7 +159,7 @@ std::optional<std::string> RasteriseTerrain(const Terrain& terrain, const GridSp
     }
   }
   grid.Finish();
-  return std::nullopt;
+  return {};
 }
 
 } // namespace plot

@@ -3,10 +3,10 @@
 // drawing and the below-ground check read, so that a million triangles are visited once.
 #include <cstddef>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "plot/PlotInput.h"
+#include "runtime/util/Result.h"
 
 namespace plot {
 
@@ -43,7 +43,7 @@ public:
   std::optional<float> HeightAt(double x, double y) const;
 
 private:
-  friend std::optional<std::string> RasteriseTerrain(const Terrain&, const GridSpec&, HeightGrid&);
+  friend runtime::Status RasteriseTerrain(const Terrain&, const GridSpec&, HeightGrid&);
   void Finish();
 
   GridSpec spec_;
@@ -58,7 +58,6 @@ private:
 /// triangles share are covered by both, so a closed surface leaves no cracks. Errors name the
 /// triangle or vertex: an index outside positions, a coordinate that is not finite, an index count
 /// that is not a multiple of three. spec needs at least two columns and two rows.
-[[nodiscard]] std::optional<std::string> RasteriseTerrain(const Terrain& terrain, const GridSpec& spec,
-                                                          HeightGrid& grid);
+runtime::Status RasteriseTerrain(const Terrain& terrain, const GridSpec& spec, HeightGrid& grid);
 
 } // namespace plot

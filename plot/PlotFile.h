@@ -1,26 +1,31 @@
 #pragma once
 // A prepared sheet written out as SVG, PDF or PNG, all drawn by Sheet::Draw.
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "plot/Sheet.h"
+#include "runtime/util/Result.h"
 
 namespace plot {
 
 enum class PlotFormat { Svg, Pdf, Png };
 
 /// The format path's extension names (.svg, .pdf, .png, in any case); nullopt for any other.
-std::optional<PlotFormat> PlotFormatFromPath(const std::string& path);
+std::optional<PlotFormat> PlotFormatFromPath(const std::filesystem::path& path);
 /// The extension list for messages: ".svg, .pdf or .png".
 const char* PlotExtensions();
 
-/// Draws sheet as format into a new file beside path and renames it over path once complete
-/// (through a link, to the file it names), keeping the permissions of a file it replaces; on
-/// failure path is left as it was and the new file removed. A device, pipe or multiply-linked
-/// file is written in place instead. SVG is in px, PDF in pt, PNG one pixel a page unit. Errors
-/// name path and the system's or cairo's reason. Not safe against signals: a temporary file
-/// stays behind if the process is killed while writing.
-[[nodiscard]] std::optional<std::string> WritePlotFile(const std::string& path, PlotFormat format,
-                                                       const Sheet& sheet);
+/// The sheet drawn as format, the whole file in memory: SVG in px, PDF in pt, PNG one pixel a
+/// page unit. An Error carries cairo's reason.
+runtime::Result<std::vector<std::uint8_t>> RenderPlot(PlotFormat format, const Sheet& sheet);
+
+/// Draws sheet as format and writes it to path through runtime::WriteFileAtomically, so that a
+/// failure leaves path as it was. The file is drawn in memory first: a sheet's file is a few
+/// megabytes at most (its relief is one image, its path at most one point a frame). Errors name
+/// path and the system's or cairo's reason.
+runtime::Status WritePlotFile(const std::filesystem::path& path, PlotFormat format, const Sheet& sheet);
 
 } // namespace plot

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "plot/Cuts.h"
 #include "plot/NiceNumber.h"
@@ -13,9 +14,6 @@ namespace plot {
 
 namespace {
 
-constexpr int kMinWidth = 160;
-constexpr int kMinHeight = 120;
-constexpr int kMaxSide = 8192;
 // The grid follows the plan view's pixels up to this many nodes; beyond, cells grow.
 constexpr double kMaxGridNodes = 4.0e6;
 constexpr int kColourSteps = 256;
@@ -42,21 +40,24 @@ std::string Describe(const Point3& p) {
   return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
 }
 
-std::optional<std::string> CheckFlight(const Flight& flight) {
-  if (flight.frames.empty()) return "the flight has no frames to plot";
+runtime::Status CheckFlight(const Flight& flight) {
+  if (flight.frames.empty()) return runtime::Error{"the flight has no frames to plot"};
   for (std::size_t k = 0; k < flight.frames.size(); ++k) {
     const FlightFrame& f = flight.frames[k];
     const std::string name = "frame " + std::to_string(f.frame);
-    if (!Finite(f.position)) return name + ": position is not finite " + Describe(f.position);
-    if (!Finite(f.viewDirection)) return name + ": view direction is not finite " + Describe(f.viewDirection);
-    if (!Finite(f.upDirection)) return name + ": up direction is not finite " + Describe(f.upDirection);
-    if (!std::isfinite(f.horizontalFov)) return name + ": field of view is not finite";
-    if (!std::isfinite(f.aspect)) return name + ": aspect is not finite";
+    if (!Finite(f.position)) return runtime::Error{name + ": position is not finite " + Describe(f.position)};
+    if (!Finite(f.viewDirection)) {
+      return runtime::Error{name + ": view direction is not finite " + Describe(f.viewDirection)};
+    }
+    if (!Finite(f.upDirection)) return runtime::Error{name + ": up direction is not finite " + Describe(f.upDirection)};
+    if (!std::isfinite(f.horizontalFov)) return runtime::Error{name + ": field of view is not finite"};
+    if (!std::isfinite(f.aspect)) return runtime::Error{name + ": aspect is not finite"};
     if (k > 0 && f.frame <= flight.frames[k - 1].frame) {
-      return name + " follows frame " + std::to_string(flight.frames[k - 1].frame) + ": frame numbers must increase";
+      return runtime::Error{name + " follows frame " + std::to_string(flight.frames[k - 1].frame) +
+                            ": frame numbers must increase"};
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 long long FloorMultiple(long long value, long long step) {
@@ -245,15 +246,15 @@ int Sheet::ColourStep(double frame) const {
   return std::clamp(static_cast<int>(t * kColourSteps), 0, kColourSteps - 1);
 }
 
-std::optional<std::string> Sheet::Prepare(const Flight& flight, const Terrain& terrain, const SheetOptions& options) {
-  if (options.width < kMinWidth || options.height < kMinHeight || options.width > kMaxSide ||
-      options.height > kMaxSide) {
-    return "plot size " + std::to_string(options.width) + "x" + std::to_string(options.height) + " is outside " +
-           std::to_string(kMinWidth) + "x" + std::to_string(kMinHeight) + " to " + std::to_string(kMaxSide) + "x" +
-           std::to_string(kMaxSide);
+runtime::Status Sheet::Prepare(const Flight& flight, const Terrain& terrain, const SheetOptions& options) {
+  if (options.width < kMinSheetWidth || options.height < kMinSheetHeight || options.width > kMaxSheetSide ||
+      options.height > kMaxSheetSide) {
+    return runtime::Error{"plot size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+                          " is outside " + std::to_string(kMinSheetWidth) + "x" + std::to_string(kMinSheetHeight) + " to " +
+                          std::to_string(kMaxSheetSide) + "x" + std::to_string(kMaxSheetSide)};
   }
-  if (options.tickEvery < 0) return "tick step " + std::to_string(options.tickEvery) + " is negative";
-  if (auto error = CheckFlight(flight)) return error;
+  if (options.tickEvery < 0) return runtime::Error{"tick step " + std::to_string(options.tickEvery) + " is negative"};
+  if (runtime::Status s = CheckFlight(flight); !s) return s;
 
   // Built aside, so that a failure leaves this sheet as it was.
   Sheet sheet;
@@ -268,15 +269,15 @@ std::optional<std::string> Sheet::Prepare(const Flight& flight, const Terrain& t
   anyHeight.Add(terrainBounds.z);
   const std::optional<Layout> layout = LayOut(sheet.options_, sheet.style_, anyHeight, flight);
   if (!layout) {
-    return "plot size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
-           " leaves no room for the views beside the labels";
+    return runtime::Error{"plot size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+                          " leaves no room for the views beside the labels"};
   }
   sheet.legend_ = layout->legend;
   SheetStyle& style = sheet.style_;
   style.wedgeRadius = std::max(style.tickLength * 1.8, 0.08 * std::min(layout->plan.Width(), layout->plan.Height()));
   const double pad = std::min(style.wedgeRadius + style.font, 0.25 * std::min(layout->plan.Width(), layout->plan.Height()));
   sheet.plan_ = FramePlan(layout->plan, pad, flightBounds, terrainBounds);
-  if (auto error = RasteriseTerrain(terrain, GridFor(sheet.plan_, sheet.cell_), sheet.grid_)) return error;
+  if (runtime::Status s = RasteriseTerrain(terrain, GridFor(sheet.plan_, sheet.cell_), sheet.grid_); !s) return s;
 
   sheet.FindGround();
   Range heights = flightBounds.z;
@@ -288,7 +289,7 @@ std::optional<std::string> Sheet::Prepare(const Flight& flight, const Terrain& t
   sheet.tickEvery_ = TickStep(flight, options.tickEvery);
   sheet.PickMarks();
   *this = std::move(sheet);
-  return std::nullopt;
+  return {};
 }
 
 void Sheet::FindGround() {

@@ -6,7 +6,6 @@
 #include <cairo.h>
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,12 +14,18 @@
 #include "plot/HeightGrid.h"
 #include "plot/PlotInput.h"
 #include "plot/SheetTransform.h"
+#include "runtime/util/Result.h"
 
 namespace plot {
 
+/// The page sizes Prepare accepts, in page units: below them the labels crowd out the views.
+inline constexpr int kMinSheetWidth = 160;
+inline constexpr int kMinSheetHeight = 120;
+inline constexpr int kMaxSheetSide = 8192;
+
 struct SheetOptions {
-  int width = 1600;   ///< page units: pixels for PNG, points for SVG and PDF; 160 to 8192
-  int height = 1200;  ///< 120 to 8192
+  int width = 1600;   ///< page units: pixels for PNG, points for SVG and PDF; kMinSheetWidth to kMaxSheetSide
+  int height = 1200;  ///< kMinSheetHeight to kMaxSheetSide
   int tickEvery = 0;  ///< frames between view-direction ticks; 0 picks a round step, about 40 ticks
   std::string caption;  ///< the title line (input, camera, frames), shortened with "..." to fit
 };
@@ -48,8 +53,7 @@ public:
   /// Lays the sheet out for flight over terrain. The flight is copied; the terrain is read only
   /// here. Errors: page size or tick step out of range, no frames, a value that is not finite,
   /// frame numbers that do not increase, a broken terrain (see RasteriseTerrain).
-  [[nodiscard]] std::optional<std::string> Prepare(const Flight& flight, const Terrain& terrain,
-                                                   const SheetOptions& options);
+  runtime::Status Prepare(const Flight& flight, const Terrain& terrain, const SheetOptions& options);
 
   /// Paints the sheet with cairo user space in page units, origin top left. Leaves cr's state as
   /// it found it; errors stay in cr's status for the caller to check.

@@ -1,5 +1,7 @@
 #include "plot/SheetText.h"
 
+#include <fontconfig/fontconfig.h>
+
 namespace plot::text {
 
 namespace {
@@ -124,6 +126,11 @@ std::string ValidUtf8(const std::string& text) {
     }
   }
   return out;
+}
+
+void ReleaseFontCaches() {
+  cairo_debug_reset_static_data();
+  FcFini();
 }
 
 } // namespace plot::text

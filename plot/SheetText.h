@@ -31,4 +31,9 @@ std::string ValidUtf8(const std::string& text);
 /// text, or its longest prefix (whole UTF-8 characters) followed by "..." that fits maxWidth.
 std::string Fit(cairo_t* cr, const std::string& text, double maxWidth);
 
+/// Frees the font caches that cairo and fontconfig keep for the life of the process, so that a
+/// leak checker sees only what the drawing itself leaves behind. Only when no cairo object is
+/// left and none will be made afterwards: the last thing a program that drew does.
+void ReleaseFontCaches();
+
 } // namespace plot::text

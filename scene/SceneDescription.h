@@ -72,6 +72,14 @@ struct Track {
   }
 };
 
+/// The triangles of one mesh node, in the node's own frame: its transform is not applied, and its
+/// axes are the file's, as its children's transforms are. Morph targets and skins are not applied.
+struct MeshGeometry {
+  int node = -1;                       ///< index in SceneDescription::nodes
+  std::vector<Point3> positions;
+  std::vector<std::uint32_t> indices;  ///< three per triangle, into positions
+};
+
 /// The whole scene.
 struct SceneDescription {
   /// In scene order: depth first, children in file order, parents before their children.
@@ -81,6 +89,9 @@ struct SceneDescription {
   FrameRate framesPerSecond;
   /// The span of all keys rounded out to whole frames, or frames 0 to 100 without keys.
   Interval animationRange;
+  /// The mesh nodes' triangles, read only when asked for (formats::ReadOptions::meshes), so that
+  /// the commands that never draw the ground do not pay for it.
+  std::vector<MeshGeometry> meshes;
   /// Things read but not applied ("animation 0 channel 3: pointer '/materials/0/...' is not
   /// applied"); the CLI shows them unless asked to be quiet.
   std::vector<std::string> warnings;

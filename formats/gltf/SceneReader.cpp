@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "formats/gltf/AnimationReader.h"
+#include "formats/gltf/MeshReader.h"
 #include "scene/Axes.h"
 #include "scene/CameraFov.h"
 #include "scene/FovTrack.h"
@@ -137,6 +138,10 @@ Result<SceneDescription> ReadScene(const Document& doc, const ReadOptions& optio
     nodeIndex[static_cast<std::size_t>(file)] = self;
     scene.nodes.push_back(std::move(d));
     for (auto c = node.children.rbegin(); c != node.children.rend(); ++c) stack.emplace_back(*c, self);
+  }
+
+  if (options.meshes) {
+    if (Status s = ReadMeshes(doc, scene); !s) return s.error();
   }
 
   KeyTimeLists seconds;

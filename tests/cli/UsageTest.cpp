@@ -39,7 +39,7 @@ const std::string kScript = "examples/flight.scr";
 INSTANTIATE_TEST_SUITE_P(
     Rows, UsageErrorTest,
     ::testing::Values(
-        Usage{"NoCommand", {}, "a command: export, import, cameras or help"},
+        Usage{"NoCommand", {}, "a command: export, import, cameras, plot or help"},
         Usage{"UnknownCommand", {"render", kScene}, "render"},
         Usage{"UnknownOption", {"export", kScene, "out.scr", "--bogus"}, "--bogus"},
         Usage{"ExportWithoutOutput", {"export", kScene}, "OUT"},

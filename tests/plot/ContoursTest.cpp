@@ -13,7 +13,7 @@ TEST(Contours, PlaneRisingEastwardHasStraightNorthSouthLinesAtEveryLevel) {
   for (Point3& p : plane.positions) p.z = p.x;
   const plot::GridSpec spec{-10.0, 10.0, 1.0, 21, 21};
   plot::HeightGrid grid;
-  ASSERT_EQ(plot::RasteriseTerrain(plane, spec, grid), std::nullopt);
+  ASSERT_EQ(plottest::Why(plot::RasteriseTerrain(plane, spec, grid)), "");
 
   int segments = 0;
   std::map<double, int> perLevel;
@@ -35,11 +35,11 @@ TEST(Contours, PlaneRisingEastwardHasStraightNorthSouthLinesAtEveryLevel) {
 TEST(Contours, IntervalIsRoundAndAbsentForFlatOrMissingTerrain) {
   const plot::GridSpec spec{-10.0, 10.0, 1.0, 21, 21};
   plot::HeightGrid grid;
-  ASSERT_EQ(plot::RasteriseTerrain(plottest::Pyramid(8.0, 130.0), spec, grid), std::nullopt);
+  ASSERT_EQ(plottest::Why(plot::RasteriseTerrain(plottest::Pyramid(8.0, 130.0), spec, grid)), "");
   EXPECT_EQ(plot::ContourInterval(grid), 20.0);
-  ASSERT_EQ(plot::RasteriseTerrain(plottest::Plane(8.0, 3.0), spec, grid), std::nullopt);
+  ASSERT_EQ(plottest::Why(plot::RasteriseTerrain(plottest::Plane(8.0, 3.0), spec, grid)), "");
   EXPECT_EQ(plot::ContourInterval(grid), 0.0);
-  ASSERT_EQ(plot::RasteriseTerrain(plot::Terrain{}, spec, grid), std::nullopt);
+  ASSERT_EQ(plottest::Why(plot::RasteriseTerrain(plot::Terrain{}, spec, grid)), "");
   EXPECT_EQ(plot::ContourInterval(grid), 0.0);
   int calls = 0;
   plot::TraceContours(grid, 1.0, 5, [&](float, float, float, float, bool) { ++calls; });

@@ -22,7 +22,7 @@ TEST(HeightGrid, TiltedPlaneGivesItsHeightAtEveryCoveredNodeAndNothingOutside) {
   plot::Terrain plane = plottest::Plane(5.0, 0.0);
   for (Point3& p : plane.positions) p.z = 0.5f * p.x + 0.25f * p.y + 3.0f;
   HeightGrid grid;
-  ASSERT_EQ(RasteriseTerrain(plane, UnitGrid(), grid), std::nullopt);
+  ASSERT_EQ(plottest::Why(RasteriseTerrain(plane, UnitGrid(), grid)), "");
   const GridSpec& s = grid.Spec();
   for (int j = 0; j < s.rows; ++j) {
     for (int i = 0; i < s.columns; ++i) {
@@ -41,7 +41,7 @@ TEST(HeightGrid, TiltedPlaneGivesItsHeightAtEveryCoveredNodeAndNothingOutside) {
 TEST(HeightGrid, PyramidMatchesItsFacesIncludingTheNodesOnItsEdges) {
   constexpr double half = 8.0, height = 4.0;
   HeightGrid grid;
-  ASSERT_EQ(RasteriseTerrain(plottest::Pyramid(half, height), UnitGrid(), grid), std::nullopt);
+  ASSERT_EQ(plottest::Why(RasteriseTerrain(plottest::Pyramid(half, height), UnitGrid(), grid)), "");
   const GridSpec& s = grid.Spec();
   for (int j = 0; j < s.rows; ++j) {
     for (int i = 0; i < s.columns; ++i) {
@@ -67,7 +67,7 @@ TEST(HeightGrid, OverlappingSurfacesKeepTheHighestWhateverTheirOrder) {
     first.positions.insert(first.positions.end(), second.positions.begin(), second.positions.end());
     for (std::uint32_t index : second.indices) first.indices.push_back(base + index);
     HeightGrid grid;
-    ASSERT_EQ(RasteriseTerrain(first, UnitGrid(), grid), std::nullopt);
+    ASSERT_EQ(plottest::Why(RasteriseTerrain(first, UnitGrid(), grid)), "");
     EXPECT_EQ(grid.HeightAt(0.0, 0.0), 10.0f);
     EXPECT_EQ(grid.HeightAt(4.0, -4.0), 0.0f);
   }
@@ -94,7 +94,7 @@ TEST(HeightGrid, JitteredMeshLeavesNoNodeUncovered) {
   }
   const GridSpec spec{-6.0, 6.0, 12.0 / 257.0, 258, 258};
   HeightGrid grid;
-  ASSERT_EQ(RasteriseTerrain(mesh, spec, grid), std::nullopt);
+  ASSERT_EQ(plottest::Why(RasteriseTerrain(mesh, spec, grid)), "");
   int empty = 0;
   for (int j = 0; j < spec.rows; ++j) {
     for (int i = 0; i < spec.columns; ++i) empty += std::isnan(grid.Node(i, j)) ? 1 : 0;
@@ -107,13 +107,13 @@ TEST(HeightGrid, WallsSeenEdgeOnAddNothing) {
   wall.positions = {{-5.0, 0.0, 0.0}, {5.0, 0.0, 0.0}, {0.0, 0.0, 8.0}};
   wall.indices = {0, 1, 2};
   HeightGrid grid;
-  ASSERT_EQ(RasteriseTerrain(wall, UnitGrid(), grid), std::nullopt);
+  ASSERT_EQ(plottest::Why(RasteriseTerrain(wall, UnitGrid(), grid)), "");
   EXPECT_FALSE(grid.HasTerrain());
 }
 
 TEST(HeightGrid, EmptyTerrainIsNoErrorAndHasNoGround) {
   HeightGrid grid;
-  ASSERT_EQ(RasteriseTerrain(plot::Terrain{}, UnitGrid(), grid), std::nullopt);
+  ASSERT_EQ(plottest::Why(RasteriseTerrain(plot::Terrain{}, UnitGrid(), grid)), "");
   EXPECT_FALSE(grid.HasTerrain());
   EXPECT_EQ(grid.HeightAt(0.0, 0.0), std::nullopt);
   EXPECT_EQ(grid.MinHeight(), 0.0f);
@@ -121,7 +121,7 @@ TEST(HeightGrid, EmptyTerrainIsNoErrorAndHasNoGround) {
 
 TEST(HeightGrid, TerrainLargerThanTheGridCoversAllOfIt) {
   HeightGrid grid;
-  ASSERT_EQ(RasteriseTerrain(plottest::Plane(1000.0, 2.0), UnitGrid(), grid), std::nullopt);
+  ASSERT_EQ(plottest::Why(RasteriseTerrain(plottest::Plane(1000.0, 2.0), UnitGrid(), grid)), "");
   for (int j = 0; j < 21; ++j) {
     for (int i = 0; i < 21; ++i) ASSERT_EQ(grid.Node(i, j), 2.0f);
   }
@@ -131,7 +131,7 @@ TEST(HeightGrid, HeightAtInterpolatesAndFallsBackToTheCoveredCornersAtTheEdge) {
   plot::Terrain plane = plottest::Plane(5.0, 0.0);
   for (Point3& p : plane.positions) p.z = 2.0f * p.x - p.y;
   HeightGrid grid;
-  ASSERT_EQ(RasteriseTerrain(plane, UnitGrid(), grid), std::nullopt);
+  ASSERT_EQ(plottest::Why(RasteriseTerrain(plane, UnitGrid(), grid)), "");
   EXPECT_NEAR(*grid.HeightAt(0.3, -0.7), 2.0 * 0.3 + 0.7, 1e-5);
   EXPECT_NEAR(*grid.HeightAt(5.0, 5.0), 5.0, 1e-5);
   // Between the last covered column (x = 5) and the empty one (x = 6): the covered corners only.
@@ -154,9 +154,8 @@ class HeightGridErrors : public testing::TestWithParam<BrokenTerrain> {};
 
 TEST_P(HeightGridErrors, NameWhatIsWrong) {
   HeightGrid grid;
-  const std::optional<std::string> error = RasteriseTerrain(GetParam().terrain, GetParam().spec, grid);
-  ASSERT_TRUE(error.has_value());
-  EXPECT_NE(error->find(GetParam().message), std::string::npos) << *error;
+  const std::string error = plottest::Why(RasteriseTerrain(GetParam().terrain, GetParam().spec, grid));
+  EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
 }
 
 plot::Terrain WithIndices(std::vector<std::uint32_t> indices) {

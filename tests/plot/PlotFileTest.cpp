@@ -20,9 +20,9 @@ plot::Sheet SmallSheet() {
   plot::SheetOptions options;
   options.width = 400;
   options.height = 300;
-  EXPECT_EQ(sheet.Prepare(plottest::FlightThrough({{0.0, 0.0, 5.0}, {10.0, 5.0, 6.0}, {20.0, 0.0, 7.0}}), plottest::Plane(30, 0),
-                          options),
-            std::nullopt);
+  EXPECT_EQ(plottest::Why(sheet.Prepare(plottest::FlightThrough({{0.0, 0.0, 5.0}, {10.0, 5.0, 6.0}, {20.0, 0.0, 7.0}}),
+                                         plottest::Plane(30, 0), options)),
+            "");
   return sheet;
 }
 
@@ -59,7 +59,7 @@ TEST(PlotFile, EachFormatIsWrittenWholeWithNothingLeftBeside) {
       {"plot.png", PlotFormat::Png, "\x89PNG\r\n\x1a\n"},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(plot::WritePlotFile(folder / c.name, c.format, sheet), std::nullopt);
+    ASSERT_EQ(plottest::Why(plot::WritePlotFile(folder / c.name, c.format, sheet)), "");
     EXPECT_EQ(Head(folder / c.name, c.magic.size()), c.magic) << c.name;
   }
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"plot.pdf", "plot.png", "plot.svg"}));
@@ -71,7 +71,7 @@ TEST(PlotFile, ReplacingAFileKeepsItsPermissions) {
   const std::string path = folder / "plot.svg";
   std::ofstream(path) << "old";
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-  ASSERT_EQ(plot::WritePlotFile(path, PlotFormat::Svg, sheet), std::nullopt);
+  ASSERT_EQ(plottest::Why(plot::WritePlotFile(path, PlotFormat::Svg, sheet)), "");
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -92,10 +92,9 @@ TEST(PlotFile, UnwritablePlacesGiveAnErrorNamingTheFileAndWriteNothing) {
       {folder / "taken.png", "it is a folder"},
   };
   for (const auto& c : cases) {
-    const std::optional<std::string> error = plot::WritePlotFile(c.path, PlotFormat::Png, sheet);
-    ASSERT_TRUE(error.has_value()) << c.path;
-    EXPECT_NE(error->find(c.path), std::string::npos) << *error;
-    EXPECT_NE(error->find(c.reason), std::string::npos) << *error;
+    const std::string error = plottest::Why(plot::WritePlotFile(c.path, PlotFormat::Png, sheet));
+    EXPECT_NE(error.find(c.path), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"file", "taken.png"}));
   EXPECT_EQ(Head(folder / "file", 100), "not a folder");
@@ -113,11 +112,11 @@ TEST(PlotFile, AFailedWriteIsReportedAndLeavesTheOldFileAndNoTemporary) {
   struct rlimit small = saved;
   small.rlim_cur = 2000;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const std::optional<std::string> error = plot::WritePlotFile(path, PlotFormat::Png, sheet);
+  const std::string error = plottest::Why(plot::WritePlotFile(path, PlotFormat::Png, sheet));
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previousHandler);
-  ASSERT_TRUE(error.has_value());
-  EXPECT_NE(error->find("cannot write '" + path + "': File too large"), std::string::npos) << *error;
+  EXPECT_NE(error.find("'" + path + "'"), std::string::npos) << error;
+  EXPECT_NE(error.find("File too large"), std::string::npos) << error;
   EXPECT_EQ(Head(path, 100), "old");
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"plot.png"}));
 }
@@ -128,7 +127,7 @@ TEST(PlotFile, AFileWithASecondNameIsWrittenInPlace) {
   const std::string path = folder / "plot.svg", other = folder / "other.svg";
   std::ofstream(path) << "old";
   ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
-  ASSERT_EQ(plot::WritePlotFile(path, PlotFormat::Svg, sheet), std::nullopt);
+  ASSERT_EQ(plottest::Why(plot::WritePlotFile(path, PlotFormat::Svg, sheet)), "");
   EXPECT_EQ(Head(other, 5), "<?xml");
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);

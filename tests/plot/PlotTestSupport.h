@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "plot/PlotInput.h"
+#include "plot/SheetTransform.h"
+#include "runtime/util/Result.h"
 
 namespace plottest {
 
@@ -13,6 +15,20 @@ plot::Terrain Plane(double half, double z);
 plot::Terrain Pyramid(double half, double height);
 /// One frame per position, numbered from first, looking north and level, 1 radian wide.
 plot::Flight FlightThrough(const std::vector<Point3>& positions, int first = 0);
+
+/// "" for a success, else the error's text: EXPECT_EQ(Why(call), "") shows the error on failure.
+std::string Why(const runtime::Status& status);
+
+/// The bytes of a file; empty when it cannot be read.
+std::string ReadAll(const std::string& path);
+
+/// The points of every SVG path element whose style carries the given miter limit (the marks of
+/// Sheet::kPlanPathMark and kElevationPathMark), in document order, a point repeated at the joint
+/// of two elements (or of a dot) counted once.
+std::vector<plot::PagePoint> MarkedPathPoints(const std::string& svg, double mark);
+
+/// How far p lies from the nearest of the segments between consecutive points of line.
+double DistanceToPolyline(const plot::PagePoint& p, const std::vector<plot::PagePoint>& line);
 
 /// A new empty folder under /tmp, removed with everything in it when the object goes.
 class ScratchFolder {

@@ -2,9 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <regex>
-#include <sstream>
 
 #include "plot/PlotFile.h"
 #include "tests/plot/PlotTestSupport.h"
@@ -28,36 +25,8 @@ plot::Flight Arc(int n = 60, int first = 1) {
 
 plot::Sheet Prepared(const plot::Flight& flight, const plot::Terrain& terrain, plot::SheetOptions options = {}) {
   plot::Sheet sheet;
-  EXPECT_EQ(sheet.Prepare(flight, terrain, options), std::nullopt);
+  EXPECT_EQ(plottest::Why(sheet.Prepare(flight, terrain, options)), "");
   return sheet;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-/// The points of every SVG path element whose style carries the given miter limit, in document
-/// order, a point repeated at the joint of two elements (or of a dot) counted once.
-std::vector<plot::PagePoint> MarkedPathPoints(const std::string& svg, double mark) {
-  std::ostringstream limit;
-  limit << "stroke-miterlimit:" << mark << ";";
-  std::vector<plot::PagePoint> points;
-  const std::regex element(R"re(<path style="([^"]*)" d="([^"]*)")re");
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator(); ++it) {
-    if ((*it)[1].str().find(limit.str()) == std::string::npos) continue;
-    std::istringstream d((*it)[2].str());
-    std::string command;
-    while (d >> command) {
-      EXPECT_TRUE(command == "M" || command == "L") << "unexpected path command " << command;
-      plot::PagePoint p;
-      d >> p.x >> p.y;
-      if (points.empty() || points.back().x != p.x || points.back().y != p.y) points.push_back(p);
-    }
-  }
-  return points;
 }
 
 TEST(SheetDrawing, SvgPathPointsAreTheFramesUnderTheSheetTransforms) {
@@ -65,11 +34,11 @@ TEST(SheetDrawing, SvgPathPointsAreTheFramesUnderTheSheetTransforms) {
   const plot::Sheet sheet = Prepared(flight, plottest::Plane(500.0, 0.0));
   plottest::ScratchFolder folder;
   const std::string path = folder / "arc.svg";
-  ASSERT_EQ(plot::WritePlotFile(path, plot::PlotFormat::Svg, sheet), std::nullopt);
-  const std::string svg = ReadAll(path);
+  ASSERT_EQ(plottest::Why(plot::WritePlotFile(path, plot::PlotFormat::Svg, sheet)), "");
+  const std::string svg = plottest::ReadAll(path);
 
-  const std::vector<plot::PagePoint> plan = MarkedPathPoints(svg, plot::Sheet::kPlanPathMark);
-  const std::vector<plot::PagePoint> elevation = MarkedPathPoints(svg, plot::Sheet::kElevationPathMark);
+  const std::vector<plot::PagePoint> plan = plottest::MarkedPathPoints(svg, plot::Sheet::kPlanPathMark);
+  const std::vector<plot::PagePoint> elevation = plottest::MarkedPathPoints(svg, plot::Sheet::kElevationPathMark);
   ASSERT_EQ(plan.size(), flight.frames.size());
   ASSERT_EQ(elevation.size(), flight.frames.size());
   for (std::size_t k = 0; k < flight.frames.size(); ++k) {
@@ -91,7 +60,7 @@ TEST(SheetDrawing, PngShowsThePathInEachFramesColourAtItsPoint) {
   const plot::Sheet sheet = Prepared(flight, plottest::Pyramid(400.0, 60.0), options);
   plottest::ScratchFolder folder;
   const std::string path = folder / "arc.png";
-  ASSERT_EQ(plot::WritePlotFile(path, plot::PlotFormat::Png, sheet), std::nullopt);
+  ASSERT_EQ(plottest::Why(plot::WritePlotFile(path, plot::PlotFormat::Png, sheet)), "");
 
   cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
   ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);

@@ -12,8 +12,7 @@ using plot::FrameRange;
 
 plot::Sheet Prepared(const plot::Flight& flight, const plot::Terrain& terrain, plot::SheetOptions options = {}) {
   plot::Sheet sheet;
-  const std::optional<std::string> error = sheet.Prepare(flight, terrain, options);
-  EXPECT_EQ(error, std::nullopt);
+  EXPECT_EQ(plottest::Why(sheet.Prepare(flight, terrain, options)), "");
   return sheet;
 }
 
@@ -160,9 +159,8 @@ class SheetErrors : public testing::TestWithParam<BadInput> {};
 
 TEST_P(SheetErrors, NameTheProblem) {
   plot::Sheet sheet;
-  const std::optional<std::string> error = sheet.Prepare(GetParam().flight, GetParam().terrain, GetParam().options);
-  ASSERT_TRUE(error.has_value());
-  EXPECT_NE(error->find(GetParam().message), std::string::npos) << *error;
+  const std::string error = plottest::Why(sheet.Prepare(GetParam().flight, GetParam().terrain, GetParam().options));
+  EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
 }
 
 plot::SheetOptions Size(int w, int h, int tickEvery = 0) {

@@ -1,0 +1,224 @@
+// `tolvarin plot`: a camera's flight, from a scene or a script, drawn over the terrain of a scene.
+#include <cctype>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/PlotOptions.h"
+#include "cli/SceneSetup.h"
+#include "plot/FlightFromScene.h"
+#include "plot/FlightFromScript.h"
+#include "plot/FrameRanges.h"
+#include "plot/PlotFile.h"
+#include "plot/Sheet.h"
+#include "plot/SheetText.h"
+#include "plot/TerrainFromScene.h"
+#include "runtime/scene/KeyRange.h"
+#include "runtime/scene/Node.h"
+
+namespace cli {
+namespace {
+
+/// Frees the font caches when the command ends, after every cairo object it made: the process
+/// then ends with nothing of the drawing's left for a leak checker to report.
+struct FontCachesReleased {
+  FontCachesReleased() = default;
+  FontCachesReleased(const FontCachesReleased&) = delete;
+  FontCachesReleased& operator=(const FontCachesReleased&) = delete;
+  ~FontCachesReleased() { plot::text::ReleaseFontCaches(); }
+};
+
+/// The flight, the ground under it and how the messages name them.
+struct PlotInput {
+  plot::Flight flight;
+  plot::SceneTerrain ground;
+  std::string flightName;  ///< "camera 'FlightCam'", "the flight of 'circuit.scr'"
+  std::string caption;
+};
+
+std::optional<plot::FrameSpan> SpanOf(const std::optional<FrameRange>& frames) {
+  if (!frames) return std::nullopt;
+  return plot::FrameSpan{frames->start, frames->end};
+}
+
+/// A script is told by its header; a file named .scr is read as one, so that it is refused with
+/// the script reader's reason rather than as an unknown scene format.
+bool IsScript(const std::filesystem::path& input) {
+  std::string extension = input.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".scr" || plot::LooksLikeScript(input);
+}
+
+std::string CameraNames(const std::vector<runtime::Node*>& cameras) {
+  std::string names;
+  for (const runtime::Node* node : cameras) names += (names.empty() ? "'" : ", '") + node->Name() + "'";
+  return names;
+}
+
+/// The ground: the meshes of a loaded scene, placed at the scene's start.
+runtime::Result<plot::SceneTerrain> GroundOf(LoadedScene& loaded) {
+  if (!loaded.file) return plot::SceneTerrain{};
+  return plot::TerrainFromScene(std::move(loaded.file->description.meshes), loaded.scene->Nodes(),
+                                loaded.scene->AnimRange().Start());
+}
+
+/// The width over height of the camera as its scene describes it, else the default.
+float AspectOf(const LoadedScene& loaded, const runtime::Node* camera, double fallback) {
+  const std::vector<runtime::Node*> nodes = loaded.scene->Nodes();
+  const scene::SceneDescription& description = loaded.file->description;
+  for (std::size_t i = 0; i < nodes.size() && i < description.nodes.size(); ++i) {
+    if (nodes[i] != camera || description.nodes[i].camera < 0) continue;
+    const float aspect = description.cameras[static_cast<std::size_t>(description.nodes[i].camera)].aspect;
+    if (aspect > 0.0f) return aspect;
+  }
+  return static_cast<float>(fallback);
+}
+
+/// The flight of the chosen camera of a scene file, and the file's own meshes when asked. An
+/// exit status when it cannot be had, the reason printed.
+std::optional<int> ReadScene(const PlotOptions& options, const Console& console, PlotInput& in) {
+  SceneOptions sceneOptions = options.sceneOptions;
+  sceneOptions.meshes = !options.terrain;
+  auto loaded = LoadSceneFile(options.input, sceneOptions, console);
+  if (!loaded) {
+    console.Error(loaded.error().What());
+    return kFailure;
+  }
+  const std::vector<runtime::Node*> cameras = SceneCameras(*loaded->scene);
+  if (cameras.empty()) {
+    console.Error("'" + options.input.string() + "' has no cameras; nothing was written");
+    return kFailure;
+  }
+  runtime::Node* camera = cameras.front();
+  if (options.camera) {
+    camera = nullptr;
+    for (runtime::Node* node : cameras) {
+      if (node->Name() == *options.camera) {
+        camera = node;
+        break;
+      }
+    }
+    if (!camera) {
+      console.Error("'" + options.input.string() + "' has no camera '" + *options.camera + "'; its cameras: " +
+                    CameraNames(cameras));
+      return kFailure;
+    }
+  }
+  if (!options.frames && runtime::KeyRange(*camera).Empty()) {
+    console.Error("camera '" + camera->Name() + "' has no animation keys; give --frames START:END");
+    return kFailure;
+  }
+  auto flight = plot::FlightFromCamera(*camera, SpanOf(options.frames),
+                                       AspectOf(*loaded, camera, options.sceneOptions.aspect));
+  if (!flight) {
+    console.Error(flight.error().In("'" + options.input.string() + "'").What());
+    return kFailure;
+  }
+  in.flight = std::move(*flight);
+  in.flightName = "camera '" + camera->Name() + "'";
+  in.caption = options.input.string() + "  camera '" + camera->Name() + "'";
+  if (!options.terrain) {
+    auto ground = GroundOf(*loaded);
+    if (!ground) {
+      console.Error(ground.error().In("'" + options.input.string() + "'").What());
+      return kFailure;
+    }
+    in.ground = std::move(*ground);
+  }
+  return std::nullopt;
+}
+
+std::string FramesText(const plot::Flight& flight) {
+  const int first = flight.frames.front().frame, last = flight.frames.back().frame;
+  const std::string count = " (" + std::to_string(flight.frames.size()) + ")";
+  if (first == last) return "frame " + std::to_string(first) + count;
+  return "frames " + std::to_string(first) + " to " + std::to_string(last) + count;
+}
+
+std::string GroundText(const plot::SceneTerrain& ground) {
+  if (ground.meshes == 0) return "with no terrain";
+  return "over " + std::to_string(ground.meshes) + (ground.meshes == 1 ? " mesh of " : " meshes of ") +
+         std::to_string(ground.triangles) + (ground.triangles == 1 ? " triangle" : " triangles");
+}
+
+} // namespace
+
+int RunPlot(const PlotOptions& options, const GlobalOptions& global) {
+  const FontCachesReleased fonts;
+  const Console console(global.quiet);
+  const std::optional<plot::PlotFormat> format = plot::PlotFormatFromPath(options.output);
+  if (!format) {
+    console.Error("'" + options.output.string() + "' is not a picture tolvarin writes: " + plot::PlotExtensions());
+    return kUsage;
+  }
+  for (const auto& [input, what] : {std::pair{std::optional(options.input), "the input"}, std::pair{options.terrain, "the terrain's scene"}}) {
+    if (input && SameFileAs(options.output, std::vector{*input})) {
+      console.Error("'" + options.output.string() + "' is " + what + "; the input is never overwritten");
+      return kUsage;
+    }
+  }
+
+  PlotInput in;
+  if (IsScript(options.input)) {
+    if (options.camera) {
+      console.Error("--camera chooses a camera of a scene; '" + options.input.string() +
+                    "' is a script, which holds one flight");
+      return kUsage;
+    }
+    auto flight = plot::FlightFromScript(options.input, SpanOf(options.frames), static_cast<float>(options.sceneOptions.aspect));
+    if (!flight) {
+      console.Error(flight.error().What());
+      return kFailure;
+    }
+    in.flight = std::move(*flight);
+    in.flightName = "the flight of '" + options.input.string() + "'";
+    in.caption = options.input.string();
+  } else if (std::optional<int> status = ReadScene(options, console, in)) {
+    return *status;
+  }
+
+  if (options.terrain) {
+    SceneOptions terrainOptions = options.sceneOptions;
+    terrainOptions.meshes = true;
+    auto loaded = LoadSceneFile(*options.terrain, terrainOptions, console);
+    if (!loaded) {
+      console.Error(loaded.error().What());
+      return kFailure;
+    }
+    auto ground = GroundOf(*loaded);
+    if (!ground) {
+      console.Error(ground.error().In("'" + options.terrain->string() + "'").What());
+      return kFailure;
+    }
+    in.ground = std::move(*ground);
+    if (in.ground.meshes == 0) console.Warn("'" + options.terrain->string() + "' holds no mesh triangles: no ground is drawn");
+    in.caption += "  over " + options.terrain->string();
+  }
+
+  plot::SheetOptions sheetOptions;
+  sheetOptions.width = options.width;
+  sheetOptions.height = options.height;
+  sheetOptions.tickEvery = options.tickEvery;
+  sheetOptions.caption = in.caption + "  " + FramesText(in.flight);
+  plot::Sheet sheet;
+  if (runtime::Status s = sheet.Prepare(in.flight, in.ground.terrain, sheetOptions); !s) {
+    console.Error(s.error().In("'" + options.input.string() + "'").What());
+    return kFailure;
+  }
+  in.ground.terrain = {};  // the sheet holds its own grid of it
+  if (!sheet.BelowGround().empty()) {
+    const std::vector<plot::FrameRange>& below = sheet.BelowGround();
+    const bool one = below.size() == 1 && below.front().first == below.front().last;
+    console.Warn("camera is below the ground at " + std::string(one ? "frame " : "frames ") +
+                 plot::FormatFrameRanges(below));
+  }
+  if (runtime::Status s = plot::WritePlotFile(options.output, *format, sheet); !s) {
+    console.Error(s.error().What());
+    return kFailure;
+  }
+  console.Report("wrote '" + options.output.string() + "': " + in.flightName + ", " + FramesText(in.flight) + ", " +
+                 GroundText(in.ground));
+  return kSuccess;
+}
+
+} // namespace cli

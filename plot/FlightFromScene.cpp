@@ -1,0 +1,82 @@
+#include "plot/FlightFromScene.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "geometry/CameraSampling.h"
+#include "runtime/scene/KeyRange.h"
+#include "runtime/scene/Node.h"
+#include "runtime/scene/Ranges.h"
+#include "runtime/scene/Scene.h"
+
+namespace plot {
+namespace {
+
+std::int64_t FloorDivide(std::int64_t value, std::int64_t by) {
+  std::int64_t q = value / by;
+  if (value % by != 0 && value < 0) --q;
+  return q;
+}
+
+bool IsTime(std::int64_t ticks) {
+  return ticks >= std::numeric_limits<TimeValue>::min() && ticks <= std::numeric_limits<TimeValue>::max();
+}
+
+} // namespace
+
+runtime::Result<Flight> FlightFromCamera(runtime::Node& node, const std::optional<FrameSpan>& frames, float aspect) {
+  const runtime::Scene* scene = node.GetScene();
+  if (!scene) return runtime::Error{"node '" + node.Name() + "' is in no scene"};
+  SceneObject* object = node.EvaluateObject(scene->CurrentTime());
+  if (!object || object->GetSuperClassId() != CAMERA_CLASS_ID) {
+    return runtime::Error{"node '" + node.Name() + "' shows no camera"};
+  }
+  auto* camera = static_cast<CameraObject*>(object);
+  const std::int64_t tpf = scene->TicksPerFrame();
+  std::int64_t start = 0, end = 0;
+  if (frames) {
+    start = frames->first * tpf;
+    end = frames->last * tpf;
+    if (!IsTime(start) || !IsTime(end)) {
+      return runtime::Error{"frames " + std::to_string(frames->first) + " to " + std::to_string(frames->last) +
+                            " lie beyond the host's time at " + std::to_string(scene->FrameRate()) + " frames a second"};
+    }
+  } else {
+    const Interval keys = runtime::KeyRange(node);
+    if (keys.Empty()) return runtime::Error{"camera '" + node.Name() + "' has no animation keys"};
+    start = keys.Start();
+    end = keys.End();
+  }
+  const std::int64_t count = (end - start) / tpf + 1;
+  if (count > kMaxPlotFrames) {
+    return runtime::Error{"camera '" + node.Name() + "': " + std::to_string(count) + " frames; a plot draws at most " +
+                          std::to_string(kMaxPlotFrames)};
+  }
+
+  const int firstFrame = static_cast<int>(FloorDivide(start, tpf));
+
+  Flight flight;
+  flight.frames.resize(static_cast<std::size_t>(count));
+  // The first evaluation builds the tracks' caches; the ones after it only read, so the frames are
+  // taken in ranges on several threads.
+  (void)node.GetWorldTransform(static_cast<TimeValue>(start));
+  (void)camera->GetFov(static_cast<TimeValue>(start));
+  runtime::ForEachRange(static_cast<int>(count), [&](int begin, int stop) {
+    for (int k = begin; k < stop; ++k) {
+      const auto t = static_cast<TimeValue>(start + k * tpf);
+      Matrix3 world = node.GetWorldTransform(t);
+      NormalizeAxisRows(world);
+      FlightFrame& f = flight.frames[static_cast<std::size_t>(k)];
+      f.frame = firstFrame + k;
+      f.position = world.GetTrans();
+      f.viewDirection = -world.GetRow(2);
+      f.upDirection = world.GetRow(1);
+      f.horizontalFov = camera->GetFov(t);
+      f.aspect = aspect;
+    }
+  });
+  return flight;
+}
+
+} // namespace plot

@@ -1,0 +1,123 @@
+// `tolvarin plot` end to end: the built tool in a fresh folder with the examples, its exit status,
+// its messages and the files it leaves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "plot/Sheet.h"
+#include "tests/cli/ToolRun.h"
+#include "tests/plot/PlotTestSupport.h"
+
+namespace {
+
+using clitest::ReadFile;
+using clitest::RunResult;
+using clitest::Snapshot;
+using clitest::WriteFile;
+
+class PlotCommand : public clitest::ToolTest {};
+
+/// The plan path's drawn points of an SVG the tool wrote.
+std::vector<plot::PagePoint> PlanPoints(const clitest::fs::path& svg) {
+  return plottest::MarkedPathPoints(ReadFile(svg), plot::Sheet::kPlanPathMark);
+}
+
+TEST_F(PlotCommand, SceneAndItsExportedScriptGiveTheSamePicture) {
+  ASSERT_EQ(Tool({"export", "examples/terrain.gltf", "flight.scr", "--camera", "FlightCam"}).status, 0);
+  const RunResult scene = Tool({"plot", "examples/terrain.gltf", "-o", "scene.svg", "--camera", "FlightCam"});
+  ASSERT_EQ(scene.status, 0) << scene.err;
+  EXPECT_EQ(scene.out, "wrote 'scene.svg': camera 'FlightCam', frames 0 to 288 (289), over 1 mesh of 800 triangles\n");
+  EXPECT_EQ(scene.err, "");
+  const RunResult script = Tool({"plot", "flight.scr", "-o", "script.svg", "--scene", "examples/terrain.gltf"});
+  ASSERT_EQ(script.status, 0) << script.err;
+  EXPECT_EQ(script.out,
+            "wrote 'script.svg': the flight of 'flight.scr', frames 0 to 288 (289), over 1 mesh of 800 triangles\n");
+
+  const std::vector<plot::PagePoint> a = PlanPoints(Path("scene.svg"));
+  const std::vector<plot::PagePoint> b = PlanPoints(Path("script.svg"));
+  ASSERT_GT(a.size(), 200u);
+  ASSERT_GT(b.size(), 200u);
+  for (const auto& [from, to] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+    for (const plot::PagePoint& p : *from) {
+      EXPECT_LT(plottest::DistanceToPolyline(p, *to), 0.5) << "drawn point " << p.x << ", " << p.y;
+    }
+  }
+}
+
+TEST_F(PlotCommand, FlightBelowTheGroundIsReportedWithItsFrames) {
+  // 120 frames 100 units above the example terrain (which lies between -29 and 50), but for frames
+  // 40 to 52 and 90, 100 units below sea level.
+  std::ostringstream script;
+  script << "Vista Script File\n";
+  for (int frame = 0; frame < 120; ++frame) {
+    const bool below = (frame >= 40 && frame <= 52) || frame == 90;
+    script << (-300.0 + 5.0 * frame) << ", " << (100.0 - 2.0 * frame) << ", " << (below ? -100.0 : 100.0)
+           << ", 0.00, -1.57, 0.00\n";
+  }
+  WriteFile(Path("dip.scr"), script.str());
+  for (const char* out : {"dip.png", "dip.svg", "dip.pdf"}) {
+    const RunResult r = Tool({"plot", "dip.scr", "-o", out, "--scene", "examples/terrain.gltf"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "tolvarin: warning: camera is below the ground at frames 40-52, 90\n") << out;
+    EXPECT_FALSE(ReadFile(Path(out)).empty()) << out;
+  }
+  // --quiet leaves out the success line and keeps the warning.
+  const RunResult quiet = Tool({"--quiet", "plot", "dip.scr", "-o", "dip.png", "--scene", "examples/terrain.gltf"});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.out + quiet.err, "tolvarin: warning: camera is below the ground at frames 40-52, 90\n");
+}
+
+TEST_F(PlotCommand, BadInputGivesAClearErrorAndWritesNothing) {
+  WriteFile(Path("empty.scr"), "Vista Script File\n# no data lines\n");
+  WriteFile(Path("classic.scr"), "Vista Script File\n\n; Frame 0\nCameraXYZ 1, 2, 3\nRender\n");
+  WriteFile(Path("nocamera.gltf"), R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": []}]})");
+  WriteFile(Path("old.svg"), "old");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{"plot", "nocamera.gltf", "-o", "old.svg"}, 1, "tolvarin: error: 'nocamera.gltf' has no cameras; nothing was written"},
+      {{"plot", "empty.scr", "-o", "old.svg"}, 1, "tolvarin: error: 'empty.scr': the script has no data lines"},
+      {{"plot", "classic.scr", "-o", "old.svg"}, 1, "classic-dialect scripts are not read"},
+      {{"plot", "examples/terrain.gltf", "-o", "out.txt"}, 2, "'out.txt' is not a picture tolvarin writes: .svg, .pdf or .png"},
+      {{"plot", "examples/terrain.gltf", "-o", "out"}, 2, "'out' is not a picture tolvarin writes"},
+      {{"plot", "examples/terrain.gltf", "-o", "old.svg", "--camera", "Nope"}, 1,
+       "has no camera 'Nope'; its cameras: 'FlightCam', 'TowerCam'"},
+      {{"plot", "examples/terrain.gltf", "-o", "old.svg", "--camera", "TowerCam"}, 1,
+       "camera 'TowerCam' has no animation keys; give --frames START:END"},
+      {{"plot", "examples/flight.scr", "-o", "old.svg", "--camera", "FlightCam"}, 2, "is a script, which holds one flight"},
+      {{"plot", "examples/flight.scr", "-o", "old.svg", "--scene", "missing.gltf"}, 1, "cannot open 'missing.gltf'"},
+      {{"plot", "examples/flight.scr", "-o", "old.svg", "--frames", "500:600"}, 1, "frames 500 to 600 hold no data lines"},
+      {{"plot", "examples/flight.scr", "-o", "old.svg", "--size", "100x100"}, 2, "'100x100' is not WxH from 160x120"},
+      {{"plot", "examples/flight.scr", "-o", "old.svg", "--every", "-3"}, 2, "'-3' is not a whole number of frames"},
+      {{"plot", "missing.gltf", "-o", "old.svg"}, 1, "cannot open 'missing.gltf'"},
+  };
+  const auto before = Snapshot(work);
+  for (const auto& c : cases) {
+    const RunResult r = Tool(c.args);
+    EXPECT_EQ(r.status, c.status) << c.message << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "") << c.message;
+    EXPECT_EQ(Snapshot(work), before) << c.message;
+  }
+}
+
+TEST_F(PlotCommand, OptionsShapeThePicture) {
+  const RunResult r = Tool({"plot", "examples/terrain.gltf", "-o", "tower.png", "--camera", "TowerCam", "--frames", "0:48",
+                            "--every", "12", "--size", "400x300"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "wrote 'tower.png': camera 'TowerCam', frames 0 to 48 (49), over 1 mesh of 800 triangles\n");
+  const std::string png = ReadFile(Path("tower.png"));
+  ASSERT_GT(png.size(), 24u);
+  // The IHDR chunk's width and height, big-endian, after the signature and the chunk's head.
+  auto word = [&](std::size_t at) {
+    return (std::uint32_t(std::uint8_t(png[at])) << 24) | (std::uint32_t(std::uint8_t(png[at + 1])) << 16) |
+           (std::uint32_t(std::uint8_t(png[at + 2])) << 8) | std::uint32_t(std::uint8_t(png[at + 3]));
+  };
+  EXPECT_EQ(word(16), 400u);
+  EXPECT_EQ(word(20), 300u);
+}
+
+} // namespace
