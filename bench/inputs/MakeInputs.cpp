@@ -1,5 +1,6 @@
 // Writes the inputs of the whole-process figures into a folder: flight-1m.scr (1,000,000
-// 4.0-dialect data lines) and flight-1m.glb (a camera with 1,000,000 keys, one a frame at 30 fps).
+// 4.0-dialect data lines), and flight-1m.glb and flight-1m.gltf (a camera with 1,000,000 keys,
+// one a frame at 30 fps; the .gltf holds them in a data URI).
 // Usage: bench_make_inputs [FOLDER] [COUNT]   (default: the current folder, 1000000)
 #include <cstdio>
 #include <cstdlib>
@@ -20,17 +21,20 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder, ec);
   const std::string stem = count == 1'000'000 ? "flight-1m" : "flight-" + std::to_string(count);
   const std::filesystem::path script = folder / (stem + ".scr");
-  const std::filesystem::path scene = folder / (stem + ".glb");
   if (!bench::WriteFlightScript(script, count)) {
     std::fprintf(stderr, "bench_make_inputs: cannot write %s\n", script.c_str());
     return 1;
   }
-  gltf::Document doc = gltf::EmptyDocument();
+  std::printf("%s\n", script.c_str());
   const gltf::CameraAnimation flight = bench::MakeFlight(count);
-  if (gltf::Status s = gltf::WriteScene(doc, &flight, scene); !s) {
-    std::fprintf(stderr, "bench_make_inputs: %s\n", s.error().message.c_str());
-    return 1;
+  for (const char* extension : {".glb", ".gltf"}) {
+    const std::filesystem::path scene = folder / (stem + extension);
+    gltf::Document doc = gltf::EmptyDocument();
+    if (gltf::Status s = gltf::WriteScene(doc, &flight, scene); !s) {
+      std::fprintf(stderr, "bench_make_inputs: %s\n", s.error().message.c_str());
+      return 1;
+    }
+    std::printf("%s\n", scene.c_str());
   }
-  std::printf("%s\n%s\n", script.c_str(), scene.c_str());
   return 0;
 }

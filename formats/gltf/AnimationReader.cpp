@@ -66,15 +66,17 @@ enum class Outcome { Apply, Skip };
 class SkippedChannels {
 public:
   void Pointer(const std::string& owner, const std::string& pointer) {
-    const auto tokens = PointerTokens(pointer);
-    Count(pointers, tokens.empty() ? pointer : tokens.back(),
-          owner + ": pointer '" + pointer + "' is not applied");
+    if (pointers.count == 0) pointers.first = owner + ": pointer '" + pointer + "' is not applied";
+    const std::size_t slash = pointer.rfind('/');
+    Count(pointers, slash == std::string::npos ? std::string_view(pointer) : std::string_view(pointer).substr(slash + 1));
   }
   void Path(const std::string& owner, const std::string& path) {
-    Count(paths, path, owner + ": path '" + path + "' is not applied");
+    if (paths.count == 0) paths.first = owner + ": path '" + path + "' is not applied";
+    Count(paths, path);
   }
   void NotInScene(const std::string& owner, const std::string& what) {
-    Count(outside, what, owner + ": " + what + " is not in the scene; the channel is not applied");
+    if (outside.count == 0) outside.first = owner + ": " + what + " is not in the scene; the channel is not applied";
+    Count(outside, what);
   }
 
   void Report(std::vector<std::string>& warnings) const {
@@ -93,10 +95,10 @@ private:
   };
   static constexpr std::size_t kKindsListed = 8;
 
-  static void Count(Kind& k, const std::string& kind, const std::string& message) {
-    if (k.count++ == 0) k.first = message;
-    if (std::find(k.kinds.begin(), k.kinds.end(), kind) != k.kinds.end()) return;
-    if (k.kinds.size() < kKindsListed) k.kinds.push_back(kind);
+  static void Count(Kind& k, std::string_view kind) {
+    ++k.count;
+    if (k.moreKinds || std::find(k.kinds.begin(), k.kinds.end(), kind) != k.kinds.end()) return;
+    if (k.kinds.size() < kKindsListed) k.kinds.emplace_back(kind);
     else k.moreKinds = true;
   }
 

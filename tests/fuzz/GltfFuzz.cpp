@@ -1,6 +1,7 @@
 // The scene-file loader on arbitrary bytes, saved once as scene.gltf and once as scene.glb in a
-// folder of their own: load, read the scene, build the runtime scene, sample every camera and
-// write the first one back beside the input. Checks besides the sanitizers:
+// folder of their own, and given as standard input's bytes: load, read the scene, build the
+// runtime scene, sample every camera and write the first one back beside the input. Checks
+// besides the sanitizers:
 // - nothing is read from outside the scene's folder: a file next to the folder holds a marker
 //   that no loaded buffer may contain;
 // - a scene file the writer accepted loads and reads again;
@@ -23,7 +24,6 @@
 #include "scene/SceneBuilder.h"
 #include "formats/gltf/SceneReader.h"
 #include "formats/gltf/SceneWriter.h"
-#include "formats/gltf/TinyGltf.h"
 #include "runtime/scene/Node.h"
 #include "runtime/scene/Scene.h"
 #include "tests/fuzz/FuzzCheck.h"
@@ -70,16 +70,16 @@ Setup& Once() {
 }
 
 void CheckConfined(const gltf::Document& doc) {
-  for (const tinygltf::Buffer& buffer : doc.model->buffers) {
-    const std::string_view bytes(reinterpret_cast<const char*>(buffer.data.data()), buffer.data.size());
+  for (std::size_t i = 0; i < doc.model.buffers.size(); ++i) {
+    const auto& data = doc.model.buffers[i].data;
+    const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
     FUZZ_CHECK(bytes.find(kOutsideMarker.substr(0, 16)) == std::string_view::npos,
-               "buffer '%s' (uri '%s') holds bytes from outside the scene's folder", buffer.name.c_str(),
-               buffer.uri.c_str());
+               "buffer %zu ('%s') holds bytes from outside the scene's folder", i,
+               doc.model.buffers[i].file.c_str());
   }
 }
 
-void Exercise(const std::filesystem::path& input, const std::filesystem::path& output) {
-  auto doc = gltf::LoadDocument(input);
+void Exercise(gltf::Result<gltf::Document> doc, const std::filesystem::path& output) {
   if (!doc) return;
   CheckConfined(*doc);
   auto description = gltf::ReadScene(*doc, gltf::ReadOptions{});
@@ -120,8 +120,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::filesystem::path input = setup.folder / name;
     WriteFile(input, data, size);
     const bool binary = std::string_view(name).ends_with(".glb");
-    Exercise(input, setup.folder / (binary ? "written.gltf" : "written.glb"));
+    Exercise(gltf::LoadDocument(input), setup.folder / (binary ? "written.gltf" : "written.glb"));
   }
+  // As standard input: no folder, so a scene that loads refers to no file.
+  auto piped = gltf::LoadDocumentFromBytes(gltf::FileBytes(data, data + size), "standard input");
+  if (piped) {
+    FUZZ_CHECK(piped->files.empty(), "a scene from standard input read %zu files", piped->files.size());
+  }
+  Exercise(std::move(piped), setup.folder / "written.glb");
   for (const auto& entry : std::filesystem::directory_iterator(setup.folder)) {
     const std::string name = entry.path().filename().string();
     FUZZ_CHECK(name == "scene.gltf" || name == "scene.glb" || name == "written.gltf" || name == "written.glb" ||
