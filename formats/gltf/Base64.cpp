@@ -42,20 +42,40 @@ Error BadCharacter(std::string_view text, std::size_t at) {
 } // namespace
 
 void AppendBase64(std::span<const std::uint8_t> bytes, std::string& out) {
+  const std::span<const std::uint8_t> parts[] = {bytes};
+  AppendBase64(parts, out);
+}
+
+void AppendBase64(std::span<const std::span<const std::uint8_t>> parts, std::string& out) {
+  std::size_t total = 0;
+  for (const auto& part : parts) total += part.size();
   const std::size_t start = out.size();
-  out.resize(start + (bytes.size() + 2) / 3 * 4);
+  out.resize(start + (total + 2) / 3 * 4);
   char* p = out.data() + start;
-  std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const std::uint32_t v = std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2];
+  auto group = [&p](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    const std::uint32_t v = a << 16 | b << 8 | c;
     *p++ = kAlphabet[v >> 18];
     *p++ = kAlphabet[(v >> 12) & 63];
     *p++ = kAlphabet[(v >> 6) & 63];
     *p++ = kAlphabet[v & 63];
+  };
+  // Each part's groups of three; the one or two bytes a part ends with start the next group.
+  std::uint8_t carry[3];
+  std::size_t carried = 0;
+  for (const auto& part : parts) {
+    std::size_t i = 0;
+    if (carried > 0) {
+      while (carried < 3 && i < part.size()) carry[carried++] = part[i++];
+      if (carried < 3) continue;
+      group(carry[0], carry[1], carry[2]);
+      carried = 0;
+    }
+    for (; i + 3 <= part.size(); i += 3) group(part[i], part[i + 1], part[i + 2]);
+    while (i < part.size()) carry[carried++] = part[i++];
   }
-  if (i < bytes.size()) {
-    const bool two = i + 1 < bytes.size();
-    const std::uint32_t v = std::uint32_t{bytes[i]} << 16 | (two ? std::uint32_t{bytes[i + 1]} << 8 : 0u);
+  if (carried > 0) {
+    const bool two = carried == 2;
+    const std::uint32_t v = std::uint32_t{carry[0]} << 16 | (two ? std::uint32_t{carry[1]} << 8 : 0u);
     *p++ = kAlphabet[v >> 18];
     *p++ = kAlphabet[(v >> 12) & 63];
     *p++ = two ? kAlphabet[(v >> 6) & 63] : '=';

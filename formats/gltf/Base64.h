@@ -14,6 +14,8 @@ inline constexpr char kDataUriPrefix[] = "data:application/octet-stream;base64,"
 
 /// Appends the Base64 text of bytes to out (grown once).
 void AppendBase64(std::span<const std::uint8_t> bytes, std::string& out);
+/// Appends the Base64 text of the parts one after the other, as of one block, without joining them.
+void AppendBase64(std::span<const std::span<const std::uint8_t>> parts, std::string& out);
 
 /// Decodes Base64 text, with its padding or without, into out (replacing what it held). An Error
 /// names the first character that is not Base64 and its offset.

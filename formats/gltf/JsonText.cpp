@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cstdio>
 #include <random>
+#include <unordered_map>
 
 namespace gltf {
 namespace {
@@ -63,12 +64,113 @@ Error BadJson(const json::exception& e) {
   return Error{"bad JSON: " + (cut == std::string::npos ? what : what.substr(cut + 2))};
 }
 
-Result<json> Parse(std::string_view text) {
-  try {
-    return json::parse(text.data(), text.data() + text.size());
-  } catch (const json::exception& e) {
-    return BadJson(e);
+/// Builds the document from the parser's events. The library's own builder finds each key of an
+/// object by a linear search through the keys before it (a 1 MB object of 100,000 keys took 27 s)
+/// and copies an object's members whenever their vector grows (its keys are const, so they cannot
+/// be moved). Here members collect in a vector of their own and make their object once, with
+/// duplicate keys found by hashing: the last value of a key stays at the key's first place, as the
+/// library keeps it.
+class DocumentBuilder {
+public:
+  using number_integer_t = json::number_integer_t;
+  using number_unsigned_t = json::number_unsigned_t;
+  using number_float_t = json::number_float_t;
+  using string_t = json::string_t;
+  using binary_t = json::binary_t;
+
+  bool null() { return Add(json(nullptr)); }
+  bool boolean(bool v) { return Add(json(v)); }
+  bool number_integer(number_integer_t v) { return Add(json(v)); }
+  bool number_unsigned(number_unsigned_t v) { return Add(json(v)); }
+  bool number_float(number_float_t v, const string_t&) { return Add(json(v)); }
+  bool string(string_t& v) { return Add(json(std::move(v))); }
+  bool binary(binary_t& v) { return Add(json::binary(std::move(v))); }
+  bool start_object(std::size_t) {
+    frames.push_back({true, {}, {}, {}});
+    return true;
   }
+  bool key(string_t& k) {
+    frames.back().key = std::move(k);
+    return true;
+  }
+  bool end_object() {
+    Frame frame = std::move(frames.back());
+    frames.pop_back();
+    return Add(MakeObject(frame.members));
+  }
+  bool start_array(std::size_t) {
+    frames.push_back({false, {}, {}, json::array()});
+    return true;
+  }
+  bool end_array() {
+    json array = std::move(frames.back().array);
+    frames.pop_back();
+    return Add(std::move(array));
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    error = BadJson(static_cast<const json::exception&>(e));
+    return false;
+  }
+
+  json root;
+  std::optional<Error> error;
+
+private:
+  using Members = std::vector<std::pair<std::string, json>>;
+  struct Frame {
+    bool object;
+    std::string key;
+    Members members;
+    json array;
+  };
+
+  bool Add(json value) {
+    if (frames.empty()) {
+      root = std::move(value);
+    } else if (frames.back().object) {
+      frames.back().members.emplace_back(std::move(frames.back().key), std::move(value));
+    } else {
+      frames.back().array.get_ref<json::array_t&>().push_back(std::move(value));
+    }
+    return true;
+  }
+
+  static json MakeObject(Members& members) {
+    json object = json::object();
+    auto& map = object.get_ref<json::object_t&>();
+    map.reserve(members.size());
+    if (members.size() <= 8) {
+      for (auto& [k, v] : members) {
+        const auto same = std::find_if(map.begin(), map.end(), [&](const auto& m) { return m.first == k; });
+        if (same != map.end()) same->second = std::move(v);
+        else map.emplace_back(std::move(k), std::move(v));
+      }
+      return object;
+    }
+    // Views of the keys in the object, whose vector was sized once and never moves.
+    std::unordered_map<std::string_view, std::size_t> firstAt;
+    firstAt.reserve(members.size());
+    for (auto& [k, v] : members) {
+      const auto found = firstAt.find(k);
+      if (found != firstAt.end()) {
+        (map.begin() + static_cast<std::ptrdiff_t>(found->second))->second = std::move(v);
+        continue;
+      }
+      map.emplace_back(std::move(k), std::move(v));
+      firstAt.emplace(map.back().first, map.size() - 1);
+    }
+    return object;
+  }
+
+  std::vector<Frame> frames;
+};
+
+Result<json> Parse(std::string_view text) {
+  DocumentBuilder builder;
+  if (!json::sax_parse(text.data(), text.data() + text.size(), &builder)) {
+    return builder.error ? *builder.error : Error{"bad JSON"};
+  }
+  return std::move(builder.root);
 }
 
 /// Puts back every lifted string in value and below it.
@@ -134,12 +236,7 @@ std::string LiftedStrings::Add(std::string_view text) {
   return marker + std::to_string(strings.size() - 1);
 }
 
-bool LiftedStrings::IsPlain(std::string_view text) {
-  for (const char c : text) {
-    if (!kPlain[static_cast<unsigned char>(c)]) return false;
-  }
-  return true;
-}
+bool LiftedStrings::IsPlain(std::string_view text) { return PlainRunEnd(text.data(), 0, text.size()) == text.size(); }
 
 std::vector<std::span<const std::uint8_t>> LiftedStrings::Splice(std::string_view text) const {
   auto bytes = [](std::string_view s) {

@@ -190,6 +190,10 @@ Status WriteScene(Document& doc, const CameraAnimation* camera, const fs::path& 
     if (Status s = CheckFinite(*camera); !s) return s;
   }
   if (!doc.model.buffers.empty() || !doc.model.images.empty()) RelocateUris(doc, OutputFolder(out), glb);
+  // An object's members sit in a vector of pairs with const keys, which a growing vector copies
+  // rather than moves: room for the members added below keeps the whole document (its data URIs
+  // too) from being copied on the way.
+  doc.json.get_ref<json::object_t&>().reserve(doc.json.size() + 8);
 
   // The camera's data as the new buffer holds it: times, translations, rotations, each a whole
   // number of floats, so no padding falls between them.
@@ -227,12 +231,8 @@ Status WriteScene(Document& doc, const CameraAnimation* camera, const fs::path& 
     }
     if (camera) {
       std::string uri = kDataUriPrefix;
-      uri.reserve(uri.size() + (cameraBytes + 2) / 3 * 4);
-      std::vector<std::uint8_t> blob;
-      blob.reserve(cameraBytes);
-      for (const auto& part : cameraParts) blob.insert(blob.end(), part.begin(), part.end());
-      AppendBase64(blob, uri);
-      buffers.push_back({{"byteLength", blob.size()}});
+      AppendBase64(cameraParts, uri);
+      buffers.push_back({{"byteLength", cameraBytes}});
       buffers.back()["uri"] = std::move(uri);
       AddCameraObjects(doc.json, doc.model, *camera, static_cast<int>(buffers.size() - 1), 0);
     }

@@ -110,6 +110,16 @@ std::vector<InputCase> Cases() {
                              }));
               },
               {"1099511627776 values for 2 key times"}),
+      // An object of 100,000 keys, which a parser that finds each key by a linear search takes
+      // half a minute over.
+      Read("an object of 100,000 keys",
+           [] {
+             std::string text = CameraScene().GltfJson().dump();
+             std::string keys = ",\"extras\":{";
+             for (int i = 0; i < 100000; ++i) keys += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+             text.insert(text.size() - 1, keys + "}");
+             return Scene("keys.gltf", Bytes(text));
+           }),
       // Indices beyond 32 bits, which a reader that cuts them to int would take for 0.
       Refused("default scene 2^32", [=] { return Scene("index.gltf", Edited([=](json& d) { d["scene"] = k2to32; })); },
               {"scene 4294967296 does not exist"}),
@@ -252,7 +262,9 @@ TEST(HostileInputs, AreRefusedOrReadAndWrittenBackWhole) {
     EXPECT_EQ((*read)->files.size(), c.fromStandardInput ? 0u : 1u);
 
     const gltf::CameraAnimation camera = AddedCamera();
-    const json input = ReadJson(tmp / sceneName);
+    // Read as the library reads (a JSON parse the tests of JsonText hold to the JSON library's):
+    // the library's own parse would take half a minute over the object of 100,000 keys.
+    const json input = gltf::LoadDocument(tmp / sceneName)->json;
     for (const char* out : {"out.gltf", "out.glb"}) {
       SCOPED_TRACE(out);
       // A write adds the camera to the base it is given: each output starts from a fresh read.
@@ -264,7 +276,7 @@ TEST(HostileInputs, AreRefusedOrReadAndWrittenBackWhole) {
       ASSERT_TRUE(back.ok()) << back.error().What();
       EXPECT_EQ((*back)->description.nodes.size(), (*read)->description.nodes.size() + 1);
       // What the input held besides its buffers comes back as it was, however long or odd.
-      const json output = ReadJson(tmp / out);
+      const json& output = static_cast<const gltf::GltfFile&>(**back).document.json;
       if (input.contains("extras")) {
         EXPECT_EQ(output["extras"], input["extras"]);
       }

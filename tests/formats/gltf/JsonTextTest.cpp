@@ -20,6 +20,13 @@ std::string Joined(std::span<const std::span<const std::uint8_t>> pieces) {
 
 std::string LongDataUri(char fill, std::size_t size = 3000) { return "data:application/octet-stream;base64," + std::string(size, fill); }
 
+/// An object of n keys in which every k-th key repeats the one before it.
+std::string ManyKeys(int n, int k) {
+  std::string text = "{\"extras\":{";
+  for (int i = 0; i < n; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i % k == 0 && i > 0 ? i - 1 : i) + "\":" + std::to_string(i);
+  return text + "}}";
+}
+
 TEST(JsonText, ParsesAsTheJsonLibraryDoes) {
   const std::string uri = LongDataUri('Q');
   const std::string texts[] = {
@@ -36,6 +43,9 @@ TEST(JsonText, ParsesAsTheJsonLibraryDoes) {
       R"({"extras":")" + std::string(5000, '[') + R"(","e":"\"[[[\\"})",
       // A string that looks like a placeholder is only a string.
       R"({"buffers":[{"uri":"\u0000tlv-0123456789abcdef-0"}]})",
+      // Duplicate keys: the last value at the first key's place, in small and large objects.
+      R"({"a":1,"b":2,"a":3,"c":{"x":1,"x":[2]}})",
+      ManyKeys(3000, 7),
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.substr(0, 80));
@@ -127,6 +137,19 @@ TEST(Base64, DecodesWhatItEncodesWithOrWithoutPadding) {
     while (!text.empty() && text.back() == '=') text.pop_back();
     ASSERT_TRUE(gltf::DecodeBase64(text, back).ok());
     EXPECT_EQ(std::vector<std::uint8_t>(back.begin(), back.end()), bytes);
+  }
+}
+
+TEST(Base64, PartsEncodeAsOneBlock) {
+  const std::vector<std::uint8_t> all = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  for (std::size_t a = 0; a <= all.size(); ++a) {
+    for (std::size_t b = a; b <= all.size(); ++b) {
+      const std::span<const std::uint8_t> whole(all);
+      const std::span<const std::uint8_t> parts[] = {whole.first(a), whole.subspan(a, b - a), whole.subspan(b)};
+      std::string text = "x";
+      gltf::AppendBase64(parts, text);
+      EXPECT_EQ(text, "x" + Base64(all)) << a << " " << b;
+    }
   }
 }
 
