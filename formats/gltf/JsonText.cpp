@@ -140,23 +140,23 @@ private:
     auto& map = object.get_ref<json::object_t&>();
     map.reserve(members.size());
     if (members.size() <= 8) {
-      for (auto& [k, v] : members) {
-        const auto same = std::find_if(map.begin(), map.end(), [&](const auto& m) { return m.first == k; });
-        if (same != map.end()) same->second = std::move(v);
-        else map.emplace_back(std::move(k), std::move(v));
+      for (auto& member : members) {
+        const auto same = std::find_if(map.begin(), map.end(), [&](const auto& m) { return m.first == member.first; });
+        if (same != map.end()) same->second = std::move(member.second);
+        else map.emplace_back(std::move(member.first), std::move(member.second));
       }
       return object;
     }
     // Views of the keys in the object, whose vector was sized once and never moves.
     std::unordered_map<std::string_view, std::size_t> firstAt;
     firstAt.reserve(members.size());
-    for (auto& [k, v] : members) {
-      const auto found = firstAt.find(k);
+    for (auto& member : members) {
+      const auto found = firstAt.find(member.first);
       if (found != firstAt.end()) {
-        (map.begin() + static_cast<std::ptrdiff_t>(found->second))->second = std::move(v);
+        (map.begin() + static_cast<std::ptrdiff_t>(found->second))->second = std::move(member.second);
         continue;
       }
-      map.emplace_back(std::move(k), std::move(v));
+      map.emplace_back(std::move(member.first), std::move(member.second));
       firstAt.emplace(map.back().first, map.size() - 1);
     }
     return object;
