@@ -42,13 +42,14 @@ struct Sizes {
               materials = 0, textures = 0, images = 0, samplers = 0, scenes = 0, animations = 0, lights = 0;
 };
 
+/// owner is empty for the file's own members ("scene").
 Result<int> IndexValue(const json& v, const std::string& owner, const std::string& field, std::size_t size,
                        const char* kind) {
-  if (!v.is_number_unsigned()) return Error{owner + ": " + field + " " + Shown(v) + " is not an index"};
+  const std::string at = (owner.empty() ? "" : owner + ": ") + field + " ";
+  if (!v.is_number_unsigned()) return Error{at + Shown(v) + " is not an index"};
   const std::uint64_t i = v.get<std::uint64_t>();
   if (i >= size) {
-    return Error{owner + ": " + field + " " + std::to_string(i) + " does not exist (the file has " +
-                 std::to_string(size) + " " + kind + ")"};
+    return Error{at + std::to_string(i) + " does not exist (the file has " + std::to_string(size) + " " + kind + ")"};
   }
   return static_cast<int>(i);
 }
@@ -196,7 +197,7 @@ public:
     TRY(CheckMaterialsAndTextures());
     TRY(ReadImages(m, missingImages));
     TRY(ReadAnimations(m));
-    auto scene = Index(doc, "scene", "the file", sizes.scenes, "scenes");
+    auto scene = Index(doc, "scene", "", sizes.scenes, "scenes");
     if (!scene) return scene.error();
     m.defaultScene = *scene;
     return {};

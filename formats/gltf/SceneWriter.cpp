@@ -17,6 +17,19 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
+/// An object's members sit in a vector of pairs with const keys, which a growing vector (and
+/// reserve itself) copies rather than moves: a document with room made this way, by moving each
+/// value into a larger vector, takes the members added to it without being copied, data URIs and
+/// all.
+void MakeRoomForMembers(json& object, std::size_t extra) {
+  json::object_t& members = object.get_ref<json::object_t&>();
+  if (members.capacity() >= members.size() + extra) return;
+  json::object_t larger;
+  larger.reserve(members.size() + extra);
+  for (auto& member : members) larger.emplace_back(member.first, std::move(member.second));
+  members = std::move(larger);
+}
+
 json& ArrayMember(json& doc, const char* key) {
   if (!doc.contains(key) || !doc[key].is_array()) doc[key] = json::array();
   return doc[key];
@@ -190,10 +203,7 @@ Status WriteScene(Document& doc, const CameraAnimation* camera, const fs::path& 
     if (Status s = CheckFinite(*camera); !s) return s;
   }
   if (!doc.model.buffers.empty() || !doc.model.images.empty()) RelocateUris(doc, OutputFolder(out), glb);
-  // An object's members sit in a vector of pairs with const keys, which a growing vector copies
-  // rather than moves: room for the members added below keeps the whole document (its data URIs
-  // too) from being copied on the way.
-  doc.json.get_ref<json::object_t&>().reserve(doc.json.size() + 8);
+  MakeRoomForMembers(doc.json, 8);
 
   // The camera's data as the new buffer holds it: times, translations, rotations, each a whole
   // number of floats, so no padding falls between them.

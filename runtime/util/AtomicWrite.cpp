@@ -53,13 +53,22 @@ fs::path TemporaryName(const fs::path& folder) {
 }
 
 /// A named temporary file in folder, created with the permissions a new file gets (0666 less the
-/// umask, the folder's default ACL); -1 with errno set when none can be created.
-int CreateNamedTemporary(const fs::path& folder, fs::path& name) {
+/// umask, the folder's default ACL) and registered for removal on a signal; -1 with errno set
+/// when none can be created. The name is registered before the file is made, so that no signal
+/// finds the file unregistered; only a signal in the moment after a name turns out to be taken
+/// (by chance, one in 62^6) could remove another's file.
+int CreateNamedTemporary(const fs::path& folder, fs::path& name, std::optional<RegisteredTemporary>& registration) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = TemporaryName(folder);
+    registration.emplace(name);
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0) return fd;
+    const int error = errno;
+    registration.reset();
+    errno = error;
+    if (error != EEXIST) return -1;
   }
+  name.clear();
   return -1;
 }
 
@@ -133,9 +142,8 @@ Result<Outcome> Replace(const fs::path& requested, const fs::path& target, const
   fs::path temporary;
   std::optional<RegisteredTemporary> registration;
   if (!unnamed) {
-    fd = CreateNamedTemporary(folder, temporary);
+    fd = CreateNamedTemporary(folder, temporary, registration);
     if (fd < 0) return Error{"cannot create a file in '" + folder.string() + "': " + Reason(errno)};
-    registration.emplace(temporary);
   }
   auto fail = [&](int error) -> Result<Outcome> {
     if (fd >= 0) ::close(fd);

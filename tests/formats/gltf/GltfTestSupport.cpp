@@ -265,7 +265,8 @@ bool HaveNode() {
 Validation Validate(const std::vector<fs::path>& files) {
   Validation v;
   const fs::path tools = TOLVARIN_TEST_TOOLS;
-  if (!fs::exists(tools / "node_modules" / "gltf-validator" / "package.json")) {
+  std::error_code missing; // a broken link to the packages is as good as none
+  if (!fs::exists(tools / "node_modules" / "gltf-validator" / "package.json", missing)) {
     v.why = "the glTF validator is not installed in " + tools.string() + " (scripts/install-deps installs it)";
     return v;
   }
