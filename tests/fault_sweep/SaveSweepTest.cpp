@@ -90,7 +90,8 @@ TEST_P(SaveSweep, EveryFailingCallKeepsThePreviousScene) {
   const std::size_t faulted = faultsweep::SweepCalls(
       target, Fault::Fail, clean, [this] { return Import(); },
       [&](const ImportRun& run, const Trace& trace, const std::vector<std::string>& before) {
-        if (!trace.faulted) {
+        // A failing sync of the folder comes after the rename, with the whole scene in place.
+        if (!trace.faulted || trace.calls[*trace.faulted] == Call::FolderSync) {
           EXPECT_EQ(run.status, cli::kSuccess);
           EXPECT_EQ(run.errors, "");
           EXPECT_TRUE(faultsweep::SameBytes(ReadFile(target.path), reference));
