@@ -1,6 +1,5 @@
 #pragma once
-// Animation channels, KHR_animation_pointer channels included (tinygltf 2.7.0 drops those, so
-// every channel is read from the JSON).
+// Animation channels, KHR_animation_pointer channels included, every one read from the JSON.
 #include <vector>
 
 #include "formats/gltf/Document.h"

@@ -1,8 +1,7 @@
 #pragma once
 // Writing a scene file: the loaded document with a new animated camera appended. The input's
-// JSON objects keep their values and its buffers and images their bytes; nothing is
-// re-serialised through tinygltf (whose 2.7.0 writer invents an invalid zfar of 0, writes
-// node-less channels with an invalid index and re-encodes images).
+// JSON objects keep their values and its buffers and images their bytes: nothing is rebuilt from
+// the model, so nothing the model does not hold (zfar, extensions, images) can be lost or changed.
 #include <filesystem>
 #include <string>
 #include <vector>
