@@ -4,6 +4,7 @@
 
 #include "formats/gltf/Document.h"
 #include "runtime/util/Result.h"
+#include "scene/KeyTimes.h"
 #include "scene/SceneDescription.h"
 #include "formats/gltf/SceneReader.h"
 
@@ -16,15 +17,8 @@ using runtime::Status;
 // The format-neutral scene this format reads into.
 using namespace ::scene;
 
-/// Key times in seconds, one list per key-time accessor: the channels of one flight usually share
-/// theirs, and a list of a million times is read, checked and converted to ticks once.
-struct KeyTimeLists {
-  std::vector<KeyFloats> lists;
-  std::vector<std::size_t> ofTrack; ///< the list of scene.tracks[t]
-};
-
 /// Appends one Track per applied channel to scene.tracks, with its key times in seconds in
-/// `seconds` (the ticks still empty). nodeIndex maps a file node to its index in scene.nodes
+/// `seconds`, one list per key-time accessor (the ticks still empty, for ApplyKeyTimes). nodeIndex maps a file node to its index in scene.nodes
 /// (-1: not in the scene); cameraUsers maps a file camera to the scene cameras made from it.
 Status ReadAnimations(const Document& doc, const ReadOptions& options, const std::vector<int>& nodeIndex,
                       const std::vector<std::vector<int>>& cameraUsers, SceneDescription& scene,

@@ -147,41 +147,15 @@ Result<SceneDescription> ReadScene(const Document& doc, const ReadOptions& optio
   KeyTimeLists seconds;
   if (Status s = ReadAnimations(doc, options, nodeIndex, cameraUsers, scene, seconds); !s) return s.error();
 
-  std::vector<std::span<const float>> lists(seconds.lists.begin(), seconds.lists.end());
-  scene.framesPerSecond = options.framesPerSecond ? *options.framesPerSecond : ChooseRate(lists);
+  if (Status s = ApplyKeyTimes(scene, seconds, options.framesPerSecond); !s) return s.error();
   const int tpf = scene.framesPerSecond.TicksPerFrame();
-
-  // Each list's ticks are worked out for the first track that uses it (so a time out of range is
-  // reported with that track's name), copied to the others and handed to the last.
-  std::vector<std::vector<TimeValue>> ticksOfList(seconds.lists.size());
-  std::vector<bool> converted(seconds.lists.size(), false);
-  std::vector<std::size_t> usersLeft(seconds.lists.size(), 0);
-  for (std::size_t list : seconds.ofTrack) ++usersLeft[list];
-  TimeValue first = std::numeric_limits<TimeValue>::max(), last = std::numeric_limits<TimeValue>::min();
+  // yfov tracks come in vertical angles; the host keeps horizontal ones.
   std::size_t approximateFov = 0;
   std::string firstApproximate;
-  for (std::size_t t = 0; t < scene.tracks.size(); ++t) {
-    Track& track = scene.tracks[t];
-    const std::size_t list = seconds.ofTrack[t];
-    std::vector<TimeValue>& ticks = ticksOfList[list];
-    if (!converted[list]) {
-      const KeyFloats& times = seconds.lists[list];
-      ticks.resize(times.size());
-      for (std::size_t k = 0; k < times.size(); ++k) {
-        auto tick = SecondsToTicks(times[k], scene.framesPerSecond);
-        if (!tick) return Error{track.origin + ": " + tick.error().message};
-        ticks[k] = *tick;
-      }
-      converted[list] = true;
-    }
-    track.ticks = --usersLeft[list] > 0 ? ticks : std::move(ticks);
+  for (Track& track : scene.tracks) {
     if (track.target == TrackTarget::Fov &&
         !ConvertFovTrack(track, scene.cameras[static_cast<std::size_t>(track.camera)].aspect, tpf)) {
       if (approximateFov++ == 0) firstApproximate = track.origin;
-    }
-    if (!track.ticks.empty()) {
-      first = std::min(first, track.ticks.front());
-      last = std::max(last, track.ticks.back());
     }
   }
   if (approximateFov > 0) {
@@ -193,7 +167,6 @@ Result<SceneDescription> ReadScene(const Document& doc, const ReadOptions& optio
             : std::to_string(approximateFov) + " field-of-view tracks span more than " + frames +
                   " frames and are keyed at the file's keys only; between their keys they are approximate");
   }
-  scene.animationRange = first <= last ? RoundOutToFrames(first, last, tpf) : Interval(0, 100 * tpf);
   return scene;
 }
 
