@@ -59,7 +59,7 @@ public:
     std::uint64_t n = 0;
     if (!Get(n) || n > (bytes.size() - pos) / sizeof(T)) return false;
     v.resize(static_cast<std::size_t>(n));
-    std::memcpy(v.data(), bytes.data() + pos, v.size() * sizeof(T));
+    if (!v.empty()) std::memcpy(v.data(), bytes.data() + pos, v.size() * sizeof(T));
     pos += v.size() * sizeof(T);
     return true;
   }

@@ -81,7 +81,7 @@ TEST(DescriptionWire, GarbledCountsAndIndicesAreDamaged) {
   auto d = ReadFixture("pivot-rotation-pivot.fbx");
   ASSERT_TRUE(d.ok()) << d.error();
   const std::vector<std::uint8_t> whole = assimp::EncodeOutcome(d);
-  const std::size_t nodeCount = 8 + 1 + 3 * 4;  // magic, kind, rate and range
+  const std::size_t nodeCount = 8 + 1 + 4 * 4;  // magic, kind, rate (frames, seconds) and range
   for (std::uint64_t bad : {std::uint64_t{1} << 62, std::uint64_t{1} << 40, std::uint64_t{100000}}) {
     std::vector<std::uint8_t> garbled = whole;
     std::memcpy(&garbled[nodeCount], &bad, sizeof bad);
