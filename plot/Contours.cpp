@@ -36,9 +36,9 @@ void TraceContours(const HeightGrid& grid, double interval, int indexEvery, cons
   // contours worth drawing.
   const double farthest = std::max(std::fabs(grid.MinHeight()), std::fabs(grid.MaxHeight()));
   if (farthest / interval > 1e15) return;
-  const GridSpec& spec = grid.Spec();
-  for (int j = 0; j + 1 < spec.rows; ++j) {
-    for (int i = 0; i + 1 < spec.columns; ++i) {
+  const GridLayout& layout = grid.Layout();
+  for (int j = 0; j + 1 < layout.rows; ++j) {
+    for (int i = 0; i + 1 < layout.columns; ++i) {
       const float h[4] = {grid.Node(i, j), grid.Node(i + 1, j), grid.Node(i + 1, j + 1), grid.Node(i, j + 1)};
       if (std::isnan(h[0]) || std::isnan(h[1]) || std::isnan(h[2]) || std::isnan(h[3])) continue;
       const float low = std::min(std::min(h[0], h[1]), std::min(h[2], h[3]));

@@ -31,8 +31,8 @@ std::string Describe(const Point3& p) {
 
 } // namespace
 
-HeightGrid::HeightGrid(const GridSpec& spec)
-    : spec_(spec), heights_(static_cast<std::size_t>(std::max(spec.columns, 0)) * std::max(spec.rows, 0), kEmpty) {}
+HeightGrid::HeightGrid(const GridLayout& layout)
+    : layout_(layout), heights_(static_cast<std::size_t>(std::max(layout.columns, 0)) * std::max(layout.rows, 0), kEmpty) {}
 
 void HeightGrid::Finish() {
   covered_ = 0;
@@ -49,12 +49,12 @@ void HeightGrid::Finish() {
 }
 
 std::optional<float> HeightGrid::HeightAt(double x, double y) const {
-  if (spec_.columns < 2 || spec_.rows < 2) return std::nullopt;
-  const double u = (x - spec_.x0) / spec_.step;
-  const double v = (spec_.y0 - y) / spec_.step;
-  if (!(u >= 0.0 && v >= 0.0 && u <= spec_.columns - 1 && v <= spec_.rows - 1)) return std::nullopt;
-  const int i = std::min(static_cast<int>(u), spec_.columns - 2);
-  const int j = std::min(static_cast<int>(v), spec_.rows - 2);
+  if (layout_.columns < 2 || layout_.rows < 2) return std::nullopt;
+  const double u = (x - layout_.x0) / layout_.step;
+  const double v = (layout_.y0 - y) / layout_.step;
+  if (!(u >= 0.0 && v >= 0.0 && u <= layout_.columns - 1 && v <= layout_.rows - 1)) return std::nullopt;
+  const int i = std::min(static_cast<int>(u), layout_.columns - 2);
+  const int j = std::min(static_cast<int>(v), layout_.rows - 2);
   const double fu = u - i;
   const double fv = v - j;
   const float corners[4] = {Node(i, j), Node(i + 1, j), Node(i, j + 1), Node(i + 1, j + 1)};
@@ -87,16 +87,16 @@ std::optional<float> HeightGrid::HeightAt(double x, double y) const {
   return static_cast<float>(sum / weight);
 }
 
-runtime::Status RasteriseTerrain(const Terrain& terrain, const GridSpec& spec, HeightGrid& grid) {
-  if (spec.columns < 2 || spec.rows < 2 || !(spec.step > 0.0)) {
-    return runtime::Error{"height grid of " + std::to_string(spec.columns) + " x " + std::to_string(spec.rows) +
+runtime::Status RasteriseTerrain(const Terrain& terrain, const GridLayout& layout, HeightGrid& grid) {
+  if (layout.columns < 2 || layout.rows < 2 || !(layout.step > 0.0)) {
+    return runtime::Error{"height grid of " + std::to_string(layout.columns) + " x " + std::to_string(layout.rows) +
                           " nodes: needs at least 2 x 2 and a positive step"};
   }
   if (terrain.indices.size() % 3 != 0) {
     return runtime::Error{"terrain has " + std::to_string(terrain.indices.size()) +
                           " triangle indices, not a multiple of 3"};
   }
-  grid = HeightGrid(spec);
+  grid = HeightGrid(layout);
 
   // Each vertex converted once: shared vertices give both triangles bit-identical edges.
   std::vector<GridVertex> vertices(terrain.positions.size());
@@ -105,11 +105,11 @@ runtime::Status RasteriseTerrain(const Terrain& terrain, const GridSpec& spec, H
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
       return runtime::Error{"terrain vertex " + std::to_string(k) + " is not finite: " + Describe(p)};
     }
-    vertices[k] = {(p.x - spec.x0) / spec.step, (spec.y0 - p.y) / spec.step, static_cast<double>(p.z)};
+    vertices[k] = {(p.x - layout.x0) / layout.step, (layout.y0 - p.y) / layout.step, static_cast<double>(p.z)};
   }
 
-  const double lastColumn = spec.columns - 1;
-  const double lastRow = spec.rows - 1;
+  const double lastColumn = layout.columns - 1;
+  const double lastRow = layout.rows - 1;
   float* heights = grid.heights_.data();
   const std::size_t triangles = terrain.indices.size() / 3;
   for (std::size_t t = 0; t < triangles; ++t) {
@@ -148,7 +148,7 @@ runtime::Status RasteriseTerrain(const Terrain& terrain, const GridSpec& spec, H
       const double right = std::min(std::max(longU, shortU), lastColumn);
       const int firstColumn = static_cast<int>(std::ceil(left));
       const int endColumn = static_cast<int>(std::floor(right));
-      float* line = heights + static_cast<std::size_t>(row) * spec.columns;
+      float* line = heights + static_cast<std::size_t>(row) * layout.columns;
       const double rowZ = z0 + dzdv * v;
       for (int column = firstColumn; column <= endColumn; ++column) {
         const float z = static_cast<float>(rowZ + dzdu * column);

@@ -12,7 +12,7 @@ namespace plot {
 
 /// Where the grid's nodes lie: node (column i, row j) is at world (x0 + i * step, y0 - j * step),
 /// so row 0 is the northern edge and rows run south, as page rows do.
-struct GridSpec {
+struct GridLayout {
   double x0 = 0.0;
   double y0 = 0.0;
   double step = 1.0;
@@ -26,11 +26,11 @@ class HeightGrid {
 public:
   HeightGrid() = default;
   /// A grid of the given layout with every node empty.
-  explicit HeightGrid(const GridSpec& spec);
+  explicit HeightGrid(const GridLayout& layout);
 
-  const GridSpec& Spec() const { return spec_; }
+  const GridLayout& Layout() const { return layout_; }
   /// The node's height, NaN when empty. No bounds check.
-  float Node(int column, int row) const { return heights_[static_cast<std::size_t>(row) * spec_.columns + column]; }
+  float Node(int column, int row) const { return heights_[static_cast<std::size_t>(row) * layout_.columns + column]; }
   /// Whether any node holds a height.
   bool HasTerrain() const { return covered_ > 0; }
   /// Lowest and highest node heights; both 0 without terrain.
@@ -43,21 +43,21 @@ public:
   std::optional<float> HeightAt(double x, double y) const;
 
 private:
-  friend runtime::Status RasteriseTerrain(const Terrain&, const GridSpec&, HeightGrid&);
+  friend runtime::Status RasteriseTerrain(const Terrain&, const GridLayout&, HeightGrid&);
   void Finish();
 
-  GridSpec spec_;
+  GridLayout layout_;
   std::vector<float> heights_;
   std::size_t covered_ = 0;
   float minHeight_ = 0.0f;
   float maxHeight_ = 0.0f;
 };
 
-/// Samples the terrain at every node of spec by scanline rasterisation of each triangle's plan
+/// Samples the terrain at every node of layout by scanline rasterisation of each triangle's plan
 /// projection; triangles seen edge-on from above (walls) add nothing. Nodes on an edge two
 /// triangles share are covered by both, so a closed surface leaves no cracks. Errors name the
 /// triangle or vertex: an index outside positions, a coordinate that is not finite, an index count
-/// that is not a multiple of three. spec needs at least two columns and two rows.
-runtime::Status RasteriseTerrain(const Terrain& terrain, const GridSpec& spec, HeightGrid& grid);
+/// that is not a multiple of three. layout needs at least two columns and two rows.
+runtime::Status RasteriseTerrain(const Terrain& terrain, const GridLayout& layout, HeightGrid& grid);
 
 } // namespace plot

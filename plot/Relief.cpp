@@ -19,8 +19,8 @@ constexpr double kLightZ = 0.70710678;
 
 cairo_surface_t* MakeReliefImage(const HeightGrid& grid) {
   if (!grid.HasTerrain()) return nullptr;
-  const GridSpec& spec = grid.Spec();
-  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, spec.columns, spec.rows);
+  const GridLayout& layout = grid.Layout();
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout.columns, layout.rows);
   if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(image);
     return nullptr;
@@ -31,29 +31,29 @@ cairo_surface_t* MakeReliefImage(const HeightGrid& grid) {
 
   const double low = grid.MinHeight();
   const double range = grid.MaxHeight() - low;
-  const double extent = spec.step * std::max(spec.columns, spec.rows);
+  const double extent = layout.step * std::max(layout.columns, layout.rows);
   const double exaggeration = range > 0.0 ? std::clamp(0.15 * extent / range, 1.0, 20.0) : 1.0;
   // Central differences over two steps; at an empty neighbour, the one-sided difference.
-  const double perStep = exaggeration / spec.step;
+  const double perStep = exaggeration / layout.step;
 
-  for (int j = 0; j < spec.rows; ++j) {
+  for (int j = 0; j < layout.rows; ++j) {
     auto* line = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(j) * stride);
-    for (int i = 0; i < spec.columns; ++i) {
+    for (int i = 0; i < layout.columns; ++i) {
       const float h = grid.Node(i, j);
       if (std::isnan(h)) {
         line[i] = 0;
         continue;
       }
       auto at = [&](int ci, int cj) {
-        if (ci < 0 || cj < 0 || ci >= spec.columns || cj >= spec.rows) return h;
+        if (ci < 0 || cj < 0 || ci >= layout.columns || cj >= layout.rows) return h;
         const float v = grid.Node(ci, cj);
         return std::isnan(v) ? h : v;
       };
       const float west = at(i - 1, j), east = at(i + 1, j), north = at(i, j - 1), south = at(i, j + 1);
       const int spanX = (i > 0 && !std::isnan(grid.Node(i - 1, j)) ? 1 : 0) +
-                        (i + 1 < spec.columns && !std::isnan(grid.Node(i + 1, j)) ? 1 : 0);
+                        (i + 1 < layout.columns && !std::isnan(grid.Node(i + 1, j)) ? 1 : 0);
       const int spanY = (j > 0 && !std::isnan(grid.Node(i, j - 1)) ? 1 : 0) +
-                        (j + 1 < spec.rows && !std::isnan(grid.Node(i, j + 1)) ? 1 : 0);
+                        (j + 1 < layout.rows && !std::isnan(grid.Node(i, j + 1)) ? 1 : 0);
       const double dzdx = spanX ? (east - west) * perStep / spanX : 0.0;
       const double dzdy = spanY ? (north - south) * perStep / spanY : 0.0;
       const double shade =

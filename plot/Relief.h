@@ -7,7 +7,7 @@
 
 namespace plot {
 
-/// An ARGB32 image of grid.Spec().columns x rows pixels, pixel (i, j) showing node (i, j); the
+/// An ARGB32 image of grid.Layout().columns x rows pixels, pixel (i, j) showing node (i, j); the
 /// caller owns it (cairo_surface_destroy). Heights are exaggerated for the shading alone when the
 /// terrain is flat against its extent (up to 20 times), so gentle relief still reads. Null when the
 /// grid has no terrain or cairo cannot allocate the image.

@@ -198,15 +198,15 @@ PlanTransform FramePlan(const PageBox& box, double pad, const Bounds& flight, Bo
 
 /// One grid node per page unit of the plan view, at the centre of each pixel of a PNG, up to
 /// kMaxGridNodes; cell is the page size of a grid step.
-GridSpec GridFor(const PlanTransform& plan, double& cell) {
+GridLayout GridFor(const PlanTransform& plan, double& cell) {
   cell = std::max(1.0, std::sqrt(plan.box.Width() * plan.box.Height() / kMaxGridNodes));
-  GridSpec spec;
-  spec.columns = std::max(2, static_cast<int>(std::ceil(plan.box.Width() / cell)));
-  spec.rows = std::max(2, static_cast<int>(std::ceil(plan.box.Height() / cell)));
-  spec.step = cell / plan.scale;
-  spec.x0 = plan.worldLeft + 0.5 * spec.step;
-  spec.y0 = plan.worldTop - 0.5 * spec.step;
-  return spec;
+  GridLayout layout;
+  layout.columns = std::max(2, static_cast<int>(std::ceil(plan.box.Width() / cell)));
+  layout.rows = std::max(2, static_cast<int>(std::ceil(plan.box.Height() / cell)));
+  layout.step = cell / plan.scale;
+  layout.x0 = plan.worldLeft + 0.5 * layout.step;
+  layout.y0 = plan.worldTop - 0.5 * layout.step;
+  return layout;
 }
 
 /// Frames across, heights (camera and ground) up with a tenth of their range above and below.

@@ -51,14 +51,14 @@ std::string OutputPath(const char* extension) {
 }
 
 void BM_RasteriseTerrain(benchmark::State& state) {
-  const plot::GridSpec spec = TheSheet().Grid().Spec();
+  const plot::GridLayout layout = TheSheet().Grid().Layout();
   plot::HeightGrid grid;
   for (auto _ : state) {
-    if (runtime::Status st = plot::RasteriseTerrain(TheTerrain(), spec, grid); !st) state.SkipWithError(st.error().What().c_str());
+    if (runtime::Status st = plot::RasteriseTerrain(TheTerrain(), layout, grid); !st) state.SkipWithError(st.error().What().c_str());
     benchmark::DoNotOptimize(grid.MaxHeight());
   }
   state.counters["triangles"] = static_cast<double>(TheTerrain().indices.size() / 3);
-  state.counters["nodes"] = static_cast<double>(spec.columns) * spec.rows;
+  state.counters["nodes"] = static_cast<double>(layout.columns) * layout.rows;
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(TheTerrain().indices.size() / 3));
 }
 BENCHMARK(BM_RasteriseTerrain)->Unit(benchmark::kMillisecond);

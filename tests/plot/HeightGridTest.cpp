@@ -8,22 +8,22 @@
 
 namespace {
 
-using plot::GridSpec;
+using plot::GridLayout;
 using plot::HeightGrid;
 using plot::RasteriseTerrain;
 
 /// Nodes one unit apart from (-10, 10) at the north-west to (10, -10).
-GridSpec UnitGrid() { return GridSpec{-10.0, 10.0, 1.0, 21, 21}; }
+GridLayout UnitGrid() { return GridLayout{-10.0, 10.0, 1.0, 21, 21}; }
 
-double NodeX(const GridSpec& s, int i) { return s.x0 + i * s.step; }
-double NodeY(const GridSpec& s, int j) { return s.y0 - j * s.step; }
+double NodeX(const GridLayout& s, int i) { return s.x0 + i * s.step; }
+double NodeY(const GridLayout& s, int j) { return s.y0 - j * s.step; }
 
 TEST(HeightGrid, TiltedPlaneGivesItsHeightAtEveryCoveredNodeAndNothingOutside) {
   plot::Terrain plane = plottest::Plane(5.0, 0.0);
   for (Point3& p : plane.positions) p.z = 0.5f * p.x + 0.25f * p.y + 3.0f;
   HeightGrid grid;
   ASSERT_EQ(plottest::Why(RasteriseTerrain(plane, UnitGrid(), grid)), "");
-  const GridSpec& s = grid.Spec();
+  const GridLayout& s = grid.Layout();
   for (int j = 0; j < s.rows; ++j) {
     for (int i = 0; i < s.columns; ++i) {
       const double x = NodeX(s, i), y = NodeY(s, j);
@@ -42,7 +42,7 @@ TEST(HeightGrid, PyramidMatchesItsFacesIncludingTheNodesOnItsEdges) {
   constexpr double half = 8.0, height = 4.0;
   HeightGrid grid;
   ASSERT_EQ(plottest::Why(RasteriseTerrain(plottest::Pyramid(half, height), UnitGrid(), grid)), "");
-  const GridSpec& s = grid.Spec();
+  const GridLayout& s = grid.Layout();
   for (int j = 0; j < s.rows; ++j) {
     for (int i = 0; i < s.columns; ++i) {
       const double x = NodeX(s, i), y = NodeY(s, j);
@@ -92,12 +92,12 @@ TEST(HeightGrid, JitteredMeshLeavesNoNodeUncovered) {
       mesh.indices.insert(mesh.indices.end(), {a, b, d, a, d, c});
     }
   }
-  const GridSpec spec{-6.0, 6.0, 12.0 / 257.0, 258, 258};
+  const GridLayout layout{-6.0, 6.0, 12.0 / 257.0, 258, 258};
   HeightGrid grid;
-  ASSERT_EQ(plottest::Why(RasteriseTerrain(mesh, spec, grid)), "");
+  ASSERT_EQ(plottest::Why(RasteriseTerrain(mesh, layout, grid)), "");
   int empty = 0;
-  for (int j = 0; j < spec.rows; ++j) {
-    for (int i = 0; i < spec.columns; ++i) empty += std::isnan(grid.Node(i, j)) ? 1 : 0;
+  for (int j = 0; j < layout.rows; ++j) {
+    for (int i = 0; i < layout.columns; ++i) empty += std::isnan(grid.Node(i, j)) ? 1 : 0;
   }
   EXPECT_EQ(empty, 0);
 }
@@ -144,7 +144,7 @@ TEST(HeightGrid, HeightAtInterpolatesAndFallsBackToTheCoveredCornersAtTheEdge) {
 struct BrokenTerrain {
   const char* name;
   plot::Terrain terrain;
-  GridSpec spec;
+  GridLayout layout;
   const char* message;
 };
 
@@ -154,7 +154,7 @@ class HeightGridErrors : public testing::TestWithParam<BrokenTerrain> {};
 
 TEST_P(HeightGridErrors, NameWhatIsWrong) {
   HeightGrid grid;
-  const std::string error = plottest::Why(RasteriseTerrain(GetParam().terrain, GetParam().spec, grid));
+  const std::string error = plottest::Why(RasteriseTerrain(GetParam().terrain, GetParam().layout, grid));
   EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
 }
 
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BrokenTerrain{"IndexCountNotTriangles", WithIndices({0, 1, 2, 3}), UnitGrid(),
                                   "4 triangle indices, not a multiple of 3"},
                     BrokenTerrain{"VertexNotFinite", WithNanVertex(), UnitGrid(), "vertex 2 is not finite"},
-                    BrokenTerrain{"GridOfOneColumn", plottest::Plane(1.0, 0.0), GridSpec{0, 0, 1, 1, 5},
+                    BrokenTerrain{"GridOfOneColumn", plottest::Plane(1.0, 0.0), GridLayout{0, 0, 1, 1, 5},
                                   "1 x 5 nodes"}),
     [](const testing::TestParamInfo<BrokenTerrain>& info) { return info.param.name; });
 

@@ -42,7 +42,7 @@ TEST(SheetBelowGround, AFlightThroughAPyramidIsBelowWhereTheFacesAreHigher) {
   const plot::Sheet sheet = Prepared(AlongX(heights, 101, -150.0, 150.0), plottest::Pyramid(100.0, 50.0));
   EXPECT_EQ(sheet.BelowGround(), (std::vector<FrameRange>{{37, 63}}));
   // The grid cuts the apex off by up to the faces' slope (0.5) times a grid step.
-  EXPECT_NEAR(sheet.GroundUnder(50), 50.0f, 0.5 * sheet.Grid().Spec().step);
+  EXPECT_NEAR(sheet.GroundUnder(50), 50.0f, 0.5 * sheet.Grid().Layout().step);
   EXPECT_NEAR(sheet.GroundUnder(30), 20.0f, 1e-4);  // x = -60, inside one face
 }
 
