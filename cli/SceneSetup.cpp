@@ -10,6 +10,7 @@
 #include "cli/Text.h"
 #include "formats/SceneFormats.h"
 #include "runtime/scene/Node.h"
+#include "runtime/scene/NodePath.h"
 #include "scene/FrameRate.h"
 #include "scene/SceneBuilder.h"
 #include "script/ScriptFormat.h"
@@ -134,21 +135,7 @@ std::vector<runtime::Node*> SceneCameras(runtime::Scene& scene) {
   return cameras;
 }
 
-std::string NodePath(const runtime::Node& node) {
-  std::vector<std::string_view> names;
-  std::size_t length = 0;
-  for (const runtime::Node* n = &node; n != nullptr; n = n->Parent()) {
-    names.push_back(DialogName(n->Name()));
-    length += names.back().size() + 1;
-  }
-  std::string path;
-  path.reserve(length);
-  for (auto it = names.rbegin(); it != names.rend(); ++it) {
-    if (!path.empty()) path += '/';
-    path += *it;
-  }
-  return path;
-}
+std::string NodePath(const runtime::Node& node) { return runtime::NodePath(node, &DialogName); }
 
 std::optional<std::filesystem::path> SameFileAs(const std::filesystem::path& output,
                                                 std::span<const std::filesystem::path> files) {
