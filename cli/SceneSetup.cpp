@@ -40,7 +40,7 @@ bool LooksLikeScript(const formats::Source& source) {
 
 template <class Plugin>
 Result<Operation<Plugin>> Prepare(LoadedScene loaded, const GlobalOptions& global,
-                                  runtime::Result<runtime::PluginObject<Plugin>> (runtime::Module::*create)() const) {
+                                  base::Result<runtime::PluginObject<Plugin>> (runtime::Module::*create)() const) {
   auto module = OpenModule(global);
   if (!module) return module.error();
   Operation<Plugin> operation;
@@ -98,7 +98,7 @@ Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, cons
     empty = scene::EmptyScene(loaded.rate);
   }
   loaded.scene = std::make_unique<runtime::Scene>();
-  if (runtime::Status s = scene::BuildScene(loaded.file ? loaded.file->description : empty, *loaded.scene); !s) {
+  if (base::Status s = scene::BuildScene(loaded.file ? loaded.file->description : empty, *loaded.scene); !s) {
     return source ? s.error().In(source->Name()) : s.error();
   }
   return loaded;

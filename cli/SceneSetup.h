@@ -13,13 +13,13 @@
 #include "runtime/module/Module.h"
 #include "runtime/scene/Scene.h"
 #include "runtime/scene/SceneHost.h"
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 
 namespace cli {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 /// A scene file argument as the formats read it: a path, or for "-" the bytes of standard input.
 Result<formats::Source> SceneSource(const std::filesystem::path& file);

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "cli/Interrupt.h"
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 
 namespace cli {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 /// All of standard input, read once.
 Result<std::vector<std::uint8_t>> ReadStandardInput();

@@ -15,13 +15,13 @@
 
 #include "host/geometry/Interval.h"
 #include "runtime/scene/ClassIds.h"
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 
 namespace scene {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 inline constexpr int kTicksPerSecond = runtime::TICKS_PER_SECOND;
 

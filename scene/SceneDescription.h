@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 #include "host/geometry/Interval.h"
 #include "host/geometry/Point3.h"
 #include "host/geometry/Quat.h"
@@ -17,9 +17,9 @@
 
 namespace scene {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 /// What a node shows.
 enum class NodeKind { Helper, Mesh, Light, Camera };

@@ -88,7 +88,7 @@ void BuildFlight(runtime::Scene& scene, int frames, int depth = 1, bool animated
 /// toNull.
 void ExportFrames(benchmark::State& state, bool classic, int depth = 1, bool animatedAncestors = false,
                   bool toNull = false) {
-  static runtime::Result<runtime::Module> module = runtime::Module::Open(TOLVARIN_MODULE_PATH);
+  static base::Result<runtime::Module> module = runtime::Module::Open(TOLVARIN_MODULE_PATH);
   if (!module) {
     state.SkipWithError(module.error().message.c_str());
     return;

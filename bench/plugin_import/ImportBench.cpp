@@ -21,7 +21,7 @@
 namespace {
 
 runtime::Module* LoadedModule() {
-  static runtime::Result<runtime::Module> module = runtime::Module::Open(TOLVARIN_MODULE_PATH);
+  static base::Result<runtime::Module> module = runtime::Module::Open(TOLVARIN_MODULE_PATH);
   if (!module) {
     std::cerr << "cannot load the module: " << module.error().message << "\n";
     return nullptr;

@@ -8,14 +8,14 @@
 #include <string>
 
 #include "formats/SceneFormat.h"
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 #include "scene/SceneDescription.h"
 
 namespace assimp {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 enum class FileKind { Fbx, Collada };
 

@@ -14,9 +14,9 @@
 namespace chan {
 namespace {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 constexpr std::array<std::string_view, 1> kExtensions{".chan"};
 

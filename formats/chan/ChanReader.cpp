@@ -14,8 +14,8 @@
 namespace chan {
 namespace {
 
-using runtime::Error;
-using runtime::Result;
+using base::Error;
+using base::Result;
 using scene::Track;
 using scene::TrackTarget;
 

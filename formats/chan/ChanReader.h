@@ -15,7 +15,7 @@ namespace chan {
 /// default, with a warning. An Error names the line and field of every fault: a malformed
 /// number, a wrong count of fields, lines that disagree on giving a field of view, a frame that
 /// does not come after the one before, no data lines at all.
-runtime::Result<scene::SceneDescription> ReadChan(std::string_view text, const std::string& cameraName,
+base::Result<scene::SceneDescription> ReadChan(std::string_view text, const std::string& cameraName,
                                                   const formats::ReadOptions& options);
 
 } // namespace chan

@@ -9,7 +9,7 @@
 namespace chan {
 namespace {
 
-using runtime::Error;
+using base::Error;
 
 constexpr double kDegrees = 180.0 / M_PI;
 
@@ -30,7 +30,7 @@ void AppendDegrees(std::string& out, double value) {
 
 } // namespace
 
-runtime::Result<std::string> ChanText(const scene::CameraAnimation& camera) {
+base::Result<std::string> ChanText(const scene::CameraAnimation& camera) {
   const std::size_t n = camera.times.size();
   if (camera.translations.size() != 3 * n || camera.rotations.size() != 4 * n) {
     return Error{"camera '" + camera.name + "': its keys' times, positions and rotations do not match"};

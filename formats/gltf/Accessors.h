@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "formats/gltf/Model.h"
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 #include "scene/SceneDescription.h"
 
 
 namespace gltf {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 // The format-neutral scene this format reads into.
 using namespace ::scene;

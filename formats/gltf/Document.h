@@ -10,13 +10,13 @@
 #include "formats/gltf/FileAccess.h"
 #include "formats/gltf/JsonText.h"
 #include "formats/gltf/Model.h"
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 
 namespace gltf {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 /// How a file stores its JSON and buffers.
 enum class Container { Gltf, Glb };

@@ -8,13 +8,13 @@
 
 #include "formats/gltf/Document.h"
 #include "scene/SceneDescription.h"
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 
 namespace gltf {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 using scene::CameraAnimation;
 

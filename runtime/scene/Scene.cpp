@@ -34,15 +34,15 @@ Node* Scene::CreateNode(Node* parent, std::string_view name) {
 
 std::unique_ptr<Node> Scene::NewDetachedNode(std::string_view name) { return std::unique_ptr<Node>(MakeNode(name)); }
 
-Status Scene::AddNode(Node* node, Node* parent) {
-  if (node == nullptr) return Error("AddNode: no node given");
+base::Status Scene::AddNode(Node* node, Node* parent) {
+  if (node == nullptr) return base::Error("AddNode: no node given");
   const std::string what = "AddNode: node '" + node->Name() + "'";
-  if (node->GetScene() != this) return Error(what + " belongs to another scene");
-  if (node->IsRoot() || node->GetHolder() != nullptr) return Error(what + " already has a parent");
+  if (node->GetScene() != this) return base::Error(what + " belongs to another scene");
+  if (node->IsRoot() || node->GetHolder() != nullptr) return base::Error(what + " already has a parent");
   Node* under = parent != nullptr ? parent : &root;
-  if (under->GetScene() != this) return Error(what + ": parent '" + under->Name() + "' belongs to another scene");
+  if (under->GetScene() != this) return base::Error(what + ": parent '" + under->Name() + "' belongs to another scene");
   for (const Node* up = under; up != nullptr; up = up->Parent()) {
-    if (up == node) return Error(what + " would become its own descendant");
+    if (up == node) return base::Error(what + " would become its own descendant");
   }
   under->AddChild(node);
   return {};
@@ -66,9 +66,9 @@ Node* Scene::FindNode(std::string_view name) {
   return found;
 }
 
-Status Scene::SetFrameRate(int fps) {
+base::Status Scene::SetFrameRate(int fps) {
   if (fps <= 0 || TICKS_PER_SECOND % fps != 0) {
-    return Error("frame rate " + std::to_string(fps) + " does not divide " + std::to_string(TICKS_PER_SECOND) +
+    return base::Error("frame rate " + std::to_string(fps) + " does not divide " + std::to_string(TICKS_PER_SECOND) +
                          " ticks a second");
   }
   frameRate = fps;
@@ -77,9 +77,9 @@ Status Scene::SetFrameRate(int fps) {
 
 int Scene::TicksPerFrame() const { return TICKS_PER_SECOND / frameRate; }
 
-Status Scene::SetAnimRange(const Interval& range) {
+base::Status Scene::SetAnimRange(const Interval& range) {
   if (range.Empty() || range.Start() > range.End()) {
-    return Error("animation range " + std::to_string(range.Start()) + " to " + std::to_string(range.End()) +
+    return base::Error("animation range " + std::to_string(range.Start()) + " to " + std::to_string(range.End()) +
                          " is empty or reversed");
   }
   animRange = range;

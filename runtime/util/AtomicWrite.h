@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <span>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 
 namespace runtime {
 
@@ -34,7 +34,7 @@ enum class NewFile {
 /// error (written through that descriptor, so that `-o /dev/stdout > file` and pipes work). Only a
 /// failing device (a full disk) can then cut it short, and the error says so. Regular files
 /// written in place are synced too.
-Status WriteFileAtomically(const std::filesystem::path& out, std::span<const std::span<const std::uint8_t>> pieces,
+base::Status WriteFileAtomically(const std::filesystem::path& out, std::span<const std::span<const std::uint8_t>> pieces,
                            NewFile newFile = NewFile::UnnamedWherePossible);
 
 } // namespace runtime

@@ -23,15 +23,16 @@ const std::vector<Layer> kLayers = {
     {"host/geometry", {"host/geometry"}},
     {"host/sdk", {"host"}},
     {"host/win32", {"host/win32"}},
-    {"script", {"script"}},
-    {"geometry", {"geometry", "host/geometry"}},
+    {"base", {"base", "host/geometry"}},
+    {"script", {"script", "base"}},
+    {"geometry", {"geometry", "base", "host/geometry"}},
     {"resources", {"resources"}},
-    {"plugin", {"plugin", "host", "script", "geometry", "resources"}},
-    {"runtime", {"runtime", "host"}},
-    {"scene", {"scene", "runtime", "host"}},
-    {"formats", {"formats", "scene", "runtime", "host"}},
-    {"plot", {"plot", "scene", "script", "geometry", "runtime", "host"}},
-    {"cli", {"cli", "plot", "formats", "scene", "script", "geometry", "runtime", "resources", "host"}},
+    {"plugin", {"plugin", "host", "base", "script", "geometry", "resources"}},
+    {"runtime", {"runtime", "base", "host"}},
+    {"scene", {"scene", "runtime", "base", "host"}},
+    {"formats", {"formats", "scene", "runtime", "base", "host"}},
+    {"plot", {"plot", "scene", "script", "geometry", "runtime", "base", "host"}},
+    {"cli", {"cli", "plot", "formats", "scene", "script", "geometry", "runtime", "base", "resources", "host"}},
 };
 
 bool Allowed(const Layer& layer, const std::string& included) {
@@ -90,6 +91,9 @@ TEST(LayerRule, RefusesIncludesFromAbove) {
   EXPECT_FALSE(Allowed(Named("plugin"), "runtime/scene/Node.h"));
   EXPECT_FALSE(Allowed(Named("script"), "host/geometry/Point3.h"));
   EXPECT_FALSE(Allowed(Named("geometry"), "host/sdk/Scene.h"));
+  EXPECT_FALSE(Allowed(Named("base"), "runtime/scene/Node.h"));
+  EXPECT_FALSE(Allowed(Named("base"), "host/win32/Windows.h"));
+  EXPECT_TRUE(Allowed(Named("plugin"), "base/Result.h"));
   EXPECT_TRUE(Allowed(Named("formats"), "scene/SceneDescription.h"));
 }
 

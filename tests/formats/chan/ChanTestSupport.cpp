@@ -38,7 +38,7 @@ std::unique_ptr<formats::LoadedFile> ReadScene(const fs::path& file, const forma
 
 std::vector<Pose> Fly(const scene::SceneDescription& description, const std::string& name, const std::vector<double>& frames) {
   runtime::Scene host;
-  if (runtime::Status s = scene::BuildScene(description, host); !s) {
+  if (base::Status s = scene::BuildScene(description, host); !s) {
     ADD_FAILURE() << s.error().What();
     return {};
   }

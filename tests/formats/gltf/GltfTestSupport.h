@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 #include "scene/SceneDescription.h"
 #include "formats/gltf/SceneReader.h"
 #include "runtime/scene/Scene.h"
