@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/Time.h"
 #include "cli/StandardStreams.h"
 #include "cli/Text.h"
 #include "formats/SceneFormats.h"
@@ -94,7 +95,7 @@ Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, cons
     for (const std::string& w : loaded.file->description.warnings) console.Warn(source->Name() + ": " + w);
     loaded.rate = loaded.file->description.framesPerSecond;
   } else {
-    loaded.rate = options.framesPerSecond.value_or(scene::kDefaultRate);
+    loaded.rate = options.framesPerSecond.value_or(base::kDefaultFramesPerSecond);
     empty = scene::EmptyScene(loaded.rate);
   }
   loaded.scene = std::make_unique<runtime::Scene>();

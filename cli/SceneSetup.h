@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.h"
 #include "cli/Console.h"
 #include "cli/Options.h"
 #include "formats/SceneFormat.h"
 #include "runtime/module/Module.h"
 #include "runtime/scene/Scene.h"
 #include "runtime/scene/SceneHost.h"
-#include "base/Result.h"
 
 namespace cli {
 

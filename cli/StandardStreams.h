@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "cli/Interrupt.h"
 #include "base/Result.h"
+#include "cli/Interrupt.h"
 
 namespace cli {
 

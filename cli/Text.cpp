@@ -1,9 +1,9 @@
 #include "cli/Text.h"
 
-#include "base/Utf16.h"
-
 #include <cstdint>
 #include <cstdio>
+
+#include "base/Utf16.h"
 
 namespace cli {
 namespace {

@@ -25,7 +25,7 @@ struct ReadOptions {
   /// Only the animation of this name (or, when no name matches, of this index) applies.
   std::optional<std::string> animation;
   /// width / height for perspective cameras that give no aspect ratio.
-  double defaultAspect = 4.0 / 3.0;
+  double defaultAspect = scene::kDefaultAspect;
   /// Read the triangles of the mesh nodes into SceneDescription::meshes, for drawing the ground;
   /// a format that holds no meshes reads none.
   bool meshes = false;

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "formats/chan/ChanFormat.h"
 #include "formats/assimp/AssimpFormat.h"
+#include "formats/chan/ChanFormat.h"
 #include "formats/gltf/GltfFormat.h"
 
 namespace formats {

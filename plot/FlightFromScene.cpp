@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "base/Time.h"
 #include "geometry/CameraSampling.h"
 #include "runtime/scene/KeyRange.h"
 #include "runtime/scene/Node.h"
@@ -19,9 +20,7 @@ std::int64_t FloorDivide(std::int64_t value, std::int64_t by) {
   return q;
 }
 
-bool IsTime(std::int64_t ticks) {
-  return ticks >= std::numeric_limits<TimeValue>::min() && ticks <= std::numeric_limits<TimeValue>::max();
-}
+bool IsTime(std::int64_t ticks) { return base::FitsTicks(static_cast<double>(ticks)); }
 
 } // namespace
 

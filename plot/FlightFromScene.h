@@ -2,8 +2,8 @@
 // A scene camera's flight for the plot, sampled through the runtime as the export samples it.
 #include <optional>
 
-#include "plot/PlotInput.h"
 #include "base/Result.h"
+#include "plot/PlotInput.h"
 
 namespace runtime {
 class Node;

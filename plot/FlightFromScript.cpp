@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Angles.h"
 #include "geometry/CameraKeyRecord.h"
 #include "script/ScriptDataLine.h"
 #include "script/ScriptReader.h"
@@ -43,7 +44,7 @@ base::Result<Flight> FlightFromScript(const std::filesystem::path& script, const
     if (std::ferror(in.get())) return base::Error{"cannot read it", where};
     return base::Error{std::string("not a VistaPro script: its first line is not '") + kScriptHeaderText + "'", where};
   }
-  const float radiansPerDegree = static_cast<float>(M_PI / 180.0);
+  const float radiansPerDegree = base::kRadiansPerDegreeSingle;
   Flight flight;
   int dataLine = 0;
   while (reader.ReadLine() != 0) {

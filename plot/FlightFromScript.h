@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <optional>
 
+#include "base/Result.h"
 #include "plot/FlightFromScene.h"
 #include "plot/PlotInput.h"
-#include "base/Result.h"
 
 namespace plot {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "plot/PlotInput.h"
 #include "base/Result.h"
+#include "plot/PlotInput.h"
 
 namespace plot {
 

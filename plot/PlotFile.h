@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "plot/Sheet.h"
 #include "base/Result.h"
+#include "plot/Sheet.h"
 
 namespace plot {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.h"
 #include "plot/Colours.h"
 #include "plot/FrameRanges.h"
 #include "plot/HeightGrid.h"
 #include "plot/PlotInput.h"
 #include "plot/SheetTransform.h"
-#include "base/Result.h"
 
 namespace plot {
 

@@ -1,8 +1,8 @@
 #include "plot/SheetText.h"
 
-#include "base/Utf16.h"
-
 #include <fontconfig/fontconfig.h>
+
+#include "base/Utf16.h"
 
 namespace plot::text {
 

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/Result.h"
 #include "host/geometry/Interval.h"
 #include "plot/PlotInput.h"
-#include "base/Result.h"
 #include "scene/SceneDescription.h"
 
 namespace runtime {

@@ -12,11 +12,11 @@
 #include <string>
 
 #include "bench/plugin_import/HeapCounter.h"
-#include "scene/CameraSampler.h"
 #include "runtime/module/Module.h"
 #include "runtime/scene/Node.h"
 #include "runtime/scene/Scene.h"
 #include "runtime/scene/SceneHost.h"
+#include "scene/CameraSampler.h"
 
 namespace {
 

@@ -18,8 +18,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "geometry/CameraSampling.h"
+#include "base/Angles.h"
 #include "formats/gltf/Base64.h"
+#include "geometry/CameraSampling.h"
 #include "host/geometry/Matrix3.h"
 #include "host/geometry/Point3.h"
 #include "script/ScriptWriter.h"
@@ -27,7 +28,6 @@
 namespace {
 
 using json = nlohmann::ordered_json;
-constexpr double kPi = 3.14159265358979323846;
 
 /// Rounds to a multiple of 1/2^bits, exactly representable in float for the magnitudes used here.
 double Quantize(double v, int bits) { return std::round(std::ldexp(v, bits)) / std::ldexp(1.0, bits); }
@@ -212,10 +212,10 @@ Flight FlightKeys() {
   std::array<float, 4> previous{0, 0, 0, 1};
   for (int k = 0; k < keys; ++k) {
     const double u = static_cast<double>(k) / (keys - 1);
-    const Vec3 p{-420.0 + 840.0 * u, 70.0 + 80.0 * SmoothStep(0.35, 0.75, u), 170.0 * std::sin(2.0 * kPi * u)};
-    const Vec3 velocity{840.0, 80.0 * SmoothStepSlope(0.35, 0.75, u), 170.0 * 2.0 * kPi * std::cos(2.0 * kPi * u)};
+    const Vec3 p{-420.0 + 840.0 * u, 70.0 + 80.0 * SmoothStep(0.35, 0.75, u), 170.0 * std::sin(2.0 * base::kPi * u)};
+    const Vec3 velocity{840.0, 80.0 * SmoothStepSlope(0.35, 0.75, u), 170.0 * 2.0 * base::kPi * std::cos(2.0 * base::kPi * u)};
     // Leaning into the turn: the right axis is +Z, and the path turns towards +Z where sin < 0.
-    const double bank = 0.4 * std::sin(2.0 * kPi * u);
+    const double bank = 0.4 * std::sin(2.0 * base::kPi * u);
     std::array<float, 4> q = Quaternion(CameraAxes(velocity, {0, 1, 0}, bank));
     if (q[0] * previous[0] + q[1] * previous[1] + q[2] * previous[2] + q[3] * previous[3] < 0) {
       for (float& c : q) c = -c; // keep LINEAR interpolation on the short way
@@ -286,11 +286,11 @@ bool WriteFlightScript(const std::filesystem::path& file) {
   constexpr int frames = 200;
   for (int k = 0; k < frames && ok; ++k) {
     const double u = static_cast<double>(k) / (frames - 1);
-    const double theta = -0.5 * kPi + 1.5 * kPi * u;
+    const double theta = -0.5 * base::kPi + 1.5 * base::kPi * u;
     const double radius = 320.0 - 60.0 * u, climb = 90.0;
     const Vec3 p{radius * std::cos(theta), radius * std::sin(theta), 80.0 + climb * u};
-    const Vec3 velocity{-radius * std::sin(theta) * 1.5 * kPi - 60.0 * std::cos(theta),
-                        radius * std::cos(theta) * 1.5 * kPi - 60.0 * std::sin(theta), climb};
+    const Vec3 velocity{-radius * std::sin(theta) * 1.5 * base::kPi - 60.0 * std::cos(theta),
+                        radius * std::cos(theta) * 1.5 * base::kPi - 60.0 * std::sin(theta), climb};
     const Axes a = CameraAxes(velocity, {0, 0, 1}, 0.35 * SmoothStep(0.0, 0.15, u));
     auto row = [](Vec3 v) { return Point3(float(Quantize(v.x, 20)), float(Quantize(v.y, 20)), float(Quantize(v.z, 20))); };
     Matrix3 m(row(a.right), row(a.up), row(a.back), Point3(float(Quantize(p.x, 8)), float(Quantize(p.y, 8)), float(Quantize(p.z, 8))));

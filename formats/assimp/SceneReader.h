@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "formats/SceneFormat.h"
 #include "base/Result.h"
+#include "formats/SceneFormat.h"
 #include "scene/SceneDescription.h"
 
 namespace assimp {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/Angles.h"
 #include "formats/chan/ChanEuler.h"
 
 namespace chan {
@@ -11,7 +12,6 @@ namespace {
 
 using base::Error;
 
-constexpr double kDegrees = 180.0 / M_PI;
 
 void Append(std::string& out, const char* begin, const char* end) { out.append(begin, static_cast<std::size_t>(end - begin)); }
 
@@ -78,7 +78,7 @@ base::Result<std::string> ChanText(const scene::CameraAnimation& camera) {
       AppendDegrees(out, a);
     }
     out += '\t';
-    AppendDegrees(out, camera.yfov * kDegrees);
+    AppendDegrees(out, camera.yfov * base::kDegreesPerRadian);
     out += '\n';
   }
   return out;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/gltf/Model.h"
 #include "base/Result.h"
+#include "formats/gltf/Model.h"
 #include "scene/SceneDescription.h"
 
 

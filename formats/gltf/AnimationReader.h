@@ -2,11 +2,11 @@
 // Animation channels, KHR_animation_pointer channels included, every one read from the JSON.
 #include <vector>
 
-#include "formats/gltf/Document.h"
 #include "base/Result.h"
+#include "formats/gltf/Document.h"
+#include "formats/gltf/SceneReader.h"
 #include "scene/KeyTimes.h"
 #include "scene/SceneDescription.h"
-#include "formats/gltf/SceneReader.h"
 
 namespace gltf {
 

@@ -7,10 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Result.h"
 #include "formats/gltf/FileAccess.h"
 #include "formats/gltf/JsonText.h"
 #include "formats/gltf/Model.h"
-#include "base/Result.h"
 
 namespace gltf {
 

@@ -3,8 +3,8 @@
 // caller asks for meshes: export and import never look at them.
 #include <cstddef>
 
-#include "formats/gltf/Document.h"
 #include "base/Result.h"
+#include "formats/gltf/Document.h"
 #include "scene/SceneDescription.h"
 
 namespace gltf {

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "base/Result.h"
 #include "formats/SceneFormat.h"
 #include "formats/gltf/Document.h"
-#include "base/Result.h"
 #include "scene/SceneDescription.h"
 
 namespace gltf {

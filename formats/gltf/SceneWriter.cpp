@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 
+#include "base/Angles.h"
 #include "formats/gltf/Base64.h"
 #include "formats/gltf/Glb.h"
 #include "runtime/util/AtomicWrite.h"
@@ -113,7 +114,7 @@ Status CheckFinite(const CameraAnimation& c) {
       return Error{"camera '" + c.name + "' key " + std::to_string(k) + ": time does not increase"};
     }
   }
-  if (!(std::isfinite(c.yfov) && c.yfov > 0.0 && c.yfov < M_PI && std::isfinite(c.aspectRatio) && c.aspectRatio > 0.0)) {
+  if (!(std::isfinite(c.yfov) && c.yfov > 0.0 && c.yfov < base::kPi && std::isfinite(c.aspectRatio) && c.aspectRatio > 0.0)) {
     return Error{"camera '" + c.name + "': field of view or aspect ratio is out of range"};
   }
   return {};

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.h"
 #include "formats/gltf/Document.h"
 #include "scene/SceneDescription.h"
-#include "base/Result.h"
 
 namespace gltf {
 

@@ -2,8 +2,8 @@
 // Structural checks of a loaded file beyond its indices (which ReadModel checks), so that nothing
 // later reads past a buffer or walks a cycle. Run once per load; each fault is an Error naming
 // the object and the value.
-#include "formats/gltf/Model.h"
 #include "base/Result.h"
+#include "formats/gltf/Model.h"
 
 namespace gltf {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.h"
 #include "host/sdk/Plugin.h"
 #include "runtime/module/ModulePath.h"
-#include "base/Result.h"
 #include "runtime/module/PluginObject.h"
 
 namespace runtime {

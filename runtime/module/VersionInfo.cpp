@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/Utf16.h"
 #include "runtime/module/ByteReader.h"
 #include "runtime/module/Resources.h"
-#include "base/Utf16.h"
 
 namespace runtime {
 namespace {

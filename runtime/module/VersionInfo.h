@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/win32/Windows.h"
 #include "base/Result.h"
+#include "host/win32/Windows.h"
 
 namespace runtime {
 

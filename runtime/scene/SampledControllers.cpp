@@ -4,6 +4,7 @@
 #include <string>
 #include <type_traits>
 
+#include "base/Time.h"
 #include "runtime/scene/ClassIds.h"
 #include "runtime/scene/KeySearch.h"
 #include "runtime/scene/TcbSpline.h"
@@ -117,7 +118,7 @@ T SampledController<T, Super>::Evaluate(TimeValue t) {
   case Interpolation::CubicSpline:
     break;
   }
-  const float seconds = static_cast<float>((static_cast<double>(times[b]) - times[a]) / TICKS_PER_SECOND);
+  const float seconds = static_cast<float>((static_cast<double>(times[b]) - times[a]) / base::kTicksPerSecond);
   return CubicValue(values[a], Scaled(outTangents[a], seconds), values[b], Scaled(inTangents[b], seconds), u);
 }
 

@@ -10,10 +10,10 @@
 #include <span>
 #include <vector>
 
+#include "base/Result.h"
 #include "runtime/scene/ControllerBase.h"
 #include "runtime/scene/LargeTable.h"
 #include "runtime/scene/WorldCache.h"
-#include "base/Result.h"
 
 namespace runtime {
 

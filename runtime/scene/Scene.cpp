@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/Time.h"
 #include "runtime/scene/ActiveScene.h"
 #include "runtime/scene/ClassIds.h"
 #include "runtime/scene/SampledControllers.h"
@@ -67,15 +68,15 @@ Node* Scene::FindNode(std::string_view name) {
 }
 
 base::Status Scene::SetFrameRate(int fps) {
-  if (fps <= 0 || TICKS_PER_SECOND % fps != 0) {
-    return base::Error("frame rate " + std::to_string(fps) + " does not divide " + std::to_string(TICKS_PER_SECOND) +
+  if (fps <= 0 || base::kTicksPerSecond % fps != 0) {
+    return base::Error("frame rate " + std::to_string(fps) + " does not divide " + std::to_string(base::kTicksPerSecond) +
                          " ticks a second");
   }
   frameRate = fps;
   return {};
 }
 
-int Scene::TicksPerFrame() const { return TICKS_PER_SECOND / frameRate; }
+int Scene::TicksPerFrame() const { return base::kTicksPerSecond / frameRate; }
 
 base::Status Scene::SetAnimRange(const Interval& range) {
   if (range.Empty() || range.Start() > range.End()) {

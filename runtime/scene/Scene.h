@@ -9,10 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Result.h"
+#include "base/Time.h"
 #include "host/geometry/Interval.h"
 #include "runtime/scene/Faults.h"
 #include "runtime/scene/Node.h"
-#include "base/Result.h"
 
 namespace runtime {
 
@@ -73,8 +74,9 @@ private:
 
   Node root;
   SceneFaults faults;
-  int frameRate = 30;
-  Interval animRange{0, 100 * 160};
+  int frameRate = base::kDefaultFramesPerSecond;
+  Interval animRange{base::kDefaultFirstFrame * (base::kTicksPerSecond / base::kDefaultFramesPerSecond),
+                     base::kDefaultLastFrame * (base::kTicksPerSecond / base::kDefaultFramesPerSecond)};
   TimeValue currentTime = 0;
   bool animating = false;
   std::vector<bool> savedModes;

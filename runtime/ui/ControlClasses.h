@@ -3,8 +3,8 @@
 // the host's custom controls ("CustEdit", "SpinnerControl") exist once InitCustomControls ran.
 #include <memory>
 
-#include "runtime/ui/DialogTemplate.h"
 #include "base/Result.h"
+#include "runtime/ui/DialogTemplate.h"
 #include "runtime/ui/Window.h"
 
 namespace runtime::ui {

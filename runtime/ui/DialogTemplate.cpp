@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/win32/Windows.h"
 #include "base/Utf16.h"
+#include "host/win32/Windows.h"
 
 namespace runtime::ui {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/ui/DialogController.h"
 #include "base/Result.h"
+#include "runtime/ui/DialogController.h"
 
 namespace runtime::ui {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.h"
 #include "plot/PlotInput.h"
 #include "plot/SheetTransform.h"
-#include "base/Result.h"
 
 namespace plottest {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/module/ResourceFile.h"
 #include "base/Utf16.h"
+#include "runtime/module/ResourceFile.h"
 #include "tests/runtime_module/TestFiles.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/Result.h"
-#include "scene/SceneDescription.h"
 #include "formats/gltf/SceneReader.h"
 #include "runtime/scene/Scene.h"
+#include "scene/SceneDescription.h"
 
 namespace gltftest {
 
