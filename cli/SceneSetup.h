@@ -12,7 +12,7 @@
 #include "cli/Options.h"
 #include "formats/SceneFormat.h"
 #include "runtime/module/Module.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "runtime/scene/SceneHost.h"
 
 namespace cli {

@@ -9,7 +9,7 @@
 #include "runtime/scene/KeyRange.h"
 #include "runtime/scene/Node.h"
 #include "runtime/scene/Ranges.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 
 namespace plot {
 namespace {

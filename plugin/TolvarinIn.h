@@ -8,7 +8,7 @@
 #include "host/sdk/Plugin.h"
 #include "host/sdk/Scene.h"
 #include "host/sdk/Tab.h"
-#include "plugin/Plugin.h"
+#include "plugin/EntryPoints.h"
 
 /// Room in ScriptImporter::cameraName: at most 15 characters and the terminating zero.
 inline constexpr int kCameraNameSize = 16;

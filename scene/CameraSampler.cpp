@@ -7,7 +7,7 @@
 #include "runtime/scene/ControllerBase.h"
 #include "runtime/scene/Node.h"
 #include "runtime/scene/Ranges.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "scene/Axes.h"
 #include "scene/CameraFov.h"
 #include "scene/FrameRate.h"

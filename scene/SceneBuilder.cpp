@@ -7,7 +7,7 @@
 #include "runtime/scene/Node.h"
 #include "runtime/scene/PlainObject.h"
 #include "runtime/scene/SampledControllers.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 
 namespace scene {
 namespace {

@@ -14,7 +14,7 @@
 #include "runtime/module/Module.h"
 #include "runtime/scene/Camera.h"
 #include "runtime/scene/SampledControllers.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "runtime/scene/SceneHost.h"
 #include "runtime/ui/MessageSink.h"
 #include "runtime/ui/OpenDialog.h"

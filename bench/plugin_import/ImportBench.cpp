@@ -14,7 +14,7 @@
 #include "bench/plugin_import/HeapCounter.h"
 #include "runtime/module/Module.h"
 #include "runtime/scene/Node.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "runtime/scene/SceneHost.h"
 #include "scene/CameraSampler.h"
 

@@ -4,14 +4,15 @@ target_sources(hostcore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ControllerBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EnumAnimTree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ExportContextImpl.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Globals.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HostGlobals.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HostString.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImportContextImpl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LargeTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Node.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NodePath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlainObject.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SampledControllers.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Scene.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SceneGraph.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SceneHost.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TcbControllers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TcbSpline.cpp

@@ -97,4 +97,31 @@ TEST(LayerRule, RefusesIncludesFromAbove) {
   EXPECT_TRUE(Allowed(Named("formats"), "scene/SceneDescription.h"));
 }
 
+// An include of "Scene.h" must name one file: no source outside host/sdk shares a base name with
+// one of its headers.
+TEST(SdkNames, NoOtherSourceSharesAnSdkHeadersBaseName) {
+  const fs::path root = TOLVARIN_SOURCE_DIR;
+  std::vector<std::string> sdkNames;
+  for (const auto& entry : fs::directory_iterator(root / "host/sdk")) {
+    if (entry.path().extension() == ".h") sdkNames.push_back(entry.path().stem().string());
+  }
+  ASSERT_FALSE(sdkNames.empty());
+  for (const auto& top : fs::directory_iterator(root)) {
+    const std::string name = top.path().filename().string();
+    if (!top.is_directory() || name.front() == '.' || name == "build" || name == "node_modules") continue;
+    for (auto it = fs::recursive_directory_iterator(top.path()); it != fs::recursive_directory_iterator(); ++it) {
+      if (it->is_directory() && it->path() == root / "host/sdk") {
+        it.disable_recursion_pending();
+        continue;
+      }
+      const std::string ext = it->path().extension().string();
+      if (!it->is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+      for (const std::string& sdk : sdkNames) {
+        EXPECT_NE(it->path().stem().string(), sdk)
+            << fs::relative(it->path(), root).string() << " shares its name with host/sdk/" << sdk << ".h";
+      }
+    }
+  }
+}
+
 } // namespace

@@ -15,7 +15,7 @@
 #include "formats/gltf/MeshReader.h"
 #include "formats/gltf/SceneReader.h"
 #include "plot/TerrainFromScene.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "scene/SceneBuilder.h"
 #include "tests/plot/PlotTestSupport.h"
 

@@ -8,7 +8,7 @@
 #include "runtime/scene/ActiveScene.h"
 #include "runtime/scene/ExportContextImpl.h"
 #include "runtime/scene/SampledControllers.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "tests/runtime_scene/Expect.h"
 
 namespace runtime {

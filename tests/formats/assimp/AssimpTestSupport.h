@@ -12,7 +12,7 @@
 #include "formats/SceneFormat.h"
 #include "formats/assimp/SceneReader.h"
 #include "runtime/scene/Node.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "scene/SceneDescription.h"
 
 namespace assimptest {

@@ -13,7 +13,7 @@
 #include "formats/SceneFormats.h"
 #include "runtime/scene/ActiveScene.h"
 #include "runtime/scene/Node.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "scene/SceneBuilder.h"
 
 namespace chantest {

@@ -13,7 +13,7 @@
 #include "formats/chan/ChanReader.h"
 #include "formats/chan/ChanWriter.h"
 #include "runtime/scene/ActiveScene.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "scene/CameraSampler.h"
 #include "scene/SceneBuilder.h"
 

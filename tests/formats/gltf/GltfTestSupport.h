@@ -15,7 +15,7 @@
 
 #include "base/Result.h"
 #include "formats/gltf/SceneReader.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "scene/SceneDescription.h"
 
 namespace gltftest {

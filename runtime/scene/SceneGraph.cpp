@@ -1,4 +1,4 @@
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 
 #include <string>
 
