@@ -1,5 +1,5 @@
 # The scene engine: nodes, objects, controllers, time, and the host interfaces over a scene.
-target_sources(hostcore PRIVATE
+target_sources(tolvarin_runtime PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Camera.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ControllerBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EnumAnimTree.cpp
@@ -21,4 +21,4 @@ target_sources(hostcore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/WorldCache.cpp)
 # Long key tables build their caches on several threads (Ranges.h).
 find_package(Threads REQUIRED)
-target_link_libraries(hostcore PRIVATE Threads::Threads)
+target_link_libraries(tolvarin_runtime PRIVATE Threads::Threads)
