@@ -7,8 +7,8 @@
 #include <new>
 #include <span>
 
+#include "base/AtomicWrite.h"
 #include "plot/PngWriter.h"
-#include "runtime/util/AtomicWrite.h"
 
 namespace plot {
 
@@ -70,7 +70,7 @@ base::Status WritePlotFile(const std::filesystem::path& path, PlotFormat format,
   auto bytes = RenderPlot(format, sheet);
   if (!bytes) return bytes.error().In("'" + path.string() + "'");
   const std::span<const std::uint8_t> pieces[] = {*bytes};
-  base::Status written = runtime::WriteFileAtomically(path, pieces);
+  base::Status written = base::WriteFileAtomically(path, pieces);
   // Some of its messages name only the folder; the user asked for the file.
   if (!written && written.error().What().find(path.string()) == std::string::npos) {
     return written.error().In("'" + path.string() + "'");

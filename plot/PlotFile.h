@@ -22,7 +22,7 @@ const char* PlotExtensions();
 /// page unit. An Error carries cairo's reason.
 base::Result<std::vector<std::uint8_t>> RenderPlot(PlotFormat format, const Sheet& sheet);
 
-/// Draws sheet as format and writes it to path through runtime::WriteFileAtomically, so that a
+/// Draws sheet as format and writes it to path through base::WriteFileAtomically, so that a
 /// failure leaves path as it was. The file is drawn in memory first: a sheet's file is a few
 /// megabytes at most (its relief is one image, its path at most one point a frame). Errors name
 /// path and the system's or cairo's reason.

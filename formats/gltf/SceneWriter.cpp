@@ -8,9 +8,9 @@
 #include <system_error>
 
 #include "base/Angles.h"
+#include "base/AtomicWrite.h"
 #include "formats/gltf/Base64.h"
 #include "formats/gltf/Glb.h"
-#include "runtime/util/AtomicWrite.h"
 
 namespace gltf {
 namespace fs = std::filesystem;
@@ -253,7 +253,7 @@ Status WriteScene(Document& doc, const CameraAnimation* camera, const fs::path& 
 
   const SerializedJson text(doc.json);
   const auto jsonParts = text.Pieces();
-  if (!glb) return runtime::WriteFileAtomically(out, jsonParts);
+  if (!glb) return base::WriteFileAtomically(out, jsonParts);
   std::vector<std::span<const std::uint8_t>> binParts;
   if (!bin.empty()) binParts.push_back(bin);
   if (cameraBytes > 0) binParts.insert(binParts.end(), cameraParts.begin(), cameraParts.end());
@@ -261,7 +261,7 @@ Status WriteScene(Document& doc, const CameraAnimation* camera, const fs::path& 
     return Error{"'" + out.string() + "' would be larger than the 4 GiB a .glb can hold"};
   }
   const GlbLayout file(jsonParts, binParts);
-  return runtime::WriteFileAtomically(out, file.Pieces());
+  return base::WriteFileAtomically(out, file.Pieces());
 }
 
 } // namespace gltf

@@ -1,4 +1,4 @@
-#include "runtime/util/AtomicWrite.h"
+#include "base/AtomicWrite.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,9 +14,9 @@
 #include <random>
 #include <string>
 
-#include "runtime/util/Signals.h"
+#include "base/Signals.h"
 
-namespace runtime {
+namespace base {
 namespace fs = std::filesystem;
 
 namespace {
@@ -108,11 +108,11 @@ bool RenameKeepsTheFile(const fs::path& file, const struct stat& st) {
 
 /// Writes the pieces into the file at `path` itself (or into `stream`, a descriptor it is already
 /// open as), truncating a regular file first.
-base::Status WriteInPlace(const fs::path& requested, const fs::path& path, int stream, bool truncate, Pieces pieces) {
+Status WriteInPlace(const fs::path& requested, const fs::path& path, int stream, bool truncate, Pieces pieces) {
   const bool own = stream < 0;
   const int fd = own ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0666)
                      : stream;
-  if (fd < 0) return base::Error{"cannot write '" + requested.string() + "': " + Reason(errno)};
+  if (fd < 0) return Error{"cannot write '" + requested.string() + "': " + Reason(errno)};
   struct stat st {};
   const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   bool ok = WriteAll(fd, pieces);
@@ -124,7 +124,7 @@ base::Status WriteInPlace(const fs::path& requested, const fs::path& path, int s
     error = errno;
   }
   if (ok) return {};
-  return base::Error{"cannot write '" + requested.string() + "': " + Reason(error) +
+  return Error{"cannot write '" + requested.string() + "': " + Reason(error) +
                (regular ? " (the file is written in place and may now be cut short)" : "")};
 }
 
@@ -133,7 +133,7 @@ enum class Outcome { Done, KeepGroupInPlace };
 /// Writes a new file in target's folder and renames it over target. previous: what target is
 /// now (a regular file whose permissions and group the new one takes), or null for a new file.
 /// KeepGroupInPlace when the new file cannot have the old one's group.
-base::Result<Outcome> Replace(const fs::path& requested, const fs::path& target, const struct stat* previous, Pieces pieces,
+Result<Outcome> Replace(const fs::path& requested, const fs::path& target, const struct stat* previous, Pieces pieces,
                         bool named) {
   const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   // An unnamed file has no name to leave behind, whatever ends the process before the link.
@@ -143,12 +143,12 @@ base::Result<Outcome> Replace(const fs::path& requested, const fs::path& target,
   std::optional<RegisteredTemporary> registration;
   if (!unnamed) {
     fd = CreateNamedTemporary(folder, temporary, registration);
-    if (fd < 0) return base::Error{"cannot create a file in '" + folder.string() + "': " + Reason(errno)};
+    if (fd < 0) return Error{"cannot create a file in '" + folder.string() + "': " + Reason(errno)};
   }
-  auto fail = [&](int error) -> base::Result<Outcome> {
+  auto fail = [&](int error) -> Result<Outcome> {
     if (fd >= 0) ::close(fd);
     if (!temporary.empty()) ::unlink(temporary.c_str());
-    return base::Error{"cannot write '" + requested.string() + "': " + Reason(error)};
+    return Error{"cannot write '" + requested.string() + "': " + Reason(error)};
   };
   if (!WriteAll(fd, pieces)) return fail(errno);
   if (previous) {
@@ -192,11 +192,11 @@ base::Result<Outcome> Replace(const fs::path& requested, const fs::path& target,
 
 } // namespace
 
-base::Status WriteFileAtomically(const fs::path& requested, Pieces pieces, NewFile newFile) {
+Status WriteFileAtomically(const fs::path& requested, Pieces pieces, NewFile newFile) {
   const bool named = newFile == NewFile::Named;
   struct stat st {};
   if (::stat(requested.c_str(), &st) != 0) {
-    if (errno != ENOENT) return base::Error{"cannot write '" + requested.string() + "': " + Reason(errno)};
+    if (errno != ENOENT) return Error{"cannot write '" + requested.string() + "': " + Reason(errno)};
     struct stat link {};
     if (::lstat(requested.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
       // A dangling link: the file it names is created, and the link stays a link.
@@ -206,7 +206,7 @@ base::Status WriteFileAtomically(const fs::path& requested, Pieces pieces, NewFi
     if (!replaced) return replaced.error();
     return {};
   }
-  if (S_ISDIR(st.st_mode)) return base::Error{"cannot write '" + requested.string() + "': it is a folder"};
+  if (S_ISDIR(st.st_mode)) return Error{"cannot write '" + requested.string() + "': it is a folder"};
   if (const int stream = StandardStreamOf(st); stream >= 0) {
     return WriteInPlace(requested, requested, stream, false, pieces);
   }
@@ -228,4 +228,4 @@ base::Status WriteFileAtomically(const fs::path& requested, Pieces pieces, NewFi
   return WriteInPlace(requested, target, -1, true, pieces);
 }
 
-} // namespace runtime
+} // namespace base

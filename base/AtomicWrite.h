@@ -8,7 +8,7 @@
 
 #include "base/Result.h"
 
-namespace runtime {
+namespace base {
 
 /// How the new file of a replace is made.
 enum class NewFile {
@@ -34,7 +34,7 @@ enum class NewFile {
 /// error (written through that descriptor, so that `-o /dev/stdout > file` and pipes work). Only a
 /// failing device (a full disk) can then cut it short, and the error says so. Regular files
 /// written in place are synced too.
-base::Status WriteFileAtomically(const std::filesystem::path& out, std::span<const std::span<const std::uint8_t>> pieces,
+Status WriteFileAtomically(const std::filesystem::path& out, std::span<const std::span<const std::uint8_t>> pieces,
                            NewFile newFile = NewFile::UnnamedWherePossible);
 
-} // namespace runtime
+} // namespace base
