@@ -1,4 +1,3 @@
-#include <climits>
 #include <filesystem>
 
 #include "base/Angles.h"

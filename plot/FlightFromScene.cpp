@@ -1,7 +1,6 @@
 #include "plot/FlightFromScene.h"
 
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "base/Time.h"
