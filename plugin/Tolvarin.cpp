@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <new>
 
+#include "base/FileReplacement.h"
 #include "geometry/CameraSampling.h"
 #include "host/sdk/Globals.h"
-#include "plugin/OutputFile.h"
 #include "script/ScriptWriter.h"
 
 namespace {
@@ -159,14 +159,14 @@ int ScriptExporter::ExportCameras(const char* fileName, ExportContext* exportCon
                       reinterpret_cast<LPARAM>(this)) <= 0) {
     return 0;
   }
-  OutputFile output;
+  base::FileReplacement output;
   if (!output.Open(fileName)) {
     ShowMessage(host, kCreateErrorText);
     return 0;
   }
   bool written;
   {
-    ScriptWriter file(OutputFile::Sink, &output);
+    ScriptWriter file(base::FileReplacement::Sink, &output);
     written = file.WriteHeader();
     for (CameraEntry* entry = list.head; written && entry != nullptr; entry = entry->next) {
       written = !entry->selected || WriteCameraPath(file, entry) != 0;
