@@ -2,12 +2,14 @@
 // same scene saved as glTF, frames as the file numbers them; the files it refuses are refused
 // with their reason, exit 1 and nothing written, a memory bomb included.
 #include <cmath>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "ToolRun.h"
 #include "formats/assimp/BoundedChild.h"
@@ -70,7 +72,8 @@ struct AgreementCase {
   const char* scene;
   const char* camera;
   /// False for TowerCam, fitted vertically: the file's horizontal angle, and so the classic
-  /// dialect's focal length, is that of a horizontal fit (the reader warns of it).
+  /// dialect's focal length, is that of a horizontal fit (the reader warns of it). False for the
+  /// Collada FlyCam too: its zoom is read, which the glTF file does not hold (ZoomIsFollowed...).
   bool focalLengthAgrees = true;
 };
 
@@ -94,8 +97,28 @@ TEST_P(Agreement, ExportsTheSameFlightAsTheSceneSavedAsGltf) {
 
 INSTANTIATE_TEST_SUITE_P(Files, Agreement,
                          ::testing::Values(AgreementCase{"scene.fbx", "FlyCam"}, AgreementCase{"scene.fbx", "OrbitCam"},
-                                           AgreementCase{"scene.fbx", "TowerCam", false}, AgreementCase{"scene.dae", "FlyCam"},
+                                           AgreementCase{"scene.fbx", "TowerCam", false}, AgreementCase{"scene.dae", "FlyCam", false},
                                            AgreementCase{"scene.dae", "OrbitCam"}, AgreementCase{"scene.dae", "TowerCam", false}));
+
+// A zoom in Collada reaches the classic dialect frame by frame: FocalLength is 16 / tan(hfov / 2)
+// of Blender's own rendered angle at every frame, within 0.5 %.
+TEST_F(FormatToolTest, ZoomIsFollowedByTheClassicFocalLength) {
+  std::ifstream in(kFormats / "readings.json");
+  const nlohmann::json frames = nlohmann::json::parse(in)["cameras"]["FlyCam"]["frames"];
+  const RunResult r = Tool({"--quiet", "export", "scene.dae", "zoom.scr", "--camera", "FlyCam", "--classic", "--frames", "1:120"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream script(ReadFile(Path("zoom.scr")));
+  std::vector<double> focal;
+  for (std::string line; std::getline(script, line);) {
+    if (line.starts_with("FocalLength ")) focal.push_back(std::stod(line.substr(12)));
+  }
+  ASSERT_EQ(focal.size(), frames.size());
+  for (std::size_t k = 0; k < focal.size(); ++k) {
+    const double expected = 16.0 / std::tan(frames[k]["hfov"].get<double>() / 2.0);
+    EXPECT_NEAR(focal[k], expected, 0.005 * expected) << "frame " << frames[k]["frame"];
+  }
+  EXPECT_EQ(r.err.find("field of view"), std::string::npos) << r.err;
+}
 
 // The camera's own keys give frames 1 to 120, as in Blender: 120 lines, the first at Blender's
 // frame 1 position.
