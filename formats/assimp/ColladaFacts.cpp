@@ -480,12 +480,15 @@ private:
   Status ReadChannel(pugi::xml_node channel, const std::string& top, const std::vector<pugi::xml_node>& tops,
                      WarningList& skipped) {
     const std::string targetText = channel.attribute("target").value();
-    const std::string label = top + ", channel " + Quoted(targetText);
     const std::optional<Target> target = Resolve(targetText);
     if (!target) {
-      skipped.Add(label + ": the target is not a node's transform or a camera's angle; it is not applied");
+      skipped.Add(top + ", channel " + Quoted(targetText) + ": the target is not a node's transform or a camera's angle; it is not applied");
       return {};
     }
+    const std::string label = top + ", " +
+                              (target->cameraId.empty() ? "node " + Quoted(nodes.at(target->nodeId).assimpName)
+                                                        : "camera " + Quoted(target->cameraId)) +
+                              ", channel " + Quoted(targetText);
     const auto sampler = samplers.find(std::string(LocalId(channel.attribute("source").value())));
     if (sampler == samplers.end()) return Error{label + ": its sampler " + Quoted(channel.attribute("source").value()) + " is not in the file"};
     ChannelKeys keys;
@@ -513,7 +516,7 @@ private:
       if (k > 0 && !(keys.times[k] > keys.times[k - 1])) {
         return Error{label + ": key " + std::to_string(k) + " at " + Number(keys.times[k]) + " s does not come after key " +
                      std::to_string(k - 1) + " at " + Number(keys.times[k - 1]) +
-                     " s; the keys must be in time order (the host would play a still camera)"};
+                     " s: key times must increase"};
       }
     }
     for (std::size_t k = 0; k < keys.values.size(); ++k) {

@@ -204,6 +204,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "takes.fbx: animation 'CamA|CamAAction' and animation 'CamA|CamBAction' both animate node 'CamA'; "
                     "choose one animation with --animation (the file has 'CamA|CamAAction', 'CamA|CamBAction', "
                     "'CamB|CamAAction', 'CamB|CamBAction')"},
+        // Never a still camera in silence.
+        RefusalCase{"ColladaKeysOutOfOrder", "collada/keys-out-of-order.dae", "flight.dae", nullptr,
+                    "'flight.dae' could not be read: animation 'Flight', node 'Flyer', channel 'Flyer/location': key 2 "
+                    "at 0.25 s does not come after key 1 at 0.5 s: key times must increase"},
+        RefusalCase{"ColladaUnitZero", nullptr, "zero.dae",
+                    R"(<?xml version="1.0"?><COLLADA><asset><unit meter="0"/></asset></COLLADA>)",
+                    "'zero.dae' could not be read: its unit <unit meter=\"0\"> is not a length: a unit must be a "
+                    "number of metres above 0"},
         RefusalCase{"Truncated", "truncated.fbx", "truncated.fbx", nullptr,
                     "'truncated.fbx' could not be read: FBX-Tokenize (offset 0x4560) block offset is out of range"},
         // One changed byte in a <p> list: assimp appends indices until memory is gone. The child
