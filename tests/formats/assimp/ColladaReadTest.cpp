@@ -10,6 +10,7 @@
 #include "AssimpTestSupport.h"
 #include "formats/assimp/ColladaFacts.h"
 #include "scene/FrameRate.h"
+#include "tests/support/TestFiles.h"
 
 namespace assimptest {
 namespace {
@@ -46,12 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ColladaLens,
                                            LensCase{"yfov-aspect.dae", true, 50.94197513 * kDegree, 1.7777778},
                                            LensCase{"xfov-yfov.dae", true, 60 * kDegree, 1.5862568277},
                                            LensCase{"orthographic.dae", false, 0.0312474572, 2.0}),
-                         [](const auto& info) {
-                           std::string name = info.param.file;
-                           name = name.substr(0, name.find('.'));
-                           std::erase(name, '-');
-                           return name;
-                         });
+                         [](const ::testing::TestParamInfo<LensCase>& i) { return testsupport::TestName(i.param.file); });
 
 const scene::Track* TrackOn(const scene::SceneDescription& d, scene::TrackTarget target, int index) {
   for (const scene::Track& t : d.tracks) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/TestFiles.h"
 #include "ToolRun.h"
 #include "formats/assimp/BoundedChild.h"
 
@@ -98,7 +99,10 @@ TEST_P(Agreement, ExportsTheSameFlightAsTheSceneSavedAsGltf) {
 INSTANTIATE_TEST_SUITE_P(Files, Agreement,
                          ::testing::Values(AgreementCase{"scene.fbx", "FlyCam"}, AgreementCase{"scene.fbx", "OrbitCam"},
                                            AgreementCase{"scene.fbx", "TowerCam", false}, AgreementCase{"scene.dae", "FlyCam", false},
-                                           AgreementCase{"scene.dae", "OrbitCam"}, AgreementCase{"scene.dae", "TowerCam", false}));
+                                           AgreementCase{"scene.dae", "OrbitCam"}, AgreementCase{"scene.dae", "TowerCam", false}),
+                         [](const ::testing::TestParamInfo<AgreementCase>& i) {
+                           return testsupport::TestName(std::string(i.param.scene) + "_" + i.param.camera);
+                         });
 
 // A zoom in Collada reaches the classic dialect frame by frame: FocalLength is 16 / tan(hfov / 2)
 // of Blender's own rendered angle at every frame, within 0.5 %.
