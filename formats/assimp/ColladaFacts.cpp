@@ -482,7 +482,8 @@ private:
     const std::string targetText = channel.attribute("target").value();
     const std::optional<Target> target = Resolve(targetText);
     if (!target) {
-      skipped.Add(top + ", channel " + Quoted(targetText) + ": the target is not a node's transform or a camera's angle; it is not applied");
+      skipped.Add(top + ", channel " + Quoted(targetText) + ": the tool applies a node's transform elements (or their X, Y, Z or ANGLE) and a camera's xfov "
+                  "and yfov, not this target; it is not applied");
       return {};
     }
     const std::string label = top + ", " +
@@ -521,6 +522,10 @@ private:
     }
     for (std::size_t k = 0; k < keys.values.size(); ++k) {
       if (!std::isfinite(keys.values[k])) return Error{label + ": key " + std::to_string(k / keys.width) + " holds a value that is not finite"};
+      if (!target->cameraId.empty() && !(keys.values[k] > 0.0 && keys.values[k] < 180.0)) {
+        return Error{label + ": key " + std::to_string(k) + " gives an angle of " + Number(keys.values[k]) +
+                     " degrees; an angle of view is between 0 and 180 degrees"};
+      }
     }
     if (interpolation) {
       std::vector<std::string> names;

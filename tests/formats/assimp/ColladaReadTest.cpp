@@ -175,6 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"KeysAtOneTime", Document("1", Animation("cam/xfov", "0 1 1", 3, "40 50 60", 3, 1)),
                     "'test.dae' could not be read: animation 'A', camera 'cam', channel 'cam/xfov': key 2 at 1 s "
                     "does not come after key 1 at 1 s: key times must increase"},
+        RefusalCase{"ZoomToNothing", Document("1", Animation("cam/xfov", "0 1", 2, "40 0", 2, 1)),
+                    "'test.dae' could not be read: animation 'A', camera 'cam', channel 'cam/xfov': key 1 gives an "
+                    "angle of 0 degrees; an angle of view is between 0 and 180 degrees"},
         RefusalCase{"FewerValuesThanTimes", Document("1", Animation("Cam/location", "0 1 2", 3, "0 0 0 1 1 1", 2, 3)),
                     "'test.dae' could not be read: animation 'A', node 'Cam', channel 'Cam/location': it has 3 key "
                     "times and 2 values"},
@@ -215,8 +218,8 @@ TEST(ColladaAnimation, ChannelsOnOtherTargetsAreListedAndCounted) {
   auto d = ReadBytesAs(Bytes(Document("1", many)), assimp::FileKind::Collada);
   ASSERT_TRUE(d.ok()) << d.error();
   ASSERT_EQ(d->warnings.size(), 9u) << ::testing::PrintToString(d->warnings);
-  EXPECT_EQ(d->warnings[0], "animation 'A', channel 'Material0/color': the target is not a node's transform or a camera's "
-                            "angle; it is not applied");
+  EXPECT_EQ(d->warnings[0], "animation 'A', channel 'Material0/color': the tool applies a node's transform elements (or "
+                            "their X, Y, Z or ANGLE) and a camera's xfov and yfov, not this target; it is not applied");
   EXPECT_EQ(d->warnings[8], "and 4 more like it");
   EXPECT_TRUE(d->tracks.empty());
 }
