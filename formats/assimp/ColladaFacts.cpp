@@ -555,9 +555,9 @@ private:
       return {};
     }
     NodeChannels& node = nodeChannels[target->nodeId];
-    for (const auto& [other, owner] : node.channels) {
-      const std::size_t a0 = other.first, a1 = other.first + other.width, b0 = target->first, b1 = target->first + target->width;
-      if (other.element == target->element && a0 < b1 && b0 < a1) return Twice(owner.topLabel, top, targetText, tops);
+    for (std::size_t i = target->first; i < target->first + target->width; ++i) {
+      const auto [it, fresh] = node.owner.emplace(std::make_pair(target->element, i), top);
+      if (!fresh) return Twice(it->second, top, targetText, tops);
     }
     node.channels.emplace_back(*target, std::move(keys));
     return {};
@@ -636,6 +636,7 @@ private:
 
   struct NodeChannels {
     std::vector<std::pair<Target, ChannelKeys>> channels;
+    std::map<std::pair<std::size_t, std::size_t>, std::string> owner;  ///< (element, value) -> animation label
   };
 
   const pugi::xml_document& doc;

@@ -74,7 +74,7 @@ struct AgreementCase {
   const char* camera;
   /// False for TowerCam, fitted vertically: the file's horizontal angle, and so the classic
   /// dialect's focal length, is that of a horizontal fit (the reader warns of it). False for the
-  /// Collada FlyCam too: its zoom is read, which the glTF file does not hold (ZoomIsFollowed...).
+  /// Collada FlyCam too: its zoom is read, which the glTF file does not hold (Zoom below).
   bool focalLengthAgrees = true;
 };
 
@@ -104,13 +104,26 @@ INSTANTIATE_TEST_SUITE_P(Files, Agreement,
                            return testsupport::TestName(std::string(i.param.scene) + "_" + i.param.camera);
                          });
 
+struct ZoomCase {
+  const char* scene;     ///< in tests/data/formats
+  const char* camera;
+  const char* readings;  ///< Blender's per-frame readings of the camera
+  const char* frames;    ///< where they are in it (a JSON pointer)
+  const char* range;     ///< --frames, Blender's own
+};
+
+class Zoom : public FormatToolTest, public ::testing::WithParamInterface<ZoomCase> {};
+
 // A zoom in Collada reaches the classic dialect frame by frame: FocalLength is 16 / tan(hfov / 2)
-// of Blender's own rendered angle at every frame, within 0.5 %.
-TEST_F(FormatToolTest, ZoomIsFollowedByTheClassicFocalLength) {
-  std::ifstream in(kFormats / "readings.json");
-  const nlohmann::json frames = nlohmann::json::parse(in)["cameras"]["FlyCam"]["frames"];
-  const RunResult r = Tool({"--quiet", "export", "scene.dae", "zoom.scr", "--camera", "FlyCam", "--classic", "--frames", "1:120"});
-  ASSERT_EQ(r.status, 0) << r.err;
+// of Blender's own rendered angle at every frame, within 0.5 %; the 4.0 dialect's positions are
+// Blender's within its two decimals.
+TEST_P(Zoom, IsFollowedByTheClassicFocalLengthAtEveryFrame) {
+  const ZoomCase& c = GetParam();
+  std::ifstream in(kFormats / c.readings);
+  const nlohmann::json frames = nlohmann::json::parse(in)[nlohmann::json::json_pointer(c.frames)];
+  const std::string scene = (kFormats / c.scene).string();
+  const RunResult classic = Tool({"--quiet", "export", scene, "zoom.scr", "--camera", c.camera, "--classic", "--frames", c.range});
+  ASSERT_EQ(classic.status, 0) << classic.err;
   std::istringstream script(ReadFile(Path("zoom.scr")));
   std::vector<double> focal;
   for (std::string line; std::getline(script, line);) {
@@ -121,8 +134,24 @@ TEST_F(FormatToolTest, ZoomIsFollowedByTheClassicFocalLength) {
     const double expected = 16.0 / std::tan(frames[k]["hfov"].get<double>() / 2.0);
     EXPECT_NEAR(focal[k], expected, 0.005 * expected) << "frame " << frames[k]["frame"];
   }
-  EXPECT_EQ(r.err.find("field of view"), std::string::npos) << r.err;
+  EXPECT_EQ(classic.err.find("field of view"), std::string::npos) << classic.err;
+
+  const RunResult v4 = Tool({"--quiet", "export", scene, "zoom4.scr", "--camera", c.camera, "--frames", c.range});
+  ASSERT_EQ(v4.status, 0) << v4.err;
+  const auto lines = Numbers(ReadFile(Path("zoom4.scr")));
+  ASSERT_EQ(lines.size(), frames.size());
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_NEAR(lines[k][i], frames[k]["position"][i].get<double>(), 0.005 + 1e-9) << "frame " << frames[k]["frame"];
+    }
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, Zoom,
+                         ::testing::Values(ZoomCase{"scene.dae", "FlyCam", "readings.json", "/cameras/FlyCam/frames", "1:120"},
+                                           ZoomCase{"collada/blender-zoom.dae", "ZoomCam", "collada/blender-zoom.json",
+                                                    "/frames", "0:50"}),
+                         [](const ::testing::TestParamInfo<ZoomCase>& i) { return testsupport::TestName(i.param.scene); });
 
 // The camera's own keys give frames 1 to 120, as in Blender: 120 lines, the first at Blender's
 // frame 1 position.
