@@ -63,6 +63,14 @@ struct ColladaFacts {
   /// The file for assimp: without its <library_animations>, or empty to give assimp the file as
   /// it is (there was nothing to cut, or the cut could not be made safely).
   std::vector<std::uint8_t> forAssimp;
+
+  /// The camera on the node assimp names so, or null.
+  const ColladaCamera* CameraOn(const std::string& node) const {
+    for (const ColladaCamera& c : cameras) {
+      if (c.node == node) return &c;
+    }
+    return nullptr;
+  }
 };
 
 /// The facts of a Collada file, playing every animation, or only the top-level <animation> that

@@ -20,7 +20,6 @@
 #include "formats/assimp/FileFacts.h"
 #include "host/geometry/Matrix3.h"
 #include "scene/Axes.h"
-#include "scene/FovTrack.h"
 #include "scene/KeyTimes.h"
 
 namespace assimp {
@@ -298,7 +297,7 @@ public:
     if (kind == FileKind::Fbx && fbxRate) fileRate = *fbxRate;
     if (Status st = scene::ApplyKeyTimes(out, seconds, options.framesPerSecond, fileRate); !st) return st.error();
     if (collada) {
-      ConvertVerticalFovTracks();
+      ConvertVerticalFovTracks(out, verticalFovTracks);
       if (collada->authoringTool.starts_with("Blender") && !collada->cameras.empty()) {
         out.warnings.push_back("the file was written by Blender, whose Collada export does not say how a camera's sensor "
                                "was fitted to the picture: each xfov is the sensor's width (a camera fitted vertically "
@@ -496,10 +495,12 @@ private:
     cam.sourceIndex = static_cast<int>(index);
     const std::string label = "camera " + Quoted(c.mName.C_Str());
     cam.aspect = std::isfinite(c.mAspect) && c.mAspect > 0.0f ? c.mAspect : static_cast<float>(options.defaultAspect);
-    if (const ColladaCamera* stated = ColladaCameraOf(node.mName.C_Str())) {
-      SetLens(cam, *stated, label);
-    } else
-    if (std::isfinite(c.mOrthographicWidth) && c.mOrthographicWidth > 0.0f) {
+    if (const ColladaCamera* stated = collada ? collada->CameraOn(node.mName.C_Str()) : nullptr) {
+      if (std::string why = SetLens(cam, *stated, collada->metre, options.defaultAspect); !why.empty()) {
+        out.warnings.push_back(label + ": " + why);
+      }
+      colladaCameraOf.emplace(static_cast<int>(out.cameras.size()), stated);
+    } else if (std::isfinite(c.mOrthographicWidth) && c.mOrthographicWidth > 0.0f) {
       // A view mOrthographicWidth wide on each side: the field of view as wide at the target distance.
       cam.perspective = false;
       cam.fov = static_cast<float>(2.0 * std::atan(c.mOrthographicWidth * world.scale / cam.targetDistance));
@@ -536,72 +537,6 @@ private:
     child.translation = Point3(c.mPosition.x, c.mPosition.y, c.mPosition.z);
     child.rotation = cameraFrame->turn;
     return std::optional<NodeDescription>{std::move(child)};
-  }
-
-  const ColladaCamera* ColladaCameraOf(const std::string& node) const {
-    if (!collada) return nullptr;
-    for (const ColladaCamera& c : collada->cameras) {
-      if (c.node == node) return &c;
-    }
-    return nullptr;
-  }
-
-  /// The camera's lens from the optics the Collada file states, its sizes in metres.
-  void SetLens(CameraDescription& cam, const ColladaCamera& stated, const std::string& label) {
-    scene::LensStatement statement = stated.lens;
-    if (statement.orthoWidth) *statement.orthoWidth *= collada->metre;
-    if (statement.orthoHeight) *statement.orthoHeight *= collada->metre;
-    const scene::Lens lens = scene::LensFromStatement(statement, options.defaultAspect, cam.targetDistance);
-    cam.perspective = lens.projection == scene::Projection::Perspective;
-    cam.fov = static_cast<float>(lens.horizontalFov);
-    cam.aspect = static_cast<float>(lens.aspect);
-    if (!lens.assumption.empty()) out.warnings.push_back(label + ": " + lens.assumption);
-    colladaCameraOf.emplace(static_cast<int>(out.cameras.size()), &stated);
-  }
-
-  /// The Collada cameras' xfov and yfov tracks, on every scene camera that instances the camera.
-  /// Where both are animated, xfov gives the angle across and yfov, which could only change the
-  /// picture's aspect, is left out.
-  void AddFovTracks() {
-    for (const auto& [camera, stated] : colladaCameraOf) {
-      const ColladaFovAnimation* across = nullptr;
-      const ColladaFovAnimation* upDown = nullptr;
-      for (const ColladaFovAnimation& f : collada->fovs) {
-        if (f.cameraId == stated->cameraId) (f.vertical ? upDown : across) = &f;
-      }
-      const ColladaFovAnimation* use = across ? across : upDown;
-      if (!use) continue;
-      if (across && upDown) {
-        out.warnings.push_back(upDown->label + ": the camera's xfov is animated too, which sets its angle across; "
-                               "its yfov animation is left out");
-      }
-      CameraDescription& cam = out.cameras[static_cast<std::size_t>(camera)];
-      if (!cam.perspective) {
-        out.warnings.push_back(use->label + ": the camera is orthographic; its angle animation is left out");
-        continue;
-      }
-      scene::KeyFloats times;
-      scene::Track track = FovTrackOf(*use, camera, times);
-      if (times.size() == 1) {  // a lone key is the camera's angle
-        cam.fov = use->vertical ? static_cast<float>(scene::HorizontalFov(track.values[0], cam.aspect)) : track.values[0];
-        continue;
-      }
-      if (use->vertical) verticalFovTracks.push_back(out.tracks.size());
-      seconds.lists.push_back(std::move(times));
-      seconds.ofTrack.push_back(seconds.lists.size() - 1);
-      out.tracks.push_back(std::move(track));
-    }
-  }
-
-  void ConvertVerticalFovTracks() {
-    for (std::size_t t : verticalFovTracks) {
-      scene::Track& track = out.tracks[t];
-      const float aspect = out.cameras[static_cast<std::size_t>(track.camera)].aspect;
-      if (!scene::ConvertFovTrack(track, aspect, out.framesPerSecond.TicksPerFrame())) {
-        out.warnings.push_back(track.origin + ": the track is too long to be followed frame by frame; "
-                               "between its keys the angle is only close to the file's");
-      }
-    }
   }
 
   static aiVector3D ScaleOf(const aiMatrix4x4& m) {
@@ -693,7 +628,7 @@ private:
                     });
       if (!st) return st;
     }
-    if (collada) AddFovTracks();
+    if (collada) verticalFovTracks = AddFovTracks(*collada, colladaCameraOf, out, seconds);
     return {};
   }
 
