@@ -7,15 +7,16 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <numbers>
 #include <string_view>
+
+#include "base/Angles.h"
 
 namespace assimp {
 namespace {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 /// Warnings of one kind beyond this many are counted, not listed: a file of a million stray
 /// channels must not make a million lines.
@@ -29,7 +30,7 @@ std::string Number(double v) {
   return text;
 }
 
-double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+double Radians(double degrees) { return degrees * base::kRadiansPerDegree; }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 #include "scene/CameraLens.h"
 
 namespace assimp {
@@ -78,7 +78,7 @@ struct ColladaFacts {
 /// offending value: XML that is not well-formed (with the byte offset), a unit that is not a
 /// positive length, a channel whose key times do not increase or whose sources do not hold a
 /// value per key, two channels on one value, an animation that is not in the file.
-runtime::Result<ColladaFacts> ReadColladaFacts(std::span<const std::uint8_t> file,
+base::Result<ColladaFacts> ReadColladaFacts(std::span<const std::uint8_t> file,
                                                const std::optional<std::string>& animation);
 
 }  // namespace assimp

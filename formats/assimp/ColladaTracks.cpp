@@ -2,8 +2,7 @@
 
 #include <assimp/matrix4x4.h>
 
-#include <numbers>
-
+#include "base/Angles.h"
 #include "scene/CameraLens.h"
 #include "scene/FovTrack.h"
 
@@ -44,7 +43,7 @@ scene::Track FovTrackOf(const ColladaFovAnimation& animation, int camera, scene:
   track.values.resize(animation.degrees.size());
   seconds.resize(animation.times.size());
   for (std::size_t k = 0; k < animation.times.size(); ++k) {
-    track.values[k] = static_cast<float>(animation.degrees[k] * std::numbers::pi / 180.0);
+    track.values[k] = static_cast<float>(animation.degrees[k] * base::kRadiansPerDegree);
     seconds[k] = static_cast<float>(animation.times[k]);
   }
   return track;

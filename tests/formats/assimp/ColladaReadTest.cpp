@@ -2,12 +2,12 @@
 // tests/data/formats/collada (each says its expected angle in a comment) and small documents made
 // here for the refusals, each checked by its whole message.
 #include <cmath>
-#include <numbers>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "AssimpTestSupport.h"
+#include "base/Angles.h"
 #include "formats/assimp/ColladaFacts.h"
 #include "scene/FrameRate.h"
 #include "tests/support/TestFiles.h"
@@ -15,7 +15,7 @@
 namespace assimptest {
 namespace {
 
-constexpr double kDegree = std::numbers::pi / 180.0;
+constexpr double kDegree = base::kRadiansPerDegree;
 
 const scene::CameraDescription& OnlyCamera(const scene::SceneDescription& d) {
   EXPECT_EQ(d.cameras.size(), 1u);
