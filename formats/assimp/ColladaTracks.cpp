@@ -2,6 +2,8 @@
 
 #include <assimp/matrix4x4.h>
 
+#include <algorithm>
+
 #include "base/Angles.h"
 #include "scene/CameraLens.h"
 #include "scene/FovTrack.h"
@@ -65,6 +67,11 @@ std::string SetLens(scene::CameraDescription& cam, const ColladaCamera& stated, 
 std::vector<std::size_t> AddFovTracks(const ColladaFacts& facts, const std::map<int, const ColladaCamera*>& cameraOf,
                                       scene::SceneDescription& out, scene::KeyTimeLists& seconds) {
   std::vector<std::size_t> vertical;
+  for (const ColladaFovAnimation& f : facts.fovs) {
+    const bool placed = std::any_of(cameraOf.begin(), cameraOf.end(),
+                                    [&](const auto& entry) { return entry.second->cameraId == f.cameraId; });
+    if (!placed) out.warnings.push_back(f.label + ": the camera is on no node of the scene; its animation is not applied");
+  }
   for (const auto& [camera, stated] : cameraOf) {
     const ColladaFovAnimation* across = nullptr;
     const ColladaFovAnimation* upDown = nullptr;

@@ -211,6 +211,20 @@ TEST(ColladaAnimation, AMemberChannelKeepsTheRestOfItsElement) {
   EXPECT_FLOAT_EQ(move->values[5], 2.0f);
 }
 
+// A zoom on a camera no node shows is said, not dropped.
+TEST(ColladaAnimation, AZoomOfACameraOnNoNodeIsSaid) {
+  std::string document = Document("1", Animation("other/xfov", "0 1", 2, "40 50", 2, 1));
+  const std::string camera = R"(<camera id="other"><optics><technique_common><perspective><xfov>40</xfov>)"
+                             R"(</perspective></technique_common></optics></camera>)";
+  document.insert(document.find("</library_cameras>"), camera);
+  auto d = ReadBytesAs(Bytes(document), assimp::FileKind::Collada);
+  ASSERT_TRUE(d.ok()) << d.error();
+  EXPECT_TRUE(d->tracks.empty());
+  ASSERT_EQ(d->warnings.size(), 1u) << ::testing::PrintToString(d->warnings);
+  EXPECT_EQ(d->warnings[0], "animation 'A', camera 'other', channel 'other/xfov': the camera is on no node of the "
+                            "scene; its animation is not applied");
+}
+
 // What cannot be applied is said, in a few lines however many channels there are.
 TEST(ColladaAnimation, ChannelsOnOtherTargetsAreListedAndCounted) {
   std::string many;
