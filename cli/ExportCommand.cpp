@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "base/Angles.h"
+#include "base/FrameWalk.h"
 #include "base/Time.h"
 #include "cli/CameraList.h"
 #include "cli/Commands.h"
@@ -19,11 +20,6 @@
 
 namespace cli {
 namespace {
-
-/// Frames the export samples in key mode: from the key range's start, whole frames on.
-long long SampledFrames(const Interval& range, int tpf) {
-  return range.Empty() ? 0 : (static_cast<long long>(range.End()) - range.Start()) / tpf + 1;
-}
 
 /// The keys of the node's ancestors' own transforms, in ticks; empty when none moves.
 Interval AncestorKeys(runtime::Node& node) {
@@ -209,8 +205,12 @@ int RunExport(const ExportOptions& options, const GlobalOptions& global) {
     console.Error(relayed.error().message);
     return kFailure;
   }
-  const long long frames = chosen.frames ? static_cast<long long>(chosen.frames->end) - chosen.frames->start + 1
-                                          : SampledFrames(ownKeys, scene.TicksPerFrame());
+  // The walk the module took: the frames asked for, else whole frames on from the first key.
+  const int tpf = scene.TicksPerFrame();
+  const base::FrameWalk walk = chosen.frames  ? base::WalkFrames(chosen.frames->start, chosen.frames->end, tpf)
+                               : ownKeys.Empty() ? base::FrameWalk{}
+                                                 : base::WalkKeys(ownKeys.Start(), ownKeys.End(), tpf);
+  const long long frames = walk.Count();
   console.Report("wrote " + outName + ": camera '" + camera->node->Name() + "', " +
                  std::to_string(frames) +
                  (frames == 1 ? " frame" : " frames") + " at " + rate.Text() + " fps, " +

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/FrameWalk.h"
 #include "base/Time.h"
 #include "geometry/CameraSampling.h"
 #include "runtime/scene/KeyRange.h"
@@ -32,21 +33,20 @@ base::Result<Flight> FlightFromCamera(runtime::Node& node, const std::optional<F
   }
   auto* camera = static_cast<CameraObject*>(object);
   const std::int64_t tpf = scene->TicksPerFrame();
-  std::int64_t start = 0, end = 0;
+  base::FrameWalk walk;
   if (frames) {
-    start = frames->first * tpf;
-    end = frames->last * tpf;
-    if (!IsTime(start) || !IsTime(end)) {
+    walk = base::WalkFrames(frames->first, frames->last, tpf);
+    if (!IsTime(walk.first) || !IsTime(walk.last)) {
       return base::Error{"frames " + std::to_string(frames->first) + " to " + std::to_string(frames->last) +
                             " lie beyond the host's time at " + std::to_string(scene->FrameRate()) + " frames a second"};
     }
   } else {
     const Interval keys = runtime::KeyRange(node);
     if (keys.Empty()) return base::Error{"camera '" + node.Name() + "' has no animation keys"};
-    start = keys.Start();
-    end = keys.End();
+    walk = base::WalkKeys(keys.Start(), keys.End(), tpf);
   }
-  const std::int64_t count = (end - start) / tpf + 1;
+  const std::int64_t start = walk.first;
+  const std::int64_t count = walk.Count();
   if (count > kMaxPlotFrames) {
     return base::Error{"camera '" + node.Name() + "': " + std::to_string(count) + " frames; a plot draws at most " +
                           std::to_string(kMaxPlotFrames)};

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/FileReplacement.h"
+#include "base/FrameWalk.h"
 #include "geometry/CameraSampling.h"
 #include "host/sdk/Globals.h"
 #include "script/ScriptWriter.h"
@@ -16,9 +17,6 @@ constexpr char kNoCamerasText[] = "No cameras defined in scene!";
 constexpr char kCreateErrorText[] = "Error creating output file!";
 constexpr char kWriteErrorText[] = "Error writing to output file!";
 
-/// Scope of the key-range walk: closed tracks, sub-animatables and child nodes.
-constexpr int kKeyRangeScope = 7;
-
 /// The one key-range collector of the module; every collection resets it first.
 KeyRangeCollector keyRanges;
 
@@ -26,35 +24,26 @@ void ShowMessage(HostInterface* host, const char* text) {
   MessageBoxA(host->GetAppWindow(), text, kMessageCaption, MB_OK);
 }
 
-/// A run of samples: ticks from t to end inclusive, one frame apart. Kept in 64 bits so that a
-/// range ending within a frame of the largest tick still ends; every sampled tick lies within
-/// the range, so it fits a TimeValue.
-struct SampleWalk {
-  std::int64_t t;
-  std::int64_t end;
-  std::int64_t ticksPerFrame;
-  int label;
-};
-
 // The two dialects have one loop each, so that a sample costs only the host queries and the
 // geometry its dialect prints.
 
-int WriteVersion4Path(ScriptWriter& file, SceneNode* node, SampleWalk walk) {
-  for (; walk.t <= walk.end; walk.t += walk.ticksPerFrame) {
-    const CameraSample s = SampleVersion4(node->GetWorldTransform(static_cast<TimeValue>(walk.t)));
+int WriteVersion4Path(ScriptWriter& file, SceneNode* node, const base::FrameWalk& walk) {
+  for (std::int64_t t = walk.first; t <= walk.last; t += walk.ticksPerFrame) {
+    const CameraSample s = SampleVersion4(node->GetWorldTransform(static_cast<TimeValue>(t)));
     if (!file.WriteVersion4Line(s.position.x, s.position.y, s.position.z, s.bank, s.heading, s.pitch)) return 0;
   }
   return 1;
 }
 
-int WriteClassicPath(ScriptWriter& file, SceneNode* node, CameraObject* camera, SampleWalk walk,
+int WriteClassicPath(ScriptWriter& file, SceneNode* node, CameraObject* camera, const base::FrameWalk& walk,
                      bool includeFocalLength) {
-  for (; walk.t <= walk.end; walk.t += walk.ticksPerFrame, ++walk.label) {
-    const TimeValue t = static_cast<TimeValue>(walk.t);
+  std::int64_t label = walk.label;
+  for (std::int64_t tick = walk.first; tick <= walk.last; tick += walk.ticksPerFrame, ++label) {
+    const TimeValue t = static_cast<TimeValue>(tick);
     const Matrix3 tm = node->GetWorldTransform(t);
     const CameraSample s = SampleClassic(tm, camera->GetTargetDistance(t));
     const double focalLength = includeFocalLength ? FocalLength(camera->GetFov(t)) : 0.0;
-    const bool written = file.WriteFrameLabel(walk.label) &&
+    const bool written = file.WriteFrameLabel(static_cast<int>(label)) &&
                          file.WriteCameraXYZ(s.position.x, s.position.y, s.position.z) &&
                          file.WriteTargetXYZ(s.target.x, s.target.y, s.target.z) && file.WriteBank(s.bankDegrees) &&
                          (!includeFocalLength || file.WriteFocalLength(focalLength)) && file.WriteRender();
@@ -184,19 +173,15 @@ int ScriptExporter::ExportCameras(const char* fileName, ExportContext* exportCon
 int ScriptExporter::WriteCameraPath(ScriptWriter& file, CameraEntry* entry) {
   const int ticksPerFrame = GetTicksPerFrame();
   if (ticksPerFrame <= 0) return 0; // no walk could advance
-  SampleWalk walk{0, 0, ticksPerFrame, 0};
+  base::FrameWalk walk;
   if (useCameraKeys) {
-    keyRanges.SetScope(kKeyRangeScope);
+    keyRanges.SetScope(SCOPE_ALL);
     keyRanges.range.SetEmpty();
     entry->node->EnumAnimTree(&keyRanges, entry->node, 0);
     if (keyRanges.range.Empty()) return 0;
-    walk.t = keyRanges.range.Start();
-    walk.end = keyRanges.range.End();
-    walk.label = keyRanges.range.Start() / ticksPerFrame + 1;
+    walk = base::WalkKeys(keyRanges.range.Start(), keyRanges.range.End(), ticksPerFrame);
   } else {
-    walk.t = static_cast<std::int64_t>(startFrame) * ticksPerFrame;
-    walk.end = static_cast<std::int64_t>(endFrame) * ticksPerFrame;
-    walk.label = startFrame;
+    walk = base::WalkFrames(startFrame, endFrame, ticksPerFrame);
   }
   return writeVersion4 ? WriteVersion4Path(file, entry->node, walk)
                        : WriteClassicPath(file, entry->node, entry->camera, walk, includeFocalLength != 0);
