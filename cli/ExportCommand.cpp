@@ -2,12 +2,12 @@
 
 #include "base/Angles.h"
 #include "base/FrameWalk.h"
+#include "base/ModuleTexts.h"
 #include "base/Time.h"
 #include "cli/CameraList.h"
 #include "cli/Commands.h"
 #include "cli/DialogAnswers.h"
 #include "cli/MemoryShortfall.h"
-#include "cli/ModuleMessages.h"
 #include "cli/OperatorScope.h"
 #include "cli/OutputProbe.h"
 #include "cli/SceneSetup.h"
@@ -150,8 +150,8 @@ int RunExport(const ExportOptions& options, const GlobalOptions& global) {
     result = (*operation->plugin)->DoExport(target.c_str(), &operation->host->Export(), operation->host.get(), 0, 0);
     for (const auto& failure : scope.Operator().Failures()) console.Explain(failure.error.message);
     dialogFailed = !scope.Operator().Failures().empty();
-    createFailed = scope.Sink().Showed(kCreateErrorText);
-    writeFailed = scope.Sink().Showed(kWriteErrorText);
+    createFailed = scope.Sink().Showed(base::kCreateErrorText);
+    writeFailed = scope.Sink().Showed(base::kWriteErrorText);
     if (!scope.TerminalError().empty()) console.Error(scope.TerminalError());
     if (const auto* dialog = scope.FinalDialog()) {
       chosen = ExportAnswers(*dialog, options);

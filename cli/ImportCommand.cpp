@@ -9,11 +9,11 @@
 #include <string>
 #include <system_error>
 
+#include "base/ModuleTexts.h"
 #include "base/Time.h"
 #include "cli/Commands.h"
 #include "cli/DialogAnswers.h"
 #include "cli/MemoryShortfall.h"
-#include "cli/ModuleMessages.h"
 #include "cli/OperatorScope.h"
 #include "cli/SceneSetup.h"
 #include "cli/ScriptInput.h"
@@ -28,9 +28,6 @@
 
 namespace cli {
 namespace {
-
-/// The name field of the import dialog keeps this many bytes.
-constexpr std::size_t kNameBytes = 15;
 
 /// 1e+39 rather than the forty digits of std::to_string.
 std::string Compact(double value) {
@@ -165,8 +162,8 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
                                             operation->host.get(), 0);
     for (const auto& failure : scope.Operator().Failures()) console.Explain(failure.error.message);
     dialogFailed = !scope.Operator().Failures().empty();
-    openFailed = scope.Sink().Showed(kOpenErrorText);
-    formatFailed = scope.Sink().Showed(kFormatErrorText);
+    openFailed = scope.Sink().Showed(base::kOpenErrorText);
+    formatFailed = scope.Sink().Showed(base::kFormatErrorText);
     if (!scope.TerminalError().empty()) console.Error(scope.TerminalError());
   }
   // The importer's own copy of the keys is no longer needed once the camera is in the scene.
@@ -214,8 +211,8 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
   // The module cuts the typed name after its bytes, which may fall inside a character; the scene
   // gets valid UTF-8, so an incomplete character at the end goes.
   const std::string name(WithoutIncompleteTail(DialogName(camera->Name())));
-  if (options.name && options.name->size() > kNameBytes) {
-    console.Warn("camera name cut to " + std::to_string(kNameBytes) + " bytes: '" + name + "'");
+  if (options.name && options.name->size() > static_cast<std::size_t>(base::kCameraNameBytes)) {
+    console.Warn("camera name cut to " + std::to_string(base::kCameraNameBytes) + " bytes: '" + name + "'");
   }
   if (namesBefore.count(name) > 0) {
     console.Warn("the base scene already has a node named '" + name +

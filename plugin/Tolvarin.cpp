@@ -6,22 +6,18 @@
 
 #include "base/FileReplacement.h"
 #include "base/FrameWalk.h"
+#include "base/ModuleTexts.h"
 #include "geometry/CameraSampling.h"
 #include "host/sdk/Globals.h"
 #include "script/ScriptWriter.h"
 
 namespace {
 
-constexpr char kMessageCaption[] = "VistaPro Script";
-constexpr char kNoCamerasText[] = "No cameras defined in scene!";
-constexpr char kCreateErrorText[] = "Error creating output file!";
-constexpr char kWriteErrorText[] = "Error writing to output file!";
-
 /// The one key-range collector of the module; every collection resets it first.
 KeyRangeCollector keyRanges;
 
 void ShowMessage(HostInterface* host, const char* text) {
-  MessageBoxA(host->GetAppWindow(), text, kMessageCaption, MB_OK);
+  MessageBoxA(host->GetAppWindow(), text, base::kExportCaption, MB_OK);
 }
 
 // The two dialects have one loop each, so that a sample costs only the host queries and the
@@ -141,7 +137,7 @@ int ScriptExporter::ExportCameras(const char* fileName, ExportContext* exportCon
   CameraCollector list(exportContext, host->GetCurrentTime());
   const CameraListScope scope(cameras, list);
   if (list.count == 0) {
-    ShowMessage(host, kNoCamerasText);
+    ShowMessage(host, base::kNoCamerasText);
     return 1;
   }
   if (DialogBoxParamA(ModuleInstance(), MAKEINTRESOURCEA(IDD_EXPORT_OPTIONS), host->GetAppWindow(), ExportDlgProc,
@@ -150,7 +146,7 @@ int ScriptExporter::ExportCameras(const char* fileName, ExportContext* exportCon
   }
   base::FileReplacement output;
   if (!output.Open(fileName)) {
-    ShowMessage(host, kCreateErrorText);
+    ShowMessage(host, base::kCreateErrorText);
     return 0;
   }
   bool written;
@@ -163,7 +159,7 @@ int ScriptExporter::ExportCameras(const char* fileName, ExportContext* exportCon
     written = file.Close() && written;
   }
   if (!written || !output.Commit()) {
-    ShowMessage(host, kWriteErrorText);
+    ShowMessage(host, base::kWriteErrorText);
     output.Discard();
     return 0;
   }

@@ -8,20 +8,17 @@
 #include <memory>
 #include <new>
 
+#include "base/ModuleTexts.h"
 #include "base/Time.h"
 #include "geometry/KeyOrientation.h"
 #include "host/sdk/CStr.h"
 #include "host/sdk/Globals.h"
+#include "resources/resource.h"
 #include "script/ScriptDataLine.h"
 #include "script/ScriptReader.h"
 
 namespace {
 
-constexpr char kImportCaption[] = "VistaPro Script Import";
-constexpr char kOpenErrorText[] = "Error opening input file!";
-constexpr char kFormatErrorText[] = "Invalid file format!";
-constexpr char kDefaultCameraName[] = "TolvarinCam";
-constexpr WORD kImportDialogId = 104;
 /// Six fields of at least ten characters, five commas and the line feed.
 constexpr long kShortestWrittenLine = 6 * 10 + 5 + 1;
 
@@ -67,7 +64,7 @@ public:
 };
 
 void ShowImportMessage(HostInterface* host, const char* text) {
-  MessageBoxA(host->GetAppWindow(), text, kImportCaption, MB_OK);
+  MessageBoxA(host->GetAppWindow(), text, base::kImportCaption, MB_OK);
 }
 
 /// Frame times of the records must be host ticks: a script too long for the host's 32-bit time
@@ -90,7 +87,7 @@ float TargetDistance(const CameraKeyRecord& record) {
   return static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
-ScriptImporter::ScriptImporter() { SetCameraName(cameraName, kDefaultCameraName); }
+ScriptImporter::ScriptImporter() { SetCameraName(cameraName, base::kDefaultCameraName); }
 
 ScriptImporter::~ScriptImporter() { keys.zfree(); }
 
@@ -187,7 +184,7 @@ int ScriptImporter::DoImport(const char* fileName, ImportContext* importContext,
   SetCameraName(cameraName, uniqueName.data());
 
   if (suppressPrompts == 0 &&
-      DialogBoxParamA(ModuleInstance(), MAKEINTRESOURCEA(kImportDialogId), host->GetAppWindow(), ImportDlgProc,
+      DialogBoxParamA(ModuleInstance(), MAKEINTRESOURCEA(IDD_IMPORT_NAME), host->GetAppWindow(), ImportDlgProc,
                       reinterpret_cast<LPARAM>(this)) <= 0) {
     return 0;
   }
@@ -196,14 +193,14 @@ int ScriptImporter::DoImport(const char* fileName, ImportContext* importContext,
   {
     const ScriptFile file(std::fopen(fileName, "rb"));
     if (!file) {
-      ShowImportMessage(host, kOpenErrorText);
+      ShowImportMessage(host, base::kOpenErrorText);
       return 0;
     }
     read = ReadKeys(file.get());
   }
   if (read == ReadResult::outOfMemory) return 0;
   if (read == ReadResult::invalid || !FramesFitInTicks(FirstKeyFrame(), LastKeyFrame())) {
-    ShowImportMessage(host, kFormatErrorText);
+    ShowImportMessage(host, base::kFormatErrorText);
     return 0;
   }
   if (keys.Count() == 0) {
