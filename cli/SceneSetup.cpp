@@ -14,29 +14,16 @@
 #include "runtime/scene/NodePath.h"
 #include "scene/FrameRate.h"
 #include "scene/SceneBuilder.h"
-#include "script/ScriptFormat.h"
+#include "script/ScriptReader.h"
 
 namespace cli {
 namespace {
 
 /// Whether the file's first line that is not a comment is a script's header.
-bool LooksLikeScript(const formats::Source& source) {
-  std::string head;
-  if (source.content) {
-    head.assign(source.content->begin(), source.content->begin() + std::min<std::size_t>(source.content->size(), 4096));
-  } else if (std::FILE* f = std::fopen(source.path.c_str(), "rb")) {
-    char buffer[4096];
-    head.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
-    std::fclose(f);
-  }
-  for (std::size_t at = 0; at < head.size();) {
-    std::size_t end = head.find('\n', at);
-    if (end == std::string::npos) end = head.size();
-    const std::string line = head.substr(at, end - at);
-    if (!line.empty() && line[0] != '#' && line.size() >= 3) return line.rfind(kScriptHeaderText, 0) == 0;
-    at = end + 1;
-  }
-  return false;
+/// Whether the source is a camera script, as the import would find; read from its start.
+bool IsScript(const formats::Source& source) {
+  if (source.content) return LooksLikeScript(source.content->data(), source.content->size());
+  return FileLooksLikeScript(source.path.c_str());
 }
 
 template <class Plugin>
@@ -77,7 +64,7 @@ Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, cons
     auto format = formats::FormatForReading(*source);
     if (!format) {
       Error e = format.error();
-      if (LooksLikeScript(*source)) {
+      if (IsScript(*source)) {
         const std::string name = IsStandardStream(source->path) ? "-" : source->path.string();
         e.message += "; it is a VistaPro script, which becomes a camera in a scene with 'tolvarin import " + name +
                      " -o OUT.glb'";

@@ -9,10 +9,6 @@
 
 namespace plot {
 
-/// Whether the file's first meaningful line begins with the script header ("Vista Script File"),
-/// as the import checks it; false when it cannot be read.
-bool LooksLikeScript(const std::filesystem::path& file);
-
 /// The script's flight: data line n (counted from 1) is frame n - 1, its position, view and up
 /// directions those of the import's key record for the line (MakeCameraKeyRecord, ViewDirection,
 /// UpDirection), its horizontal field of view the record's. With frames, only the lines of those

@@ -10,6 +10,7 @@
 #include "geometry/CameraKeyRecord.h"
 #include "plot/FlightFromScene.h"
 #include "plot/FlightFromScript.h"
+#include "script/ScriptReader.h"
 #include "plot/PlotFile.h"
 #include "plot/Sheet.h"
 #include "plot/TerrainFromScene.h"
@@ -219,7 +220,7 @@ TEST(FlightInput, ScriptLinesAreFramesFromZeroAsTheImportKeysThem) {
   std::ofstream(path) << "# a comment first\nVista Script File\n\n"
                       << "      1.00,      2.00,      3.00,      0.10,     -1.60,      0.20\n"
                       << "4 5 6 0 0 0\n";
-  EXPECT_TRUE(plot::LooksLikeScript(path));
+  EXPECT_TRUE(FileLooksLikeScript(path.c_str()));
   const plot::Flight flight = Read(path);
   ASSERT_EQ(flight.frames.size(), 2u);
   const double values[2][6] = {{1, 2, 3, 0.1, -1.6, 0.2}, {4, 5, 6, 0, 0, 0}};
@@ -261,8 +262,8 @@ TEST(FlightInput, ScriptErrorsNameTheFileAndTheDataLine) {
     EXPECT_NE(flight.error().What().find(c.message), std::string::npos) << flight.error();
     EXPECT_NE(flight.error().What().find("'" + path + "'"), std::string::npos) << flight.error();
   }
-  EXPECT_FALSE(plot::LooksLikeScript(folder / "missing.scr"));
-  EXPECT_FALSE(plot::LooksLikeScript(TOLVARIN_EXAMPLES "/terrain.gltf"));
+  EXPECT_FALSE(FileLooksLikeScript((folder / "missing.scr").c_str()));
+  EXPECT_FALSE(FileLooksLikeScript(TOLVARIN_EXAMPLES "/terrain.gltf"));
   auto missing = plot::FlightFromScript(folder / "missing.scr", std::nullopt, 1.0f);
   ASSERT_FALSE(missing.ok());
   EXPECT_NE(missing.error().What().find("No such file"), std::string::npos) << missing.error();
