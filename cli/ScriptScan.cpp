@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/Angles.h"
 #include "cli/Text.h"
+#include "geometry/CameraKeyRecord.h"
 #include "script/ScriptDataLine.h"
 #include "script/ScriptReader.h"
 
@@ -122,10 +122,10 @@ ScriptFacts ScanScript(std::FILE* file, const std::string& name) {
     double values[kScriptDataFieldCount];
     (void)ParseScriptDataLine(lineBuffer, values);
     if (!facts.nonFinite) {
+      float kept[kScriptDataFieldCount];
+      KeptKeyFields(values, kept);
       for (int i = 0; i < kScriptDataFieldCount; ++i) {
-        // The heading enters the key as pi minus the field, rounded once.
-        const double kept = i == 4 ? static_cast<double>(base::kPiSingle) - values[i] : values[i];
-        if (!std::isfinite(static_cast<float>(kept))) {
+        if (!std::isfinite(kept[i])) {
           facts.nonFinite = NonFiniteField{static_cast<int>(dataLine), i + 1, values[i]};
           break;
         }
