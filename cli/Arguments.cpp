@@ -40,6 +40,7 @@ Examples:
   tolvarin import examples/flight.scr -o scene.gltf --scene examples/terrain.gltf --aspect 16:9
   tolvarin import examples/flight.scr --output flight25.gltf --fps 25
   tolvarin import examples/flight.scr -o ntsc.glb --fps 30000/1001
+  tolvarin import examples/flight.scr -o from1.glb --start-frame 1
   tolvarin import examples/flight.scr -o - --format glb
   tolvarin import examples/flight.scr -o flight.glb --name Flight --dialog
 )";
@@ -212,7 +213,7 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
   exportCmd->footer(kExportExamples);
 
   ImportOptions im;
-  std::string imFps, imAspect, imBase, imOut, imFormat, imName;
+  std::string imFps, imAspect, imBase, imOut, imFormat, imName, imStart;
   CLI::App* importCmd = app.add_subcommand(
       "import", "Make a camera from a VistaPro 4.0 SCRIPT, add it to a scene and write the scene");
   importCmd->add_option("SCRIPT", im.script, "The VistaPro 4.0 script (.scr; - for standard input)")->required()->type_name("");
@@ -230,6 +231,10 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
                         "The camera's name, at most 15 bytes (default: TolvarinCam, or the next free name such as "
                         "TolvarinCam01)")
       ->type_name("NAME");
+  importCmd->add_option("--start-frame", imStart,
+                        "The frame of the script's first data line: its keys go to frames N, N+1, ... (default 0; "
+                        "the export's message says which frame a script's first line holds)")
+      ->type_name("N");
   AddSceneOptions(*importCmd, im.sceneOptions, imFps, imAspect, "Width:height of the new camera (default 4:3)", false);
   importCmd->add_flag("--dialog", im.dialog, "Type the camera's name on the terminal, starting from --name or the proposed one");
   importCmd->footer(kImportExamples);
@@ -287,6 +292,10 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
       FinishSceneOptions(im.sceneOptions, imFps, imAspect);
       im.output = imOut;
       if (!imBase.empty()) im.baseScene = imBase;
+      if (importCmd->count("--start-frame") > 0 && (!ParseInt(imStart, im.startFrame) || im.startFrame < 0)) {
+        throw CLI::ValidationError("--start-frame", "'" + Printable(imStart) +
+                                                        "' is not a frame number from 0 up (a scene's times start at 0)");
+      }
       if (IsStandardStream(im.script) && im.baseScene && IsStandardStream(*im.baseScene)) {
         throw CLI::ValidationError("--scene", "the script and the base scene cannot both come from standard input");
       }

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <future>
@@ -223,7 +224,8 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
                  "'; the new camera has the same name (give another with --name)");
   }
   camera->SetName(name);
-  auto animation = scene::SampleCamera(*camera, options.sceneOptions.aspect, (*format)->writeAxes, rate);
+  auto animation =
+      scene::SampleCamera(*camera, options.sceneOptions.aspect, (*format)->writeAxes, rate, options.startFrame);
   if (!animation) {
     console.Error(animation.error().What());
     return kFailure;
@@ -238,9 +240,15 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
     return kFailure;
   }
   const std::size_t keys = animation->times.size();
+  const std::string placement =
+      (*format)->cameraPlacement ? (*format)->cameraPlacement(operation->loaded.file.get()) : std::string();
+  const auto frameOf = [&](float seconds) { return std::to_string(std::llround(seconds * rate.PerSecond())); };
   console.Report("wrote " + (toStdout ? std::string("standard output") : "'" + options.output.string() + "'") +
                  ": camera '" + animation->name + "' with " + std::to_string(keys) + (keys == 1 ? " key" : " keys") +
-                 " at " + rate.Text() + " fps");
+                 " at " + rate.Text() + " fps, " +
+                 (keys == 1 ? "frame " + frameOf(animation->times.front())
+                            : "frames " + frameOf(animation->times.front()) + " to " + frameOf(animation->times.back())) +
+                 (placement.empty() ? std::string() : "; " + placement));
   return kSuccess;
 }
 

@@ -56,6 +56,9 @@ struct ImportOptions {
   /// "-": standard input.
   std::optional<std::filesystem::path> baseScene;
   std::optional<std::string> name;
+  /// The frame of the script's first data line: the module keys line k at frame k, and the
+  /// written scene has it at frame k + startFrame.
+  int startFrame = 0;
   /// The person operates the dialog on the terminal, starting from what the flags set.
   bool dialog = false;
   SceneOptions sceneOptions;

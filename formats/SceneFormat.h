@@ -70,6 +70,10 @@ struct SceneFormat {
   /// Writes base (read by this format; null for an empty scene) with camera (when not null) added,
   /// to out, replacing it only when complete. Null for a format that is only read.
   runtime::Status (*write)(LoadedFile* base, const scene::CameraAnimation* camera, const std::filesystem::path& out) = nullptr;
+  /// Where write puts a camera's keys in base (null: an empty scene), for the message that says
+  /// what was written: "its keys added to the scene's animation 'Flight'"; empty when there is
+  /// no choice to tell of. Null for a format that has none.
+  std::string (*cameraPlacement)(const LoadedFile* base) = nullptr;
   /// The world axes a camera is sampled in for write.
   scene::WorldAxes writeAxes;
 };

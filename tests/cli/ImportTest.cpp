@@ -33,7 +33,7 @@ TEST_F(ImportTest, ExampleScriptGivesACameraWithOneKeyPerDataLine) {
     SCOPED_TRACE(out);
     const RunResult r = Tool({"import", "examples/flight.scr", "-o", out, "--name", "Flight"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "wrote '" + std::string(out) + "': camera 'Flight' with 200 keys at 30 fps\n");
+    EXPECT_EQ(r.out, "wrote '" + std::string(out) + "': camera 'Flight' with 200 keys at 30 fps, frames 0 to 199\n");
     const json doc = SceneJson(Path(out));
     EXPECT_EQ(ChannelKeyCounts(doc, "Flight"), (std::vector<long long>{dataLines, dataLines}));
     // Data line n is frame n - 1: the last key is at frame 199 of 30 a second.
@@ -51,14 +51,22 @@ TEST_F(ImportTest, IntoTheExampleSceneAddsOnlyTheCamera) {
                             "--aspect", "16:9"});
   ASSERT_EQ(r.status, 0) << r.err;
   // The proposed name, and the base scene's frame rate.
-  EXPECT_EQ(r.out, "wrote 'scene.gltf': camera 'TolvarinCam' with 200 keys at 24 fps\n");
+  EXPECT_EQ(r.out, "wrote 'scene.gltf': camera 'TolvarinCam' with 200 keys at 24 fps, frames 0 to 199; its keys added to the scene's animation 'Flight', so that it plays with the rest\n");
   const json in = SceneJson(Path("examples/terrain.gltf"));
   const json out = SceneJson(Path("scene.gltf"));
   for (const char* list : {"nodes", "cameras", "meshes", "materials", "accessors", "bufferViews", "buffers", "animations"}) {
     SCOPED_TRACE(list);
     ASSERT_GE(out[list].size(), in[list].size());
-    for (std::size_t i = 0; i < in[list].size(); ++i) EXPECT_EQ(out[list][i], in[list][i]) << list << " " << i;
+    for (std::size_t i = 0; i < in[list].size(); ++i) {
+      json kept = out[list][i];
+      // The scene's only animation plays the camera too: its two channels follow the scene's own.
+      if (std::string(list) == "animations") {
+        for (const char* member : {"samplers", "channels"}) for (int k = 0; k < 2; ++k) kept[member].erase(kept[member].size() - 1);
+      }
+      EXPECT_EQ(kept, in[list][i]) << list << " " << i;
+    }
   }
+  EXPECT_EQ(out["animations"].size(), 1u);
   EXPECT_EQ(out["nodes"].size(), in["nodes"].size() + 1);
   EXPECT_EQ(out["scenes"][0]["nodes"].back(), in["nodes"].size());
   EXPECT_EQ(out["extensions"], in["extensions"]);
