@@ -18,7 +18,8 @@ namespace {
 
 // Every command and option appears in an example; the tests run each example line on the
 // bundled examples, so keep them working from the repository's top folder and free of shell
-// syntax (the README shows pipes and redirections, and its test runs them through a shell).
+// syntax but for a pipe between two tolvarin commands, which the test runs through a shell (the
+// README shows redirections too, and its test runs every line through a shell).
 constexpr const char* kExportExamples = R"(
 Examples:
   tolvarin export examples/terrain.gltf flight.scr --camera FlightCam
@@ -28,6 +29,7 @@ Examples:
   tolvarin export examples/terrain.gltf ntsc.scr --fps 29.97
   tolvarin export examples/terrain.gltf tower.scr --camera TowerCam --frames 0:0 --aspect 16:9 --classic
   tolvarin export examples/terrain.gltf -
+  tolvarin import examples/flight.scr -o - --format chan | tolvarin export - flight.scr --format chan --aspect 16:9
   tolvarin export examples/terrain.gltf tower.scr --camera TowerCam --frames 0:48 --dialog
 
 A camera without keys of its own needs --frames; --frames may reach past the scene's animation
@@ -50,6 +52,7 @@ Examples:
   tolvarin cameras examples/terrain.gltf
   tolvarin cameras examples/terrain.gltf --json
   tolvarin cameras examples/terrain.gltf --animation Flight --fps 24 --aspect 16:9
+  tolvarin import examples/flight.scr -o - --format chan | tolvarin cameras - --format chan
 )";
 
 constexpr const char* kHelpExamples = R"(
@@ -121,18 +124,41 @@ void FinishSceneOptions(SceneOptions& options, const std::string& fps, const std
   if (!aspect.empty()) {
     std::string why;
     if (!ParseAspect(aspect, options.aspect, why)) throw CLI::ValidationError("--aspect", why);
+    options.aspectGiven = true;
   }
 }
 
-/// The extension a --format value names (".glb" for "glb" or ".GLB"), checked against the table.
-std::string FormatExtension(const std::string& format) {
+/// The extension a --format value names (".glb" for "glb" or ".GLB"), checked against the table of
+/// formats written (or read).
+std::string FormatExtension(const std::string& format, bool writing = true) {
   std::string ext = format.empty() || format[0] != '.' ? "." + format : format;
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (!formats::FormatForWriting(std::filesystem::path("out" + ext))) {
-    throw CLI::ValidationError("--format", "'" + Printable(format) + "' is not a scene format tolvarin writes: " +
-                                               formats::ExtensionList(true));
+  const std::filesystem::path named("out" + ext);
+  const bool known = writing ? formats::FormatForWriting(named).ok()
+                             : formats::FormatForReading(formats::Source{named, std::vector<std::uint8_t>{}}).ok();
+  if (!known) {
+    throw CLI::ValidationError("--format", "'" + Printable(format) + "' is not a scene format tolvarin " +
+                                               (writing ? "writes: " : "reads: ") + formats::ExtensionList(writing));
   }
   return ext;
+}
+
+/// --format of a command that reads a scene: the format of one read from standard input.
+void AddInputFormatOption(CLI::App& app, std::string& format) {
+  app.add_option("--format", format,
+                 "The format of a scene read from standard input whose bytes do not show it (" +
+                     formats::ExtensionList(false) + ")")
+      ->type_name("EXT");
+}
+
+/// Checks --format of a command that reads `scene` and stores its extension.
+void FinishInputFormat(SceneOptions& options, const std::string& format, const std::filesystem::path& scene) {
+  if (format.empty()) return;
+  if (!IsStandardStream(scene)) {
+    throw CLI::ValidationError("--format", "names the format of a scene read from standard input (-); the bytes or "
+                                           "the extension of '" + Printable(scene.string()) + "' choose its format");
+  }
+  options.inputFormat = FormatExtension(format, false);
 }
 
 /// The command the parse was in when it stopped, for the pointer to its help.
@@ -188,7 +214,7 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
       ->type_name("FILE");
 
   ExportOptions ex;
-  std::string exFps, exAspect, exFrames, exCamera;
+  std::string exFps, exAspect, exFrames, exCamera, exFormat;
   CLI::App* exportCmd = app.add_subcommand("export", "Write the flight of a camera of SCENE as a VistaPro script");
   exportCmd->add_option("SCENE", ex.scene, "The scene (" + formats::ExtensionList(false) + "; - for standard input)")
       ->required()->type_name("");
@@ -209,6 +235,7 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
                   "Width:height of cameras whose scene gives none; their horizontal field of view, and so the "
                   "classic dialect's FocalLength, follows from it (default 4:3)",
                   true);
+  AddInputFormatOption(*exportCmd, exFormat);
   exportCmd->add_flag("--dialog", ex.dialog, "Operate the export options on the terminal, starting from what the other flags set");
   exportCmd->footer(kExportExamples);
 
@@ -240,7 +267,7 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
   importCmd->footer(kImportExamples);
 
   CamerasOptions ca;
-  std::string caFps, caAspect;
+  std::string caFps, caAspect, caFormat;
   CLI::App* camerasCmd = app.add_subcommand(
       "cameras", "List the cameras of SCENE: number, name, path, view, key range and frame rate");
   camerasCmd->add_option("SCENE", ca.scene, "The scene (" + formats::ExtensionList(false) + "; - for standard input)")
@@ -250,6 +277,7 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
                   "Width:height of cameras whose scene gives none; their horizontal field of view follows from it "
                   "(default 4:3)",
                   true);
+  AddInputFormatOption(*camerasCmd, caFormat);
   camerasCmd->footer(kCamerasExamples);
 
   PlotArguments pl;
@@ -280,6 +308,7 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
       parsed.command = VersionRequest{};
     } else if (exportCmd->parsed()) {
       FinishSceneOptions(ex.sceneOptions, exFps, exAspect);
+      FinishInputFormat(ex.sceneOptions, exFormat, ex.scene);
       if (!exFrames.empty()) {
         FrameRange range;
         std::string why;
@@ -321,6 +350,7 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
       parsed.command = std::move(im);
     } else if (camerasCmd->parsed()) {
       FinishSceneOptions(ca.sceneOptions, caFps, caAspect);
+      FinishInputFormat(ca.sceneOptions, caFormat, ca.scene);
       parsed.command = std::move(ca);
     } else if (pl.command->parsed()) {
       parsed.command = FinishPlotArguments(pl);

@@ -219,16 +219,17 @@ int RunExport(const ExportOptions& options, const GlobalOptions& global) {
   const long long frames = chosen.frames ? static_cast<long long>(chosen.frames->end) - chosen.frames->start + 1
                                           : SampledFrames(ownKeys, scene.TicksPerFrame());
   const long long first = chosen.frames ? chosen.frames->start : FirstSampledFrame(ownKeys, scene.TicksPerFrame());
-  // A script does not say which frame its first line is; the import needs it to put the keys back.
-  const std::string where = chosen.classic ? "its first block is frame " + std::to_string(first)
-                            : first <= 0   ? "its first line is frame " + std::to_string(first)
-                                           : "its first line is frame " + std::to_string(first) +
+  // A 4.0 script does not say which frame its first line is, and the import needs it to put the
+  // keys back (a classic script's blocks carry their frame labels).
+  const std::string where = chosen.classic ? std::string()
+                            : first <= 0   ? "; its first line is frame " + std::to_string(first)
+                                           : "; its first line is frame " + std::to_string(first) +
                                                " ('tolvarin import --start-frame " + std::to_string(first) +
                                                "' puts it back there)";
   console.Report("wrote " + outName + ": camera '" + camera->node->Name() + "', " +
                  std::to_string(frames) +
                  (frames == 1 ? " frame" : " frames") + " at " + rate.Text() + " fps, " +
-                 (chosen.classic ? "classic" : "4.0") + " dialect; " + where);
+                 (chosen.classic ? "classic" : "4.0") + " dialect" + where);
   return kSuccess;
 }
 

@@ -27,6 +27,11 @@ struct SceneOptions {
   std::optional<scene::FrameRate> framesPerSecond;
   std::optional<std::string> animation;
   double aspect = 4.0 / 3.0;
+  /// --aspect was given (else aspect is the 4:3 default, assumed).
+  bool aspectGiven = false;
+  /// The extension (".chan") of the format of a scene read from standard input, for a format
+  /// whose bytes do not show it; empty: the bytes decide.
+  std::string inputFormat;
   /// Read the meshes' triangles too (formats::ReadOptions::meshes): only a plot draws them.
   bool meshes = false;
 };

@@ -26,6 +26,9 @@ struct ReadOptions {
   std::optional<std::string> animation;
   /// width / height for perspective cameras that give no aspect ratio.
   double defaultAspect = 4.0 / 3.0;
+  /// Whether defaultAspect was given by the user rather than assumed: a reader that turns an angle
+  /// through it warns when it was assumed.
+  bool aspectGiven = false;
   /// Read the triangles of the mesh nodes into SceneDescription::meshes, for drawing the ground;
   /// a format that holds no meshes reads none.
   bool meshes = false;

@@ -33,7 +33,7 @@ TEST_F(ExportTest, TowerCamOverFramesGivesTheGoldenClassicScript) {
   const RunResult r =
       Tool({"export", "examples/terrain.gltf", "still.scr", "--camera", "TowerCam", "--frames", "0:48", "--classic"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "wrote 'still.scr': camera 'TowerCam', 49 frames at 24 fps, classic dialect; its first block is frame 0\n");
+  EXPECT_EQ(r.out, "wrote 'still.scr': camera 'TowerCam', 49 frames at 24 fps, classic dialect\n");
   const std::string golden = ReadFile(kData / "towercam.classic.scr");
   EXPECT_EQ(ReadFile(Path("still.scr")), golden);
 
