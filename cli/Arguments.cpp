@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "cli/CommandTable.h"
 #include "cli/PlotArguments.h"
 #include "cli/Text.h"
 #include "formats/SceneFormats.h"
@@ -195,7 +196,11 @@ bool ParseAspect(const std::string& text, double& out, std::string& why) {
   return true;
 }
 
-ParseOutcome ParseArguments(const std::vector<std::string>& args) {
+namespace {
+
+/// Builds the command line's parser, then parses args, or with `table`, describes the parser
+/// there instead: the one declaration of every command and option serves both.
+ParseOutcome BuildAndParse(const std::vector<std::string>& args, CommandTable* table) {
   ParseOutcome outcome;
   ParsedCommand& parsed = outcome.parsed;
   CLI::App app{"tolvarin: VistaPro camera scripts from the cameras of 3D scenes, and cameras from scripts, "
@@ -288,6 +293,10 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
   helpCmd->add_option("COMMAND", helpTopic, "export, import, cameras, plot or help")->type_name("");
   helpCmd->footer(kHelpExamples);
 
+  if (table) {
+    *table = TableOf(app);
+    return outcome;
+  }
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
@@ -374,6 +383,16 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
     outcome.parsed = ParsedCommand{};
   }
   return outcome;
+}
+
+} // namespace
+
+ParseOutcome ParseArguments(const std::vector<std::string>& args) { return BuildAndParse(args, nullptr); }
+
+CommandTable DescribeCommandLine() {
+  CommandTable table;
+  (void)BuildAndParse({}, &table);
+  return table;
 }
 
 } // namespace cli

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/CommandTable.h"
 #include "cli/Options.h"
 #include "cli/PlotOptions.h"
 
@@ -31,6 +32,9 @@ struct ParseOutcome {
 /// Parses the arguments after the program name. Global options (--quiet, --module) stand before
 /// or after the command; `tolvarin help [COMMAND]` is `--help`.
 ParseOutcome ParseArguments(const std::vector<std::string>& args);
+
+/// Every command and option as the parser declares them, for the manual page and the completion.
+CommandTable DescribeCommandLine();
 
 /// "START:END" as two integers, START not after END.
 bool ParseFrameRange(const std::string& text, FrameRange& out, std::string& why);
