@@ -280,6 +280,7 @@ TEST_P(CameraAnimationPlace, JoinsTheOnlyAnimation) {
   }
   EXPECT_EQ(cameraChannels, 2u);
   EXPECT_EQ(holder["name"], c.baseAnimations == 1 ? "Spin0" : "Flight");
+  EXPECT_VALID_GLTF(tmp / "out.gltf");
 }
 
 INSTANTIATE_TEST_SUITE_P(BaseAnimations, CameraAnimationPlace,
