@@ -239,6 +239,11 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
     console.Error(s.error().What());
     return kFailure;
   }
+  if (!(*format)->writesAspect && !options.sceneOptions.aspectGiven) {
+    console.Warn((toStdout ? std::string("standard output") : "'" + options.output.string() + "'") +
+                 " keeps the vertical field of view and no aspect; it was written for a 4:3 picture: give the "
+                 "render's width and height with --aspect W:H (such as --aspect 16:9 for 1920x1080)");
+  }
   const std::size_t keys = animation->times.size();
   const std::string placement =
       (*format)->cameraPlacement ? (*format)->cameraPlacement(operation->loaded.file.get()) : std::string();

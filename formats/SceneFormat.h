@@ -77,6 +77,9 @@ struct SceneFormat {
   /// what was written: "its keys added to the scene's animation 'Flight'"; empty when there is
   /// no choice to tell of. Null for a format that has none.
   std::string (*cameraPlacement)(const LoadedFile* base) = nullptr;
+  /// Whether a written file keeps the camera's aspect ratio; one that keeps only the vertical
+  /// angle (a .chan) is right only for a render of the aspect the camera was written at.
+  bool writesAspect = true;
   /// The world axes a camera is sampled in for write.
   scene::WorldAxes writeAxes;
 };

@@ -50,6 +50,23 @@ TEST_F(ChanToolTest, TheAssumedAspectIsSaidOnceAndTheGivenOneGivesBlendersFocalL
   }
 }
 
+// Written, the vertical angle is right only for a render of the aspect it was written at.
+TEST_F(ChanToolTest, AWrittenChanSaysWhichAspectItWasWrittenFor) {
+  const std::string warning = "tolvarin: warning: 'out.chan' keeps the vertical field of view and no aspect; it was "
+                              "written for a 4:3 picture: give the render's width and height with --aspect W:H (such "
+                              "as --aspect 16:9 for 1920x1080)\n";
+  RunResult r = Tool({"import", "examples/flight.scr", "-o", "out.chan"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, warning);
+  r = Tool({"import", "examples/flight.scr", "-o", "out.chan", "--aspect", "16:9"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // Read back at the aspect it was written for, it keeps the camera's angle across.
+  r = Tool({"cameras", "out.chan", "--aspect", "16:9", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"horizontalFov\":50.0000"), std::string::npos) << r.out;
+}
+
 TEST_F(ChanToolTest, StandardInputNeedsTheFormatNamed) {
   struct Case {
     const char* name;
