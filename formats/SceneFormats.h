@@ -15,10 +15,10 @@ std::span<const SceneFormat* const> AllFormats();
 /// extension names, or `extension` (".chan") for a source whose name has none to give, such as
 /// standard input. An Error, listing the extensions read, when none tells or the file cannot be
 /// opened.
-runtime::Result<const SceneFormat*> FormatForReading(const Source& source, std::string_view extension = {});
+base::Result<const SceneFormat*> FormatForReading(const Source& source, std::string_view extension = {});
 
 /// The format that writes a file of out's extension. An Error listing the extensions written.
-runtime::Result<const SceneFormat*> FormatForWriting(const std::filesystem::path& out);
+base::Result<const SceneFormat*> FormatForWriting(const std::filesystem::path& out);
 
 /// ".gltf, .glb, ...": the extensions of the formats that read (or, with writing, write) files.
 std::string ExtensionList(bool writing);
