@@ -234,6 +234,9 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
                   ": the camera's transform there is not finite; nothing was written");
     return kFailure;
   }
+  // Told of the base as read: the write adds the camera to it.
+  const std::string placement =
+      (*format)->cameraPlacement ? (*format)->cameraPlacement(operation->loaded.file.get()) : std::string();
   if (Status s = WriteScene(**format, operation->loaded.file.get(), &*animation, options); !s) {
     console.Error(s.error().What());
     return kFailure;
@@ -244,8 +247,6 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
                  "render's width and height with --aspect W:H (such as --aspect 16:9 for 1920x1080)");
   }
   const std::size_t keys = animation->times.size();
-  const std::string placement =
-      (*format)->cameraPlacement ? (*format)->cameraPlacement(operation->loaded.file.get()) : std::string();
   const auto frameOf = [&](float seconds) { return std::to_string(std::llround(seconds * rate.PerSecond())); };
   console.Report("wrote " + (toStdout ? std::string("standard output") : "'" + options.output.string() + "'") +
                  ": camera '" + animation->name + "' with " + std::to_string(keys) + (keys == 1 ? " key" : " keys") +

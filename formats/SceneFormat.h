@@ -75,7 +75,8 @@ struct SceneFormat {
   base::Status (*write)(LoadedFile* base, const scene::CameraAnimation* camera, const std::filesystem::path& out) = nullptr;
   /// Where write puts a camera's keys in base (null: an empty scene), for the message that says
   /// what was written: "its keys added to the scene's animation 'Flight'"; empty when there is
-  /// no choice to tell of. Null for a format that has none.
+  /// no choice to tell of. Asked before write, which may change base. Null for a format that has
+  /// none.
   std::string (*cameraPlacement)(const LoadedFile* base) = nullptr;
   /// Whether a written file keeps the camera's aspect ratio; one that keeps only the vertical
   /// angle (a .chan) is right only for a render of the aspect the camera was written at.

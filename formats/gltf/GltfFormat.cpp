@@ -78,7 +78,8 @@ std::string CameraPlacement(const formats::LoadedFile* base) {
   const std::size_t count = doc.model.animations.size();
   if (count == 0) return "its keys in an animation of its own, the scene's only one";
   return "its keys in an animation of its own beside the scene's " + std::to_string(count) +
-         " (a reader that plays one animation at a time has to be given it)";
+         ", as no one of them is the one to join: a reader that plays one animation at a time must be told to play "
+         "it (Blender's importer keeps it muted in the camera's NLA track)";
 }
 
 } // namespace
