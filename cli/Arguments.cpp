@@ -144,14 +144,6 @@ std::string FormatExtension(const std::string& format, bool writing = true) {
   return ext;
 }
 
-/// --format of a command that reads a scene: the format of one read from standard input.
-void AddInputFormatOption(CLI::App& app, std::string& format) {
-  app.add_option("--format", format,
-                 "The format of a scene read from standard input whose bytes do not show it (" +
-                     formats::ExtensionList(false) + ")")
-      ->type_name("EXT");
-}
-
 /// Checks --format of a command that reads `scene` and stores its extension.
 void FinishInputFormat(SceneOptions& options, const std::string& format, const std::filesystem::path& scene) {
   if (format.empty()) return;
@@ -169,6 +161,17 @@ std::string CommandOf(const CLI::App& app) {
 }
 
 } // namespace
+
+void AddInputFormatOption(CLI::App& app, std::string& format) {
+  app.add_option("--format", format,
+                 "The format of a scene read from standard input whose bytes do not show it (" +
+                     formats::ExtensionList(false) + ")")
+      ->type_name("EXT");
+}
+
+void CheckInputFormat(SceneOptions& options, const std::string& format, const std::filesystem::path& scene) {
+  FinishInputFormat(options, format, scene);
+}
 
 bool ParseFrameRange(const std::string& text, FrameRange& out, std::string& why) {
   const auto colon = text.find(':', text.empty() ? 0 : 1); // a leading '-' belongs to START

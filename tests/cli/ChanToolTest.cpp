@@ -78,6 +78,7 @@ TEST_F(ChanToolTest, StandardInputNeedsTheFormatNamed) {
   const Case cases[] = {
       {"named", {"cameras", "-", "--format", "chan", "--aspect", "16:9"}, 0, ""},
       {"named with a dot, any case", {"export", "-", "out.scr", "--format", ".CHAN"}, 0, kAspectWarning},
+      {"named to plot", {"plot", "-", "-o", "orbit.svg", "--format", "chan", "--aspect", "16:9"}, 0, ""},
       {"not named",
        {"cameras", "-"},
        1,
