@@ -146,6 +146,7 @@ std::string FormatExtension(const std::string& format, bool writing = true) {
 
 /// Checks --format of a command that reads `scene` and stores its extension.
 void FinishInputFormat(SceneOptions& options, const std::string& format, const std::filesystem::path& scene) {
+  options.takesInputFormat = true;
   if (format.empty()) return;
   if (!IsStandardStream(scene)) {
     throw CLI::ValidationError("--format", "names the format of a scene read from standard input (-); the bytes or "

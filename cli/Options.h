@@ -33,6 +33,8 @@ struct SceneOptions {
   /// The extension (".chan") of the format of a scene read from standard input, for a format
   /// whose bytes do not show it; empty: the bytes decide.
   std::string inputFormat;
+  /// The command takes --format for a scene from standard input (import's names its output).
+  bool takesInputFormat = false;
   /// Read the meshes' triangles too (formats::ReadOptions::meshes): only a plot draws them.
   bool meshes = false;
 };

@@ -40,8 +40,8 @@ bool LooksLikeScript(const formats::Source& source) {
 }
 
 /// For standard input that no signature names: the formats whose files have none, which only a
-/// name tells, and how to give it.
-std::string UnsignedFormatsHint() {
+/// name tells, and how to give it where the command can.
+std::string UnsignedFormatsHint(bool canName) {
   std::string unsigned_;
   for (const formats::SceneFormat* format : formats::AllFormats()) {
     if (format->recognises || format->extensions.empty()) continue;
@@ -50,6 +50,7 @@ std::string UnsignedFormatsHint() {
   if (unsigned_.empty()) return {};
   const std::string example = unsigned_.substr(1, unsigned_.find(',') == std::string::npos ? std::string::npos
                                                                                              : unsigned_.find(',') - 1);
+  if (!canName) return "; a file whose bytes do not show its format (" + unsigned_ + ") is read here only from a file";
   return "; a file whose bytes do not show its format (" + unsigned_ + ") needs it named: --format " + example;
 }
 
@@ -92,7 +93,7 @@ Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, cons
     auto format = formats::FormatForReading(*source, fromStdin ? options.inputFormat : std::string());
     if (!format) {
       Error e = format.error();
-      if (fromStdin && options.inputFormat.empty()) e.message += UnsignedFormatsHint();
+      if (fromStdin && options.inputFormat.empty()) e.message += UnsignedFormatsHint(options.takesInputFormat);
       if (LooksLikeScript(*source)) {
         const std::string name = IsStandardStream(source->path) ? "-" : source->path.string();
         e.message += "; it is a VistaPro script, which becomes a camera in a scene with 'tolvarin import " + name +

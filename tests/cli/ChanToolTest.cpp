@@ -84,6 +84,11 @@ TEST_F(ChanToolTest, StandardInputNeedsTheFormatNamed) {
        1,
        "tolvarin: error: 'standard input' is not a scene file tolvarin reads: .gltf, .glb, .fbx, .dae, .chan; a file "
        "whose bytes do not show its format (.chan) needs it named: --format chan\n"},
+      {"a base scene, where --format names the output",
+       {"import", "examples/flight.scr", "-o", "out.glb", "--scene", "-"},
+       1,
+       "tolvarin: error: 'standard input' is not a scene file tolvarin reads: .gltf, .glb, .fbx, .dae, .chan; a file "
+       "whose bytes do not show its format (.chan) is read here only from a file\n"},
       {"a format not read",
        {"cameras", "-", "--format", "obj"},
        2,
