@@ -18,6 +18,11 @@ struct FrameWalk {
 
   /// How many samples the walk takes: none when last < first.
   constexpr std::int64_t Count() const { return last < first ? 0 : (last - first) / ticksPerFrame + 1; }
+  /// The frame the first sample lies in, counted from time 0 and rounded down (a first key
+  /// between frames lies in the frame before it).
+  constexpr std::int64_t FirstFrame() const {
+    return first >= 0 ? first / ticksPerFrame : -((-first + ticksPerFrame - 1) / ticksPerFrame);
+  }
 };
 
 /// Frames firstFrame to lastFrame, each labelled with its number.

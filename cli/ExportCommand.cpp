@@ -211,10 +211,18 @@ int RunExport(const ExportOptions& options, const GlobalOptions& global) {
                                : ownKeys.Empty() ? base::FrameWalk{}
                                                  : base::WalkKeys(ownKeys.Start(), ownKeys.End(), tpf);
   const long long frames = walk.Count();
+  const long long first = walk.FirstFrame();
+  // A 4.0 script does not say which frame its first line is, and the import needs it to put the
+  // keys back (a classic script's blocks carry their frame labels).
+  const std::string where = chosen.classic ? std::string()
+                            : first <= 0   ? "; its first line is frame " + std::to_string(first)
+                                           : "; its first line is frame " + std::to_string(first) +
+                                               " ('tolvarin import --start-frame " + std::to_string(first) +
+                                               "' puts it back there)";
   console.Report("wrote " + outName + ": camera '" + camera->node->Name() + "', " +
                  std::to_string(frames) +
                  (frames == 1 ? " frame" : " frames") + " at " + rate.Text() + " fps, " +
-                 (chosen.classic ? "classic" : "4.0") + " dialect");
+                 (chosen.classic ? "classic" : "4.0") + " dialect" + where);
   return kSuccess;
 }
 

@@ -47,7 +47,7 @@ std::optional<plot::FrameSpan> SpanOf(const std::optional<FrameRange>& frames) {
 bool IsScript(const std::filesystem::path& input) {
   std::string extension = input.extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".scr" || FileLooksLikeScript(input.c_str());
+  return extension == std::string(".") + kScriptExtension || FileLooksLikeScript(input.c_str());
 }
 
 std::string CameraNames(const std::vector<runtime::Node*>& cameras) {

@@ -14,12 +14,6 @@
 namespace plot {
 namespace {
 
-std::int64_t FloorDivide(std::int64_t value, std::int64_t by) {
-  std::int64_t q = value / by;
-  if (value % by != 0 && value < 0) --q;
-  return q;
-}
-
 bool IsTime(std::int64_t ticks) { return base::FitsTicks(static_cast<double>(ticks)); }
 
 } // namespace
@@ -52,7 +46,7 @@ base::Result<Flight> FlightFromCamera(runtime::Node& node, const std::optional<F
                           std::to_string(kMaxPlotFrames)};
   }
 
-  const int firstFrame = static_cast<int>(FloorDivide(start, tpf));
+  const int firstFrame = static_cast<int>(walk.FirstFrame());
 
   Flight flight;
   flight.frames.resize(static_cast<std::size_t>(count));
