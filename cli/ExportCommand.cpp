@@ -49,8 +49,8 @@ bool NamesASceneFile(const std::filesystem::path& out) {
 /// so that the dialog's spinners reach them. False when the frames lie beyond the host's time.
 bool CoverFrames(runtime::Scene& scene, const FrameRange& frames) {
   const long long tpf = scene.TicksPerFrame();
-  if (!base::FramesFitTicks(frames.start, frames.end, tpf)) return false;
-  const long long lo = frames.start * tpf, hi = frames.end * tpf;
+  if (!base::FramesFitTicks(frames.first, frames.last, tpf)) return false;
+  const long long lo = frames.first * tpf, hi = frames.last * tpf;
   const Interval range = scene.AnimRange();
   const Interval wider(static_cast<TimeValue>(std::min<long long>(lo, range.Start())),
                        static_cast<TimeValue>(std::max<long long>(hi, range.End())));
@@ -207,7 +207,7 @@ int RunExport(const ExportOptions& options, const GlobalOptions& global) {
   }
   // The walk the module took: the frames asked for, else whole frames on from the first key.
   const int tpf = scene.TicksPerFrame();
-  const base::FrameWalk walk = chosen.frames  ? base::WalkFrames(chosen.frames->start, chosen.frames->end, tpf)
+  const base::FrameWalk walk = chosen.frames  ? base::WalkFrames(chosen.frames->first, chosen.frames->last, tpf)
                                : ownKeys.Empty() ? base::FrameWalk{}
                                                  : base::WalkKeys(ownKeys.Start(), ownKeys.End(), tpf);
   const long long frames = walk.Count();

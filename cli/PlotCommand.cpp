@@ -37,11 +37,6 @@ struct PlotInput {
   std::string caption;
 };
 
-std::optional<plot::FrameSpan> SpanOf(const std::optional<FrameRange>& frames) {
-  if (!frames) return std::nullopt;
-  return plot::FrameSpan{frames->start, frames->end};
-}
-
 /// A script is told by its header; a file named .scr is read as one, so that it is refused with
 /// the script reader's reason rather than as an unknown scene format.
 bool IsScript(const std::filesystem::path& input) {
@@ -109,7 +104,7 @@ std::optional<int> ReadScene(const PlotOptions& options, const Console& console,
     console.Error("camera '" + camera->Name() + "' has no animation keys; give --frames START:END");
     return kFailure;
   }
-  auto flight = plot::FlightFromCamera(*camera, SpanOf(options.frames),
+  auto flight = plot::FlightFromCamera(*camera, options.frames,
                                        AspectOf(*loaded, camera, options.sceneOptions.aspect));
   if (!flight) {
     console.Error(flight.error().In("'" + options.input.string() + "'").What());
@@ -166,7 +161,7 @@ int RunPlot(const PlotOptions& options, const GlobalOptions& global) {
                     "' is a script, which holds one flight");
       return kUsage;
     }
-    auto flight = plot::FlightFromScript(options.input, SpanOf(options.frames), static_cast<float>(options.sceneOptions.aspect));
+    auto flight = plot::FlightFromScript(options.input, options.frames, static_cast<float>(options.sceneOptions.aspect));
     if (!flight) {
       console.Error(flight.error().What());
       return kFailure;

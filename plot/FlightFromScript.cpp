@@ -23,7 +23,7 @@ bool Finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) &
 
 } // namespace
 
-base::Result<Flight> FlightFromScript(const std::filesystem::path& script, const std::optional<FrameSpan>& frames,
+base::Result<Flight> FlightFromScript(const std::filesystem::path& script, const std::optional<base::FrameRange>& frames,
                                          float aspect) {
   const std::string where = "'" + script.string() + "'";
   File in = Open(script);
