@@ -62,8 +62,8 @@ base::Result<Flight> FlightFromCamera(runtime::Node& node, const std::optional<b
       FlightFrame& f = flight.frames[static_cast<std::size_t>(k)];
       f.frame = firstFrame + k;
       f.position = world.GetTrans();
-      f.viewDirection = -world.GetRow(2);
-      f.upDirection = world.GetRow(1);
+      f.viewDirection = CameraViewAxis(world);
+      f.upDirection = CameraUpAxis(world);
       f.horizontalFov = camera->GetFov(t);
       f.aspect = aspect;
     }

@@ -6,7 +6,6 @@
 // reader.
 #include <array>
 #include <optional>
-#include <string_view>
 
 #include "host/geometry/Point3.h"
 #include "host/geometry/Quat.h"
@@ -37,17 +36,6 @@ struct WorldAxes {
 /// +90 degrees about X.
 inline constexpr WorldAxes kYUp{{0, 2, 1}, {1, -1, 1}, {0.70710678118654752440, 0, 0, 0.70710678118654752440}};
 inline constexpr WorldAxes kZUp{};
-
-/// One row per way a file states its world.
-struct AxisRow {
-  std::string_view world;  ///< as files and messages name it
-  WorldAxes hostFromFile;
-};
-
-inline constexpr std::array<AxisRow, 2> kAxisTable{{
-    {"Y-up (glTF, .chan, Collada Y_UP)", kYUp},
-    {"Z-up (the host's own, Collada Z_UP)", kZUp},
-}};
 
 /// The change that makes host axis i the file's axis from[i] times sign[i] (0 x, 1 y, 2 z; signs
 /// +1 or -1), for files that state their axes (FBX). Nothing when `from` is not a permutation or

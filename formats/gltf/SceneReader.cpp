@@ -104,9 +104,7 @@ std::vector<int> SceneRoots(const Model& m) {
 
 Result<SceneDescription> ReadScene(const Document& doc, const ReadOptions& options) {
   const Model& m = doc.model;
-  if (options.framesPerSecond && !IsValidRate(*options.framesPerSecond)) {
-    return Error{options.framesPerSecond->Text() + " frames per second is not a rate the host keeps (4800 ticks a second must divide into whole frames)"};
-  }
+  if (Status s = CheckRequestedRate(options.framesPerSecond); !s) return s.error();
   SceneDescription scene;
   std::vector<int> nodeIndex(m.nodes.size(), -1);
   std::vector<std::vector<int>> cameraUsers(m.cameras.size());
