@@ -32,7 +32,7 @@ struct CameraRow {
   int firstKey = 0, lastKey = 0;  ///< frames
 };
 
-CameraRow MakeRow(const CameraEntry& entry, runtime::Scene& scene, double defaultAspect) {
+CameraRow MakeRow(const ListedCamera& entry, runtime::Scene& scene, double defaultAspect) {
   CameraRow row;
   row.number = entry.number;
   row.name = entry.node->Name();
@@ -121,7 +121,7 @@ int RunCameras(const CamerasOptions& options, const GlobalOptions& global) {
     return kFailure;
   }
   std::vector<CameraRow> rows;
-  for (const CameraEntry& entry : ListCameras(*loaded)) {
+  for (const ListedCamera& entry : ListCameras(*loaded)) {
     rows.push_back(MakeRow(entry, *loaded->scene, options.sceneOptions.aspect));
   }
   if (options.json) {

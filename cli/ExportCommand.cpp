@@ -94,9 +94,9 @@ int RunExport(const ExportOptions& options, const GlobalOptions& global) {
     }
   }
   const scene::FrameRate rate = loaded->rate;
-  const std::vector<CameraEntry> cameras = ListCameras(*loaded);
+  const std::vector<ListedCamera> cameras = ListCameras(*loaded);
   std::optional<CameraLine> line;
-  const CameraEntry* camera = cameras.empty() ? nullptr : &cameras.front();
+  const ListedCamera* camera = cameras.empty() ? nullptr : &cameras.front();
   if (options.camera && !cameras.empty()) {
     auto choice = ChooseCamera(cameras, *options.camera);
     if (!choice) {
@@ -105,7 +105,7 @@ int RunExport(const ExportOptions& options, const GlobalOptions& global) {
     }
     camera = &cameras[choice->index];
     if (!choice->alsoNamed.empty()) {
-      std::vector<CameraEntry> named{*camera};
+      std::vector<ListedCamera> named{*camera};
       for (std::size_t i : choice->alsoNamed) named.push_back(cameras[i]);
       console.Warn(std::to_string(named.size()) + " cameras are named '" + *options.camera + "' (" +
                    CameraNames(named) + "); exporting the first, as the dialog selects it; give a path or #N for "
