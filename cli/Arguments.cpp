@@ -92,37 +92,6 @@ bool ParsePositive(const std::string& s, double& out) {
   return !s.empty() && ec == std::errc() && end == s.data() + s.size() && std::isfinite(out) && out > 0.0;
 }
 
-/// The options every command that reads a scene file has; `what` says what --aspect does there.
-void AddSceneOptions(CLI::App& app, SceneOptions& options, std::string& fps, std::string& aspect, const char* what,
-                     bool animation) {
-  app.add_option("--fps", fps,
-                 "Frames per second of the scene: a whole rate such as 24, or 29.97, 23.976, 59.94 "
-                 "(also as 30000/1001) (default: chosen from its key times, else 30)")
-      ->type_name("RATE");
-  app.add_option("--aspect", aspect, what)->type_name("W:H");
-  if (animation) {
-    app.add_option("--animation", options.animation,
-                   "Play only this animation of the scene, by name or by number from 0 (default: all of them)")
-        ->type_name("NAME");
-  }
-}
-
-/// Checks --fps and --aspect and stores them.
-void FinishSceneOptions(SceneOptions& options, const std::string& fps, const std::string& aspect) {
-  if (!fps.empty()) {
-    const auto rate = scene::ParseFrameRate(fps);
-    if (!rate) {
-      throw CLI::ValidationError("--fps", "'" + Printable(fps) + "' is not a frame rate tolvarin keeps; it takes " +
-                                              scene::AcceptedRates());
-    }
-    options.framesPerSecond = *rate;
-  }
-  if (!aspect.empty()) {
-    std::string why;
-    if (!ParseAspect(aspect, options.aspect, why)) throw CLI::ValidationError("--aspect", why);
-  }
-}
-
 /// The extension a --format value names (".glb" for "glb" or ".GLB"), checked against the table.
 std::string FormatExtension(const std::string& format) {
   std::string ext = format.empty() || format[0] != '.' ? "." + format : format;
@@ -141,6 +110,35 @@ std::string CommandOf(const CLI::App& app) {
 }
 
 } // namespace
+
+void AddSceneOptions(CLI::App& app, SceneOptions& options, std::string& fps, std::string& aspect, const char* what,
+                     bool animation) {
+  app.add_option("--fps", fps,
+                 "Frames per second of the scene: a whole rate such as 24, or 29.97, 23.976, 59.94 "
+                 "(also as 30000/1001) (default: chosen from its key times, else 30)")
+      ->type_name("RATE");
+  app.add_option("--aspect", aspect, what)->type_name("W:H");
+  if (animation) {
+    app.add_option("--animation", options.animation,
+                   "Play only this animation of the scene, by name or by number from 0 (default: all of them)")
+        ->type_name("NAME");
+  }
+}
+
+void FinishSceneOptions(SceneOptions& options, const std::string& fps, const std::string& aspect) {
+  if (!fps.empty()) {
+    const auto rate = scene::ParseFrameRate(fps);
+    if (!rate) {
+      throw CLI::ValidationError("--fps", "'" + Printable(fps) + "' is not a frame rate tolvarin keeps; it takes " +
+                                              scene::AcceptedRates());
+    }
+    options.framesPerSecond = *rate;
+  }
+  if (!aspect.empty()) {
+    std::string why;
+    if (!ParseAspect(aspect, options.aspect, why)) throw CLI::ValidationError("--aspect", why);
+  }
+}
 
 bool ParseFrameRange(const std::string& text, FrameRange& out, std::string& why) {
   const auto colon = text.find(':', text.empty() ? 0 : 1); // a leading '-' belongs to START

@@ -8,6 +8,10 @@
 #include "cli/Options.h"
 #include "cli/PlotOptions.h"
 
+namespace CLI {
+class App;
+}
+
 namespace cli {
 
 struct VersionRequest {};
@@ -31,6 +35,15 @@ struct ParseOutcome {
 /// Parses the arguments after the program name. Global options (--quiet, --module) stand before
 /// or after the command; `tolvarin help [COMMAND]` is `--help`.
 ParseOutcome ParseArguments(const std::vector<std::string>& args);
+
+/// Adds --fps, --aspect (described by what, for what it does in this command) and, when animation
+/// is set, --animation to app: the options every command that reads a scene file has. fps and
+/// aspect receive the text, checked by FinishSceneOptions.
+void AddSceneOptions(CLI::App& app, SceneOptions& options, std::string& fps, std::string& aspect, const char* what,
+                     bool animation);
+/// Checks --fps and --aspect and stores them in options. Throws CLI::ValidationError naming the
+/// option and the fault.
+void FinishSceneOptions(SceneOptions& options, const std::string& fps, const std::string& aspect);
 
 /// "START:END" as two integers, START not after END.
 bool ParseFrameRange(const std::string& text, FrameRange& out, std::string& why);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <string>
 
@@ -129,29 +130,35 @@ runtime::Status RasteriseTerrain(const Terrain& terrain, const GridLayout& layou
     const double maxU = std::max({a.u, b.u, c.u});
     if (maxU < 0.0 || minU > lastColumn) continue;
 
-    // The plane z = z0 + dzdu * u + dzdv * v through the three vertices.
+    // The plane through the three vertices, z = a.z + dzdu * (u - a.u) + dzdv * (v - a.v): taken
+    // about a vertex rather than the grid's origin, so a terrain far larger than the grid keeps
+    // its heights' precision.
     const double e1u = b.u - a.u, e1v = b.v - a.v, e1z = b.z - a.z;
     const double e2u = c.u - a.u, e2v = c.v - a.v, e2z = c.z - a.z;
     const double det = e1u * e2v - e2u * e1v;
-    if (det == 0.0) continue;
+    if (!std::isfinite(det) || det == 0.0) continue;
     const double dzdu = (e1z * e2v - e2z * e1v) / det;
     const double dzdv = (e2z * e1u - e1z * e2u) / det;
-    const double z0 = a.z - dzdu * a.u - dzdv * a.v;
+    if (!std::isfinite(dzdu) || !std::isfinite(dzdv)) continue;
 
-    const int firstRow = static_cast<int>(std::ceil(std::max(a.v, 0.0)));
-    const int endRow = static_cast<int>(std::floor(std::min(c.v, lastRow)));
-    for (int row = firstRow; row <= endRow; ++row) {
-      const double v = row;
+    // Row and column bounds are clamped to the grid in double before they become integers: a
+    // vertex may lie 1e15 cells away, far past what an int holds.
+    const std::ptrdiff_t firstRow = static_cast<std::ptrdiff_t>(std::ceil(std::max(a.v, 0.0)));
+    const std::ptrdiff_t endRow = static_cast<std::ptrdiff_t>(std::floor(std::min(c.v, lastRow)));
+    for (std::ptrdiff_t row = firstRow; row <= endRow; ++row) {
+      const double v = static_cast<double>(row);
       const double longU = EdgeU(a, c, v);
       const double shortU = v < b.v ? EdgeU(a, b, v) : EdgeU(b, c, v);
       const double left = std::max(std::min(longU, shortU), 0.0);
       const double right = std::min(std::max(longU, shortU), lastColumn);
-      const int firstColumn = static_cast<int>(std::ceil(left));
-      const int endColumn = static_cast<int>(std::floor(right));
-      float* line = heights + static_cast<std::size_t>(row) * layout.columns;
-      const double rowZ = z0 + dzdv * v;
-      for (int column = firstColumn; column <= endColumn; ++column) {
-        const float z = static_cast<float>(rowZ + dzdu * column);
+      // Also false for a NaN span (edges whose ends overflow).
+      if (!(left <= right)) continue;
+      const std::ptrdiff_t firstColumn = static_cast<std::ptrdiff_t>(std::ceil(left));
+      const std::ptrdiff_t endColumn = static_cast<std::ptrdiff_t>(std::floor(right));
+      float* line = heights + static_cast<std::size_t>(row) * static_cast<std::size_t>(layout.columns);
+      const double rowZ = a.z + dzdv * (v - a.v);
+      for (std::ptrdiff_t column = firstColumn; column <= endColumn; ++column) {
+        const float z = static_cast<float>(rowZ + dzdu * (static_cast<double>(column) - a.u));
         float& node = line[column];
         // NaN compares false, so an empty node always takes the first height.
         if (!(node >= z)) node = z;

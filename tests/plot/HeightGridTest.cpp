@@ -127,6 +127,27 @@ TEST(HeightGrid, TerrainLargerThanTheGridCoversAllOfIt) {
   }
 }
 
+TEST(HeightGrid, TerrainBillionsOfCellsAwayFillsTheGridWithItsHeights) {
+  // A square whose diagonal passes billions of cells beside the grid: on the grid's rows one of its
+  // triangles starts far past the last column, a span whose ends no int holds (once a crash).
+  struct Case {
+    double half, step, gridX;
+  };
+  for (const Case c : {Case{1e10, 1.0, -3e9}, Case{2e6, 1e-5, -1e5}}) {
+    plot::Terrain plane = plottest::Plane(c.half, 0.0);
+    for (Point3& p : plane.positions) p.z = static_cast<float>(1e-3 * p.x + 2.0);
+    const GridLayout layout{c.gridX, 10.0 * c.step, c.step, 21, 21};
+    HeightGrid grid;
+    ASSERT_EQ(plottest::Why(RasteriseTerrain(plane, layout, grid)), "");
+    for (int j = 0; j < layout.rows; ++j) {
+      for (int i = 0; i < layout.columns; ++i) {
+        const double expected = 1e-3 * NodeX(layout, i) + 2.0;
+        ASSERT_NEAR(grid.Node(i, j), expected, 1e-6 * std::fabs(expected)) << c.half << ", node " << i << ", " << j;
+      }
+    }
+  }
+}
+
 TEST(HeightGrid, HeightAtInterpolatesAndFallsBackToTheCoveredCornersAtTheEdge) {
   plot::Terrain plane = plottest::Plane(5.0, 0.0);
   for (Point3& p : plane.positions) p.z = 2.0f * p.x - p.y;

@@ -117,6 +117,14 @@ plot::Flight Cutting() {
   return flight;
 }
 
+/// A triangle 2e10 wide whose long edge passes 1e9 east of the arc, its corners far beyond it.
+plot::Terrain FarTriangle() {
+  plot::Terrain t;
+  t.positions = {{-1e10, 1e10, 0.0}, {1e10, 1e10, 0.0}, {1e10, -8e9, 0.0}};
+  t.indices = {0, 1, 2};
+  return t;
+}
+
 void PrintTo(const OddFlight& c, std::ostream* os) { *os << c.name; }
 
 class SheetDrawsAnyFlight : public testing::TestWithParam<OddFlight> {};
@@ -159,6 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
                     o.height = 120;
                     return o;
                   }()},
+        OddFlight{"CentimetreFlightOverAContinent",
+                  plottest::FlightThrough({{-1e5, 0.0, 10.0}, {-1e5 + 0.006, 0.008, 10.0}}), plottest::Plane(2e6, 0), Small()},
+        OddFlight{"TerrainTenBillionWide", Arc(), FarTriangle(), Small()},
         OddFlight{"NegativeFrames", Arc(50, -1000), plottest::Plane(300, 0), Small()}),
     [](const testing::TestParamInfo<OddFlight>& info) { return info.param.name; });
 
