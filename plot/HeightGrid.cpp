@@ -88,7 +88,8 @@ std::optional<float> HeightGrid::HeightAt(double x, double y) const {
   return static_cast<float>(sum / weight);
 }
 
-runtime::Status RasteriseTerrain(const Terrain& terrain, const GridLayout& layout, HeightGrid& grid) {
+runtime::Status RasteriseTerrain(const Terrain& terrain, const GridLayout& layout, HeightGrid& grid,
+                                 std::span<const Point3> normals) {
   if (layout.columns < 2 || layout.rows < 2 || !(layout.step > 0.0)) {
     return runtime::Error{"height grid of " + std::to_string(layout.columns) + " x " + std::to_string(layout.rows) +
                           " nodes: needs at least 2 x 2 and a positive step"};
@@ -97,10 +98,16 @@ runtime::Status RasteriseTerrain(const Terrain& terrain, const GridLayout& layou
     return runtime::Error{"terrain has " + std::to_string(terrain.indices.size()) +
                           " triangle indices, not a multiple of 3"};
   }
+  if (!normals.empty() && normals.size() != terrain.positions.size()) {
+    return runtime::Error{"terrain has " + std::to_string(normals.size()) + " normals for " +
+                          std::to_string(terrain.positions.size()) + " vertices"};
+  }
   grid = HeightGrid(layout);
+  if (!normals.empty()) grid.slopes_.assign(2 * grid.heights_.size(), 0.0f);
 
   // Each vertex converted once: shared vertices give both triangles bit-identical edges.
   std::vector<GridVertex> vertices(terrain.positions.size());
+  float* slopes = grid.slopes_.data();
   for (std::size_t k = 0; k < vertices.size(); ++k) {
     const Point3& p = terrain.positions[k];
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
@@ -120,10 +127,11 @@ runtime::Status RasteriseTerrain(const Terrain& terrain, const GridLayout& layou
                             std::to_string(std::max({index[0], index[1], index[2]})) + " of " +
                             std::to_string(vertices.size())};
     }
-    GridVertex a = vertices[index[0]], b = vertices[index[1]], c = vertices[index[2]];
-    if (Above(b, a)) std::swap(a, b);
-    if (Above(c, b)) std::swap(b, c);
-    if (Above(b, a)) std::swap(a, b);
+    std::uint32_t ia = index[0], ib = index[1], ic = index[2];
+    if (Above(vertices[ib], vertices[ia])) std::swap(ia, ib);
+    if (Above(vertices[ic], vertices[ib])) std::swap(ib, ic);
+    if (Above(vertices[ib], vertices[ia])) std::swap(ia, ib);
+    const GridVertex a = vertices[ia], b = vertices[ib], c = vertices[ic];
     // a is the top vertex, c the bottom one, b between them.
     if (c.v < 0.0 || a.v > lastRow) continue;
     const double minU = std::min({a.u, b.u, c.u});
@@ -140,6 +148,18 @@ runtime::Status RasteriseTerrain(const Terrain& terrain, const GridLayout& layou
     const double dzdu = (e1z * e2v - e2z * e1v) / det;
     const double dzdv = (e2z * e1u - e1z * e2u) / det;
     if (!std::isfinite(dzdu) || !std::isfinite(dzdv)) continue;
+    // Each normal component as a plane over the triangle too (linear interpolation of the three).
+    auto planeOf = [&](double va, double vb, double vc, double& du, double& dv) {
+      du = ((vb - va) * e2v - (vc - va) * e1v) / det;
+      dv = ((vc - va) * e1u - (vb - va) * e2u) / det;
+    };
+    double n[3] = {0.0, 0.0, 1.0}, ndu[3] = {0.0, 0.0, 0.0}, ndv[3] = {0.0, 0.0, 0.0};
+    if (slopes) {
+      for (int axis = 0; axis < 3; ++axis) {
+        n[axis] = normals[ia][axis];
+        planeOf(n[axis], normals[ib][axis], normals[ic][axis], ndu[axis], ndv[axis]);
+      }
+    }
 
     // Row and column bounds are clamped to the grid in double before they become integers: a
     // vertex may lie 1e15 cells away, far past what an int holds.
@@ -161,7 +181,20 @@ runtime::Status RasteriseTerrain(const Terrain& terrain, const GridLayout& layou
         const float z = static_cast<float>(rowZ + dzdu * (static_cast<double>(column) - a.u));
         float& node = line[column];
         // NaN compares false, so an empty node always takes the first height.
-        if (!(node >= z)) node = z;
+        if (node >= z) continue;
+        node = z;
+        if (slopes) {
+          const double du = static_cast<double>(column) - a.u, dv = v - a.v;
+          const double nx = n[0] + ndu[0] * du + ndv[0] * dv;
+          const double ny = n[1] + ndu[1] * du + ndv[1] * dv;
+          // World slopes from the interpolated normal; one lying nearly flat (the foot of a
+          // cliff) is held to a slope of 20.
+          const double nz = std::max(n[2] + ndu[2] * du + ndv[2] * dv, 0.05 * std::hypot(nx, ny));
+          float* slope = slopes + 2 * (static_cast<std::size_t>(row) * static_cast<std::size_t>(layout.columns) +
+                                       static_cast<std::size_t>(column));
+          slope[0] = static_cast<float>(nz > 0.0 ? -nx / nz : 0.0);
+          slope[1] = static_cast<float>(nz > 0.0 ? -ny / nz : 0.0);
+        }
       }
     }
   }

@@ -172,7 +172,7 @@ void DrawLegend(cairo_t* cr, const Sheet& sheet) {
     DrawScale(cr, style, column.left, top, plan.bottom, high, low, false,
               [&](double t) { return HeightTint(1.0 - t); });
   }
-  DrawKey(cr, sheet, column.left, sheet.Elevation().box.top, sheet.Elevation().box.bottom);
+  DrawKey(cr, sheet, column.left, sheet.Profile().box.top, sheet.LegendBox().bottom);
   cairo_restore(cr);
 }
 

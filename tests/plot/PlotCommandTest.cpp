@@ -29,7 +29,9 @@ TEST_F(PlotCommand, SceneAndItsExportedScriptGiveTheSamePicture) {
   ASSERT_EQ(scene.status, 0) << scene.err;
   EXPECT_EQ(scene.out, "wrote 'scene.svg': camera 'FlightCam', frames 0 to 288 (289), over 1 mesh of 800 triangles\n");
   EXPECT_EQ(scene.err, "");
-  const RunResult script = Tool({"plot", "flight.scr", "-o", "script.svg", "--scene", "examples/terrain.gltf"});
+  // The camera's aspect, which the script does not hold, shapes the views and so the layout.
+  const RunResult script =
+      Tool({"plot", "flight.scr", "-o", "script.svg", "--scene", "examples/terrain.gltf", "--aspect", "3:2"});
   ASSERT_EQ(script.status, 0) << script.err;
   EXPECT_EQ(script.out,
             "wrote 'script.svg': the flight of 'flight.scr', frames 0 to 288 (289), over 1 mesh of 800 triangles\n");

@@ -38,7 +38,7 @@ TEST(SheetDrawing, SvgPathPointsAreTheFramesUnderTheSheetTransforms) {
   const std::string svg = plottest::ReadAll(path);
 
   const std::vector<plot::PagePoint> plan = plottest::MarkedPathPoints(svg, plot::Sheet::kPlanPathMark);
-  const std::vector<plot::PagePoint> elevation = plottest::MarkedPathPoints(svg, plot::Sheet::kElevationPathMark);
+  const std::vector<plot::PagePoint> elevation = plottest::MarkedPathPoints(svg, plot::Sheet::kProfilePathMark);
   ASSERT_EQ(plan.size(), flight.frames.size());
   ASSERT_EQ(elevation.size(), flight.frames.size());
   for (std::size_t k = 0; k < flight.frames.size(); ++k) {
@@ -46,9 +46,9 @@ TEST(SheetDrawing, SvgPathPointsAreTheFramesUnderTheSheetTransforms) {
     const plot::PagePoint p = sheet.Plan().PageFromWorld(f.position.x, f.position.y);
     EXPECT_NEAR(plan[k].x, p.x, 0.5) << "plan, frame " << f.frame;
     EXPECT_NEAR(plan[k].y, p.y, 0.5) << "plan, frame " << f.frame;
-    const plot::PagePoint e = sheet.Elevation().PageFromFrameHeight(f.frame, f.position.z);
-    EXPECT_NEAR(elevation[k].x, e.x, 0.5) << "elevation, frame " << f.frame;
-    EXPECT_NEAR(elevation[k].y, e.y, 0.5) << "elevation, frame " << f.frame;
+    const plot::PagePoint e = sheet.Profile().PageFromDistanceHeight(sheet.DistanceAt(k), f.position.z);
+    EXPECT_NEAR(elevation[k].x, e.x, 0.5) << "profile, frame " << f.frame;
+    EXPECT_NEAR(elevation[k].y, e.y, 0.5) << "profile, frame " << f.frame;
   }
 }
 
@@ -77,7 +77,7 @@ TEST(SheetDrawing, PngShowsThePathInEachFramesColourAtItsPoint) {
     const plot::FlightFrame& f = flight.frames[k];
     const plot::Rgb expected = sheet.FrameColour(k);
     for (const plot::PagePoint p : {sheet.Plan().PageFromWorld(f.position.x, f.position.y),
-                                    sheet.Elevation().PageFromFrameHeight(f.frame, f.position.z)}) {
+                                    sheet.Profile().PageFromDistanceHeight(sheet.DistanceAt(k), f.position.z)}) {
       const plot::Rgb got = pixel(p);
       EXPECT_NEAR(got.r, expected.r, 0.06) << "frame " << f.frame << " at " << p.x << ", " << p.y;
       EXPECT_NEAR(got.g, expected.g, 0.06) << "frame " << f.frame << " at " << p.x << ", " << p.y;
@@ -99,6 +99,13 @@ plot::SheetOptions Small(std::string caption = "") {
   o.width = 400;
   o.height = 300;
   o.caption = std::move(caption);
+  return o;
+}
+
+plot::SheetOptions WithViews(int views, std::vector<std::string> notes = {}) {
+  plot::SheetOptions o;
+  o.views = views;
+  o.notes = std::move(notes);
   return o;
 }
 
@@ -155,14 +162,24 @@ INSTANTIATE_TEST_SUITE_P(
         OddFlight{"LookingStraightDownAndUp", WithFrames([](plot::FlightFrame& f) {
                     f.viewDirection = {0.0f, 0.0f, f.frame % 2 ? -1.0f : 1.0f};
                     f.horizontalFov = 3.0f;
-                  }), plottest::Pyramid(200, 30), {}},
+                  }), plottest::Pyramid(200, 30), WithViews(4)},
         OddFlight{"HugeCoordinates", WithFrames([](plot::FlightFrame& f) { f.position = f.position * 1e30f; }),
                   plot::Terrain{}, Small()},
         OddFlight{"CutsAndBelowGround", Cutting(), plottest::Pyramid(300, 60), Small()},
+        OddFlight{"ViewsFromInsideTheGround", Cutting(), plottest::Pyramid(300, 60),
+                  WithViews(plot::kMaxViews, {std::string(400, 'n'), "field of view \xff", "rate"})},
+        OddFlight{"ViewsWithoutADirection", WithFrames([](plot::FlightFrame& f) { f.viewDirection = {}; }),
+                  plottest::Plane(300, 0), WithViews(3)},
         OddFlight{"BadCaption", Arc(), plottest::Plane(300, 0), Small("flight \xff\xfe\n.glb")},
         OddFlight{"LongCaption", Arc(), plot::Terrain{}, Small(std::string(500, 'x'))},
         OddFlight{"SmallestPage", Arc(), plottest::Pyramid(300, 60), [] {
                     plot::SheetOptions o;
+                    o.width = 160;
+                    o.height = 120;
+                    return o;
+                  }()},
+        OddFlight{"SmallestPageWithNotesAndAView", Arc(), plottest::Pyramid(300, 60), [] {
+                    plot::SheetOptions o = WithViews(1, {"field of view 50.0\u00B0 across", "terrain from 'x.gltf'"});
                     o.width = 160;
                     o.height = 120;
                     return o;
