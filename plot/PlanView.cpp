@@ -93,30 +93,42 @@ void DrawCoordinates(cairo_t* cr, const Sheet& sheet) {
   const double step = sheet.PlanTickStep();
   const double right = plan.worldLeft + plan.box.Width() / plan.scale;
   const double bottom = plan.worldTop - plan.box.Height() / plan.scale;
-  const double tick = style.font * 0.35;
-  cairo_save(cr);
-  text::SetFont(cr, style.font);
-  SetColour(cr, kInk);
+  std::vector<double> xs, ys;
   for (double m = std::ceil(plan.worldLeft / step), count = 0; m * step <= right && count < 200; ++m, ++count) {
-    const double x = plan.PageFromWorld(m * step, 0.0).x;
-    cairo_move_to(cr, x, plan.box.bottom);
-    cairo_line_to(cr, x, plan.box.bottom + tick);
-    text::Show(cr, FormatOnStep(m * step, step), x, plan.box.bottom + style.font * 0.55, text::Align::Centre,
-               text::Anchor::Top);
+    xs.push_back(m * step);
   }
   for (double m = std::ceil(bottom / step), count = 0; m * step <= plan.worldTop && count < 200; ++m, ++count) {
-    const double y = plan.PageFromWorld(0.0, m * step).y;
-    cairo_move_to(cr, plan.box.left, y);
-    cairo_line_to(cr, plan.box.left - tick, y);
-    cairo_save(cr);
-    cairo_translate(cr, plan.box.left - style.font * 0.55, y);
-    cairo_rotate(cr, -kPi / 2.0);
-    text::Show(cr, FormatOnStep(m * step, step), 0.0, 0.0, text::Align::Centre, text::Anchor::Baseline);
-    cairo_restore(cr);
+    ys.push_back(m * step);
+  }
+  const double tick = style.font * 0.35;
+  cairo_save(cr);
+  // The ticks first: drawing text starts a new path.
+  for (double x : xs) {
+    const double px = plan.PageFromWorld(x, 0.0).x;
+    cairo_move_to(cr, px, plan.box.bottom);
+    cairo_line_to(cr, px, plan.box.bottom + tick);
+  }
+  for (double y : ys) {
+    const double py = plan.PageFromWorld(0.0, y).y;
+    cairo_move_to(cr, plan.box.left, py);
+    cairo_line_to(cr, plan.box.left - tick, py);
   }
   cairo_set_line_width(cr, style.thinLine);
   cairo_set_miter_limit(cr, Sheet::kPlanTickMark);
+  SetColour(cr, kInk);
   cairo_stroke(cr);
+  text::SetFont(cr, style.font);
+  for (double x : xs) {
+    text::Show(cr, FormatOnStep(x, step), plan.PageFromWorld(x, 0.0).x, plan.box.bottom + style.font * 0.55,
+               text::Align::Centre, text::Anchor::Top);
+  }
+  for (double y : ys) {
+    cairo_save(cr);
+    cairo_translate(cr, plan.box.left - style.font * 0.55, plan.PageFromWorld(0.0, y).y);
+    cairo_rotate(cr, -kPi / 2.0);
+    text::Show(cr, FormatOnStep(y, step), 0.0, 0.0, text::Align::Centre, text::Anchor::Baseline);
+    cairo_restore(cr);
+  }
   cairo_restore(cr);
 }
 

@@ -121,9 +121,7 @@ void DrawAxes(cairo_t* cr, const Sheet& sheet) {
       RoundStepAtLeast((topZ - bottomZ) / std::max(1.0, std::floor(view.box.Height() / (style.font * 2.4))));
   cairo_save(cr);
   for (double m = std::ceil(bottomZ / zStep), count = 0; m * zStep <= topZ && count < 100; ++m, ++count) {
-    const double z = m * zStep;
-    const double y = view.PageFromDistanceHeight(0.0, z).y;
-    text::Show(cr, FormatOnStep(z, zStep), view.box.left - style.font * 0.5, y, text::Align::Right, text::Anchor::Middle);
+    const double y = view.PageFromDistanceHeight(0.0, m * zStep).y;
     cairo_move_to(cr, view.box.left, y);
     cairo_line_to(cr, view.box.right, y);
   }
@@ -131,20 +129,27 @@ void DrawAxes(cairo_t* cr, const Sheet& sheet) {
   SetColour(cr, kInk, 0.18);
   cairo_stroke(cr);
   cairo_restore(cr);
+  for (double m = std::ceil(bottomZ / zStep), count = 0; m * zStep <= topZ && count < 100; ++m, ++count) {
+    text::Show(cr, FormatOnStep(m * zStep, zStep), view.box.left - style.font * 0.5,
+               view.PageFromDistanceHeight(0.0, m * zStep).y, text::Align::Right, text::Anchor::Middle);
+  }
 
   const double first = view.leftDistance, last = view.DistanceAt(view.box.right);
   double step = RoundStepAtLeast((last - first) / std::max(1.0, std::floor(view.box.Width() / (style.font * 6.0))));
   const double widest = std::max(text::Width(cr, FormatOnStep(first, step)), text::Width(cr, FormatOnStep(last, step)));
   step = std::max(step, RoundStepAtLeast((widest + style.font * 2.0) / view.scale));
+  // The ticks first, then their labels: drawing text starts a new path.
   for (double m = std::ceil(first / step), count = 0; m * step <= last && count < 100; ++m, ++count) {
     const double x = view.PageFromDistanceHeight(m * step, 0.0).x;
     cairo_move_to(cr, x, view.box.bottom);
     cairo_line_to(cr, x, view.box.bottom + style.font * 0.35);
-    text::Show(cr, FormatOnStep(m * step, step), x, view.box.bottom + style.font * 0.55, text::Align::Centre,
-               text::Anchor::Top);
   }
   cairo_set_line_width(cr, style.thinLine);
   cairo_stroke(cr);
+  for (double m = std::ceil(first / step), count = 0; m * step <= last && count < 100; ++m, ++count) {
+    text::Show(cr, FormatOnStep(m * step, step), view.PageFromDistanceHeight(m * step, 0.0).x,
+               view.box.bottom + style.font * 0.55, text::Align::Centre, text::Anchor::Top);
+  }
 }
 
 /// "profile: Z over distance flown, one scale", or with the heights' stretch.

@@ -95,6 +95,20 @@ TEST_F(PlotCommand, BadInputGivesAClearErrorAndWritesNothing) {
       {{"plot", "examples/flight.scr", "-o", "old.svg", "--size", "100x100"}, 2, "'100x100' is not WxH from 160x120"},
       {{"plot", "examples/flight.scr", "-o", "old.svg", "--every", "-3"}, 2, "'-3' is not a whole number of frames"},
       {{"plot", "missing.gltf", "-o", "old.svg"}, 1, "cannot open 'missing.gltf'"},
+      {{"plot", "examples/flight.scr", "-o", "old.svg", "--views", "17"}, 2,
+       "'17' is not a whole number of pictures from 0 to 16"},
+      {{"plot", "examples/flight.scr", "-o", "old.svg", "--view-frames", "0,,4"}, 2,
+       "'0,,4' is not a list of 1 to 16 whole frame numbers such as 0,120,240"},
+      {{"plot", "examples/flight.scr", "-o", "old.svg", "--views", "2", "--view-frames", "0"}, 2,
+       "give --views or --view-frames, not both"},
+      {{"plot", "examples/flight.scr", "-o", "old.svg", "--view-frames", "0,500"}, 1,
+       "view frame 500 is not one of the flight's frames (0 to 199)"},
+      {{"plot", "examples/flight.scr", "-o", "old.svg", "--fps", "25"}, 2,
+       "--fps sets the frame rate of a scene; 'examples/flight.scr' is a script, whose frames are its data lines"},
+      {{"plot", "examples/terrain.gltf", "-o", "old.svg", "--fps", "7.5"}, 2, "'7.5' is not a frame rate tolvarin keeps"},
+      {{"plot", "examples/terrain.gltf", "-o", "old.svg", "--aspect", "0:1"}, 2, "'0:1' is not W:H"},
+      {{"plot", "examples/terrain.gltf", "-o", "old.svg", "--animation", "Nope"}, 1,
+       "no animation 'Nope' in the file; it has 'Flight'"},
   };
   const auto before = Snapshot(work);
   for (const auto& c : cases) {
@@ -120,6 +134,34 @@ TEST_F(PlotCommand, OptionsShapeThePicture) {
   };
   EXPECT_EQ(word(16), 400u);
   EXPECT_EQ(word(20), 300u);
+}
+
+TEST_F(PlotCommand, PagesAndViewsFollowTheFormatAndTheOptions) {
+  // The relief is one image; each view from the camera another.
+  auto images = [](const std::string& svg) {
+    std::size_t count = 0;
+    for (std::size_t at = svg.find("<image"); at != std::string::npos; at = svg.find("<image", at + 1)) ++count;
+    return count;
+  };
+  const struct {
+    std::vector<std::string> options;
+    std::size_t images;
+  } cases[] = {{{}, 5}, {{"--views", "0"}, 1}, {{"--views", "8"}, 9}, {{"--view-frames", "288,0,100"}, 4}};
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"plot", "examples/terrain.gltf", "-o", "views.svg", "--camera", "FlightCam"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const RunResult r = Tool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = ReadFile(Path("views.svg"));
+    EXPECT_EQ(images(svg), c.images) << testing::PrintToString(c.options);
+    EXPECT_NE(svg.find("width=\"842px\" height=\"595px\""), std::string::npos) << "A4 landscape by default";
+  }
+  ASSERT_EQ(Tool({"plot", "examples/flight.scr", "-o", "sheet.pdf"}).status, 0);
+  EXPECT_NE(ReadFile(Path("sheet.pdf")).find("/MediaBox [ 0 0 842 595 ]"), std::string::npos);
+  // --fps times a scene's frames: twice the rate, twice the frames over the same keys.
+  const RunResult fast = Tool({"plot", "examples/terrain.gltf", "-o", "fast.png", "--camera", "FlightCam", "--fps", "48"});
+  ASSERT_EQ(fast.status, 0) << fast.err;
+  EXPECT_EQ(fast.out, "wrote 'fast.png': camera 'FlightCam', frames 0 to 576 (577), over 1 mesh of 800 triangles\n");
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <sstream>
 
+#include "plot/NiceNumber.h"
 #include "plot/PlotFile.h"
 #include "tests/plot/PlotTestSupport.h"
 
@@ -189,5 +192,121 @@ INSTANTIATE_TEST_SUITE_P(
         OddFlight{"TerrainTenBillionWide", Arc(), FarTriangle(), Small()},
         OddFlight{"NegativeFrames", Arc(50, -1000), plottest::Plane(300, 0), Small()}),
     [](const testing::TestParamInfo<OddFlight>& info) { return info.param.name; });
+
+} // namespace
+
+namespace {
+
+/// The subpaths of the SVG path elements carrying mark as their miter limit: each a list of its
+/// points, the end point of each curve segment included (its control points not).
+std::vector<std::vector<plot::PagePoint>> MarkedSubpaths(const std::string& svg, double mark) {
+  std::ostringstream limit;
+  limit << "stroke-miterlimit:" << mark << ";";
+  std::vector<std::vector<plot::PagePoint>> subpaths;
+  const std::string open = "<path style=\"", between = "\" d=\"";
+  for (std::size_t at = svg.find(open); at != std::string::npos; at = svg.find(open, at + 1)) {
+    const std::size_t styleEnd = svg.find(between, at + open.size());
+    if (styleEnd == std::string::npos) break;
+    const std::string style = svg.substr(at + open.size(), styleEnd - at - open.size());
+    if (style.find('"') != std::string::npos || style.find(limit.str()) == std::string::npos) continue;
+    const std::size_t dStart = styleEnd + between.size();
+    std::istringstream d(svg.substr(dStart, svg.find('"', dStart) - dStart));
+    std::string command;
+    while (d >> command) {
+      plot::PagePoint p;
+      if (command == "M") {
+        d >> p.x >> p.y;
+        subpaths.push_back({p});
+      } else if (command == "L") {
+        d >> p.x >> p.y;
+        subpaths.back().push_back(p);
+      } else if (command == "C") {
+        plot::PagePoint control;
+        d >> control.x >> control.y >> control.x >> control.y >> p.x >> p.y;
+        subpaths.back().push_back(p);
+      } else {
+        EXPECT_EQ(command, "Z") << "unexpected path command";
+      }
+    }
+  }
+  // A closed subpath's trailing move back to its start holds one point only.
+  std::erase_if(subpaths, [](const std::vector<plot::PagePoint>& s) { return s.size() < 2; });
+  return subpaths;
+}
+
+double DegreesOf(double radians) { return radians * 180.0 / std::numbers::pi; }
+
+TEST(SheetDrawing, ProfileWedgesShowTheCamerasPitchAndVerticalFieldOfViewAtTrueAngles) {
+  // Flying east and climbing 40 over 100: the page's one scale for both axes. The camera pitched
+  // 20 degrees down, 1 radian across a square picture: 1 radian high.
+  constexpr double pitch = -20.0 * std::numbers::pi / 180.0, half = 0.5;
+  for (bool lookingBack : {false, true}) {
+    std::vector<Point3> path;
+    for (int k = 0; k <= 50; ++k) path.emplace_back(2.0 * k, 0.0, 10.0 + 0.8 * k);
+    plot::Flight flight = plottest::FlightThrough(path);
+    const float east = lookingBack ? -1.0f : 1.0f;
+    for (plot::FlightFrame& f : flight.frames) {
+      f.viewDirection = Point3(east * static_cast<float>(std::cos(pitch)), 0.0f, static_cast<float>(std::sin(pitch)));
+    }
+    const plot::Sheet sheet = Prepared(flight, plot::Terrain{});
+    ASSERT_EQ(sheet.Profile().Exaggeration(), 1.0);
+    plottest::ScratchFolder folder;
+    ASSERT_EQ(plottest::Why(plot::WritePlotFile(folder / "wedges.svg", plot::PlotFormat::Svg, sheet)), "");
+    const auto wedges = MarkedSubpaths(plottest::ReadAll(folder / "wedges.svg"), plot::Sheet::kProfileWedgeMark);
+    ASSERT_EQ(wedges.size(), sheet.WedgeFrames().size());
+    for (const std::vector<plot::PagePoint>& wedge : wedges) {
+      // Apex, then the arc from one edge to the other; page y runs down.
+      const plot::PagePoint& apex = wedge.front();
+      const double first = DegreesOf(std::atan2(-(wedge[1].y - apex.y), wedge[1].x - apex.x));
+      const double last = DegreesOf(std::atan2(-(wedge.back().y - apex.y), wedge.back().x - apex.x));
+      const double upper = DegreesOf(pitch + half), lower = DegreesOf(pitch - half);
+      if (lookingBack) {
+        // Mirrored: measured from the west, the lower edge first.
+        EXPECT_NEAR(180.0 - std::fabs(first), -lower, 0.5);
+        EXPECT_NEAR(180.0 - std::fabs(last), upper, 0.5);
+      } else {
+        EXPECT_NEAR(first, upper, 0.5);
+        EXPECT_NEAR(last, lower, 0.5);
+      }
+    }
+  }
+}
+
+TEST(SheetDrawing, PlanTicksStandAtRoundCoordinatesThroughThePlansTransform) {
+  const plot::Sheet sheet = Prepared(Arc(), plottest::Plane(500.0, 0.0));
+  const double step = sheet.PlanTickStep();
+  EXPECT_NEAR(step, plot::RoundStepNear(step), 1e-12 * step);
+  plottest::ScratchFolder folder;
+  ASSERT_EQ(plottest::Why(plot::WritePlotFile(folder / "ticks.svg", plot::PlotFormat::Svg, sheet)), "");
+  const auto ticks = MarkedSubpaths(plottest::ReadAll(folder / "ticks.svg"), plot::Sheet::kPlanTickMark);
+
+  const plot::PlanTransform& plan = sheet.Plan();
+  std::vector<double> xs, ys;
+  for (const std::vector<plot::PagePoint>& tick : ticks) {
+    ASSERT_EQ(tick.size(), 2u);
+    if (tick[0].y == plan.box.bottom) {
+      EXPECT_EQ(tick[1].x, tick[0].x);
+      xs.push_back(tick[0].x);
+    } else {
+      EXPECT_EQ(tick[0].x, plan.box.left);
+      EXPECT_EQ(tick[1].y, tick[0].y);
+      ys.push_back(tick[0].y);
+    }
+  }
+  // Every multiple of the step inside the view, in order, and nothing else.
+  std::vector<double> expectedX, expectedY;
+  for (double m = std::ceil(plan.worldLeft / step); m * step <= plan.worldLeft + plan.box.Width() / plan.scale; ++m) {
+    expectedX.push_back(plan.PageFromWorld(m * step, 0.0).x);
+  }
+  for (double m = std::ceil((plan.worldTop - plan.box.Height() / plan.scale) / step); m * step <= plan.worldTop; ++m) {
+    expectedY.push_back(plan.PageFromWorld(0.0, m * step).y);
+  }
+  ASSERT_EQ(xs.size(), expectedX.size());
+  ASSERT_EQ(ys.size(), expectedY.size());
+  EXPECT_GE(xs.size(), 3u);
+  EXPECT_GE(ys.size(), 2u);
+  for (std::size_t k = 0; k < xs.size(); ++k) EXPECT_NEAR(xs[k], expectedX[k], 0.01);
+  for (std::size_t k = 0; k < ys.size(); ++k) EXPECT_NEAR(ys[k], expectedY[k], 0.01);
+}
 
 } // namespace
