@@ -1,8 +1,9 @@
 #include "plot/Assumptions.h"
 
+#include "base/Angles.h"
+
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 
 namespace plot {
 
@@ -10,7 +11,7 @@ namespace {
 
 std::string Degrees(float radians) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f\u00B0", static_cast<double>(radians) * 180.0 / std::numbers::pi);
+  std::snprintf(text, sizeof text, "%.1f\u00B0", static_cast<double>(radians) * base::kDegreesPerRadian);
   return text;
 }
 

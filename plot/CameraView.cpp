@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
+#include "base/Angles.h"
 #include "plot/Relief.h"
 
 namespace plot {
@@ -33,7 +33,7 @@ struct Pinhole {
 };
 
 std::optional<Pinhole> PinholeOf(const FlightFrame& frame, int width, int height) {
-  if (!(frame.horizontalFov > 0.0f && frame.horizontalFov < std::numbers::pi_v<float>)) return std::nullopt;
+  if (!(frame.horizontalFov > 0.0f && frame.horizontalFov < base::kPi)) return std::nullopt;
   Pinhole p;
   p.eye = Of(frame.position);
   const Vec view = Of(frame.viewDirection);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "plot/PlotInput.h"
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 
 namespace plot {
 
@@ -49,7 +49,7 @@ public:
   std::optional<float> HeightAt(double x, double y) const;
 
 private:
-  friend runtime::Status RasteriseTerrain(const Terrain&, const GridLayout&, HeightGrid&, std::span<const Point3>);
+  friend base::Status RasteriseTerrain(const Terrain&, const GridLayout&, HeightGrid&, std::span<const Point3>);
   void Finish();
 
   GridLayout layout_;
@@ -66,7 +66,7 @@ private:
 /// triangle or vertex: an index outside positions, a coordinate that is not finite, an index count
 /// that is not a multiple of three, normals given but not one a vertex. layout needs at least two
 /// columns and two rows. With normals (SmoothNormals), the grid also holds the slopes they give.
-runtime::Status RasteriseTerrain(const Terrain& terrain, const GridLayout& layout, HeightGrid& grid,
+base::Status RasteriseTerrain(const Terrain& terrain, const GridLayout& layout, HeightGrid& grid,
                                  std::span<const Point3> normals = {});
 
 } // namespace plot

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "base/Angles.h"
 #include "plot/Contours.h"
 #include "plot/NiceNumber.h"
 #include "plot/Relief.h"
@@ -125,7 +126,7 @@ void DrawCoordinates(cairo_t* cr, const Sheet& sheet) {
   for (double y : ys) {
     cairo_save(cr);
     cairo_translate(cr, plan.box.left - style.font * 0.55, plan.PageFromWorld(0.0, y).y);
-    cairo_rotate(cr, -kPi / 2.0);
+    cairo_rotate(cr, -base::kPi / 2.0);
     text::Show(cr, FormatOnStep(y, step), 0.0, 0.0, text::Align::Centre, text::Anchor::Baseline);
     cairo_restore(cr);
   }
@@ -212,7 +213,7 @@ void DrawPlan(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& poi
   for (std::size_t k : sheet.WedgeFrames()) {
     const FlightFrame& f = frames[k];
     const std::optional<double> angle = PlanAngle(f);
-    if (!angle || !(f.horizontalFov > 0.0f && f.horizontalFov < kPi)) continue;
+    if (!angle || !(f.horizontalFov > 0.0f && f.horizontalFov < base::kPi)) continue;
     FillWedge(cr, points[k], *angle, f.horizontalFov / 2.0, style.wedgeRadius, sheet.FrameColour(k), style.thinLine);
   }
   StrokePath(cr, sheet, points, Sheet::kPlanPathMark);
@@ -236,7 +237,7 @@ void DrawPlan(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& poi
   // The start as a ring, the end as a square, in their frames' colours.
   cairo_save(cr);
   const double r = style.pathWidth * 1.6;
-  cairo_arc(cr, points.front().x, points.front().y, r, 0.0, 2.0 * kPi);
+  cairo_arc(cr, points.front().x, points.front().y, r, 0.0, 2.0 * base::kPi);
   cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
   cairo_fill_preserve(cr);
   SetColour(cr, sheet.FrameColour(0));

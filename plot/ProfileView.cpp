@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Angles.h"
 #include "plot/NiceNumber.h"
 #include "plot/SheetDrawing.h"
 #include "plot/SheetText.h"
@@ -36,7 +37,7 @@ double PageAngle(const ProfileTransform& view, double pitch, bool back) {
 
 /// The vertical field of view from the horizontal one and the aspect; nullopt when out of range.
 std::optional<double> VerticalFov(const FlightFrame& f) {
-  if (!(f.horizontalFov > 0.0f && f.horizontalFov < kPi)) return std::nullopt;
+  if (!(f.horizontalFov > 0.0f && f.horizontalFov < base::kPi)) return std::nullopt;
   const double aspect = f.aspect > 0.0f ? f.aspect : 1.0;
   return 2.0 * std::atan(std::tan(f.horizontalFov / 2.0) / aspect);
 }
@@ -196,7 +197,7 @@ void DrawProfile(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& 
     // The edges through the scales; the wedge spans from the one to the other.
     double from = PageAngle(view, *pitch + *fov / 2.0, back), to = PageAngle(view, *pitch - *fov / 2.0, back);
     if (back) std::swap(from, to);
-    if (to < from) to += 2.0 * kPi;
+    if (to < from) to += 2.0 * base::kPi;
     FillWedge(cr, points[k], (from + to) / 2.0, (to - from) / 2.0, radius, sheet.FrameColour(k), style.thinLine,
               Sheet::kProfileWedgeMark);
   }

@@ -46,20 +46,20 @@ std::string Describe(const Point3& p) {
   return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
 }
 
-runtime::Status CheckFlight(const Flight& flight) {
-  if (flight.frames.empty()) return runtime::Error{"the flight has no frames to plot"};
+base::Status CheckFlight(const Flight& flight) {
+  if (flight.frames.empty()) return base::Error{"the flight has no frames to plot"};
   for (std::size_t k = 0; k < flight.frames.size(); ++k) {
     const FlightFrame& f = flight.frames[k];
     const std::string name = "frame " + std::to_string(f.frame);
-    if (!Finite(f.position)) return runtime::Error{name + ": position is not finite " + Describe(f.position)};
+    if (!Finite(f.position)) return base::Error{name + ": position is not finite " + Describe(f.position)};
     if (!Finite(f.viewDirection)) {
-      return runtime::Error{name + ": view direction is not finite " + Describe(f.viewDirection)};
+      return base::Error{name + ": view direction is not finite " + Describe(f.viewDirection)};
     }
-    if (!Finite(f.upDirection)) return runtime::Error{name + ": up direction is not finite " + Describe(f.upDirection)};
-    if (!std::isfinite(f.horizontalFov)) return runtime::Error{name + ": field of view is not finite"};
-    if (!std::isfinite(f.aspect)) return runtime::Error{name + ": aspect is not finite"};
+    if (!Finite(f.upDirection)) return base::Error{name + ": up direction is not finite " + Describe(f.upDirection)};
+    if (!std::isfinite(f.horizontalFov)) return base::Error{name + ": field of view is not finite"};
+    if (!std::isfinite(f.aspect)) return base::Error{name + ": aspect is not finite"};
     if (k > 0 && f.frame <= flight.frames[k - 1].frame) {
-      return runtime::Error{name + " follows frame " + std::to_string(flight.frames[k - 1].frame) +
+      return base::Error{name + " follows frame " + std::to_string(flight.frames[k - 1].frame) +
                             ": frame numbers must increase"};
     }
   }
@@ -298,19 +298,19 @@ int Sheet::ColourStep(double frame) const {
   return std::clamp(static_cast<int>(t * kColourSteps), 0, kColourSteps - 1);
 }
 
-runtime::Status Sheet::Prepare(const Flight& flight, const Terrain& terrain, const SheetOptions& options) {
+base::Status Sheet::Prepare(const Flight& flight, const Terrain& terrain, const SheetOptions& options) {
   if (options.width < kMinSheetWidth || options.height < kMinSheetHeight || options.width > kMaxSheetSide ||
       options.height > kMaxSheetSide) {
-    return runtime::Error{"plot size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+    return base::Error{"plot size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
                           " is outside " + std::to_string(kMinSheetWidth) + "x" + std::to_string(kMinSheetHeight) + " to " +
                           std::to_string(kMaxSheetSide) + "x" + std::to_string(kMaxSheetSide)};
   }
-  if (options.tickEvery < 0) return runtime::Error{"tick step " + std::to_string(options.tickEvery) + " is negative"};
+  if (options.tickEvery < 0) return base::Error{"tick step " + std::to_string(options.tickEvery) + " is negative"};
   if (options.views < 0 || options.views > kMaxViews || options.viewFrames.size() > kMaxViews) {
-    return runtime::Error{std::to_string(options.viewFrames.empty() ? options.views : static_cast<int>(options.viewFrames.size())) +
+    return base::Error{std::to_string(options.viewFrames.empty() ? options.views : static_cast<int>(options.viewFrames.size())) +
                           " views: a sheet holds 0 to " + std::to_string(kMaxViews)};
   }
-  if (runtime::Status s = CheckFlight(flight); !s) return s;
+  if (base::Status s = CheckFlight(flight); !s) return s;
 
   // Built aside, so that a failure leaves this sheet as it was.
   Sheet sheet;
@@ -318,7 +318,7 @@ runtime::Status Sheet::Prepare(const Flight& flight, const Terrain& terrain, con
   sheet.options_.caption = text::ValidUtf8(options.caption);
   sheet.style_ = StyleFor(options.width, options.height);
   sheet.flight_ = flight;
-  if (runtime::Status s = sheet.PickViews(); !s) return s;
+  if (base::Status s = sheet.PickViews(); !s) return s;
   const Bounds flightBounds = FlightBounds(flight);
   const Bounds terrainBounds = TerrainBounds(terrain);
 
@@ -344,7 +344,7 @@ runtime::Status Sheet::Prepare(const Flight& flight, const Terrain& terrain, con
     layout = LayOut(sheet.options_, sheet.style_, anyHeight, flight, 0, viewAspect, 0);
   }
   if (!layout) {
-    return runtime::Error{"plot size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+    return base::Error{"plot size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
                           " leaves no room for the views beside the labels"};
   }
   sheet.legend_ = layout->legend;
@@ -357,7 +357,7 @@ runtime::Status Sheet::Prepare(const Flight& flight, const Terrain& terrain, con
   sheet.plan_ = FramePlan(layout->plan, pad, flightBounds, terrainBounds);
   sheet.planTickStep_ = RoundCoordinateStep(sheet.plan_, style);
   const std::vector<Point3> normals = SmoothNormals(terrain);
-  if (runtime::Status s = RasteriseTerrain(terrain, GridFor(sheet.plan_, sheet.cell_), sheet.grid_, normals); !s) {
+  if (base::Status s = RasteriseTerrain(terrain, GridFor(sheet.plan_, sheet.cell_), sheet.grid_, normals); !s) {
     return s;
   }
 
@@ -405,7 +405,7 @@ void Sheet::FrameProfile(const PageBox& box) {
   profile_.bottomZ = heights.Middle() - 0.5 * box.Height() / profile_.heightScale;
 }
 
-runtime::Status Sheet::PickViews() {
+base::Status Sheet::PickViews() {
   const std::vector<FlightFrame>& frames = flight_.frames;
   viewFrames_.clear();
   if (!options_.viewFrames.empty()) {
@@ -413,7 +413,7 @@ runtime::Status Sheet::PickViews() {
       auto at = std::lower_bound(frames.begin(), frames.end(), frame,
                                  [](const FlightFrame& f, int number) { return f.frame < number; });
       if (at == frames.end() || at->frame != frame) {
-        return runtime::Error{"view frame " + std::to_string(frame) + " is not one of the flight's frames (" +
+        return base::Error{"view frame " + std::to_string(frame) + " is not one of the flight's frames (" +
                               std::to_string(frames.front().frame) + " to " + std::to_string(frames.back().frame) +
                               ")"};
       }

@@ -17,7 +17,7 @@
 #include "plot/HeightGrid.h"
 #include "plot/PlotInput.h"
 #include "plot/SheetTransform.h"
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 
 namespace plot {
 
@@ -70,7 +70,7 @@ public:
   /// here. Errors: page size, tick step or view count out of range, a view frame not in the
   /// flight, no frames, a value that is not finite, frame numbers that do not increase, a broken
   /// terrain (see RasteriseTerrain).
-  runtime::Status Prepare(const Flight& flight, const Terrain& terrain, const SheetOptions& options);
+  base::Status Prepare(const Flight& flight, const Terrain& terrain, const SheetOptions& options);
 
   /// Paints the sheet with cairo user space in page units, origin top left. Leaves cr's state as
   /// it found it; errors stay in cr's status for the caller to check.
@@ -133,7 +133,7 @@ private:
   /// Fills distance_ and profile_ for the box.
   void FrameProfile(const PageBox& box);
   /// Fills viewFrames_ from the options; an error names a frame that is not in the flight.
-  runtime::Status PickViews();
+  base::Status PickViews();
   /// Renders views_ at viewBoxes_ over terrain.
   void RenderViews(const Terrain& terrain, const std::vector<Point3>& normals);
 

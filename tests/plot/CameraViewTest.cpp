@@ -2,15 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
+#include "base/Angles.h"
 #include "plot/CameraView.h"
 #include "plot/TerrainNormals.h"
 #include "tests/plot/PlotTestSupport.h"
 
 namespace {
 
-constexpr double kDegree = std::numbers::pi / 180.0;
+constexpr double kDegree = base::kRadiansPerDegree;
 
 enum class Seen { Sky, Beyond, Terrain };
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <sstream>
 
+#include "base/Angles.h"
 #include "plot/NiceNumber.h"
 #include "plot/PlotFile.h"
 #include "tests/plot/PlotTestSupport.h"
@@ -234,12 +234,12 @@ std::vector<std::vector<plot::PagePoint>> MarkedSubpaths(const std::string& svg,
   return subpaths;
 }
 
-double DegreesOf(double radians) { return radians * 180.0 / std::numbers::pi; }
+double DegreesOf(double radians) { return radians * base::kDegreesPerRadian; }
 
 TEST(SheetDrawing, ProfileWedgesShowTheCamerasPitchAndVerticalFieldOfViewAtTrueAngles) {
   // Flying east and climbing 40 over 100: the page's one scale for both axes. The camera pitched
   // 20 degrees down, 1 radian across a square picture: 1 radian high.
-  constexpr double pitch = -20.0 * std::numbers::pi / 180.0, half = 0.5;
+  constexpr double pitch = -20.0 * base::kRadiansPerDegree, half = 0.5;
   for (bool lookingBack : {false, true}) {
     std::vector<Point3> path;
     for (int k = 0; k <= 50; ++k) path.emplace_back(2.0 * k, 0.0, 10.0 + 0.8 * k);
