@@ -39,9 +39,9 @@ struct PlotInput {
   plot::InputFacts facts;
 };
 
-std::optional<plot::FrameSpan> SpanOf(const std::optional<FrameRange>& frames) {
+std::optional<plot::FrameRange> SpanOf(const std::optional<FrameRange>& frames) {
   if (!frames) return std::nullopt;
-  return plot::FrameSpan{frames->start, frames->end};
+  return plot::FrameRange{frames->start, frames->end};
 }
 
 /// A script is told by its header; a file named .scr is read as one, so that it is refused with
