@@ -162,6 +162,18 @@ std::string ProfileTitle(const ProfileTransform& view) {
 
 } // namespace
 
+} // namespace plot::drawing
+
+namespace plot {
+
+double ProfileWedgeRadius(const SheetStyle& style, const PageBox& box) {
+  return std::min(style.wedgeRadius * 0.7, box.Height() * 0.3);
+}
+
+} // namespace plot
+
+namespace plot::drawing {
+
 void DrawProfile(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& points) {
   const ProfileTransform& view = sheet.Profile();
   const PageBox& box = view.box;
@@ -188,7 +200,7 @@ void DrawProfile(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& 
   cairo_stroke(cr);
   cairo_restore(cr);
 
-  const double radius = std::min(style.wedgeRadius * 0.7, box.Height() * 0.3);
+  const double radius = ProfileWedgeRadius(style, box);
   for (std::size_t k : sheet.WedgeFrames()) {
     const std::optional<double> pitch = Pitch(frames[k]);
     const std::optional<double> fov = VerticalFov(frames[k]);

@@ -25,6 +25,8 @@ constexpr long long kWedgeEvery = 5;
 // its box; then they are stretched by a round factor.
 constexpr double kLeastProfileFill = 0.25;
 constexpr std::size_t kReservedNoteRows = 2;
+// The views' strip takes at most this part of the page's height; the plan and profile come first.
+constexpr double kMostViewHeight = 0.19;
 
 SheetStyle StyleFor(int width, int height) {
   const double s = std::min(width / 1600.0, height / 1200.0);
@@ -198,8 +200,8 @@ std::optional<Layout> LayOut(const SheetOptions& options, const SheetStyle& styl
     const double n = static_cast<double>(viewCount);
     double width = (right - left - gap * (n - 1.0)) / n;
     double height = width / viewAspect;
-    if (height > 0.24 * H) {
-      height = std::round(0.24 * H);
+    if (height > kMostViewHeight * H) {
+      height = std::round(kMostViewHeight * H);
       width = height * viewAspect;
     }
     if (width < 8.0 || height < 8.0) return std::nullopt;
@@ -212,7 +214,7 @@ std::optional<Layout> LayOut(const SheetOptions& options, const SheetStyle& styl
   const double bottom = std::round(viewsTop - style.font * 1.7);
   const double planLabels = std::round(style.font * 1.5);
   const double gap = std::round(style.font * 0.6) + band;
-  const double planHeight = std::round((bottom - top - gap - planLabels) * 0.62);
+  const double planHeight = std::round((bottom - top - gap - planLabels) * 0.64);
   layout.plan = {left, top, right, top + planHeight};
   layout.profile = {left, layout.plan.bottom + planLabels + gap, right, bottom};
   if (layout.plan.Width() < 16 || layout.plan.Height() < 16 || layout.profile.Height() < 8) return std::nullopt;
@@ -393,14 +395,15 @@ void Sheet::FrameProfile(const PageBox& box) {
   // A camera that does not move in plan stands at the middle of a distance axis as wide, at one
   // scale, as its heights are tall.
   const bool still = !(travelled > 1e-9 * std::max(1.0, magnitude));
-  const double dSpan = still ? zSpan * box.Width() / box.Height() : travelled * 1.04;
-  const double along = box.Width() / dSpan;
+  // Room at both ends for the first and last frames' wedges.
+  const double pad = std::min(ProfileWedgeRadius(style_, box), 0.25 * box.Width());
+  const double along = still ? box.Height() / zSpan : (box.Width() - 2.0 * pad) / travelled;
   const double up = box.Height() / zSpan;
   profile_.box = box;
   profile_.scale = std::min(along, up);
   profile_.heightScale = profile_.scale;
   if (up > along / kLeastProfileFill) profile_.heightScale = along * RoundStepAtMost(up / along);
-  profile_.leftDistance = still ? -0.5 * dSpan : -0.02 * travelled;
+  profile_.leftDistance = still ? -0.5 * box.Width() / profile_.scale : -pad / profile_.scale;
   // Heights centred in the box.
   profile_.bottomZ = heights.Middle() - 0.5 * box.Height() / profile_.heightScale;
 }

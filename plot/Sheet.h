@@ -56,6 +56,10 @@ struct SheetStyle {
   double noteFont = 0.0;
 };
 
+/// The radius of the profile's field-of-view wedges in box: smaller than the plan's, and within a
+/// low box.
+double ProfileWedgeRadius(const SheetStyle& style, const PageBox& box);
+
 class Sheet {
 public:
   /// The miter limit the flight path's strokes carry in each view. Under round joins it changes
