@@ -175,16 +175,24 @@ std::optional<ViewPicture> RenderView(const ViewTerrain& view, const FlightFrame
   const Terrain& terrain = *view.terrain;
   const double low = view.lowHeight;
   const double range = view.highHeight > view.lowHeight ? double(view.highHeight) - low : 0.0;
-  // Each vertex into the camera's frame once; triangles share them.
-  std::vector<CameraVertex> vertices(terrain.positions.size());
+  // Each vertex into the camera's frame once, in single precision (12 bytes a vertex, whatever the
+  // terrain's size); a triangle gathers its corners' heights and normals as it is drawn.
+  struct Placed {
+    float x, y, z;
+  };
+  std::vector<Placed> placed(terrain.positions.size());
   double farthest = 0.0;
-  for (std::size_t k = 0; k < vertices.size(); ++k) {
+  for (std::size_t k = 0; k < placed.size(); ++k) {
     const Vec d = Of(terrain.positions[k]) - pinhole->eye;
-    const Point3 n = k < view.normals.size() ? view.normals[k] : Point3(0.0f, 0.0f, 1.0f);
-    vertices[k] = {Dot(d, pinhole->right), Dot(d, pinhole->up), Dot(d, pinhole->forward),
-                   range > 0.0 ? (terrain.positions[k].z - low) / range : 0.5, n.x, n.y, n.z};
-    farthest = std::max(farthest, std::fabs(vertices[k].z));
+    placed[k] = {static_cast<float>(Dot(d, pinhole->right)), static_cast<float>(Dot(d, pinhole->up)),
+                 static_cast<float>(Dot(d, pinhole->forward))};
+    farthest = std::max(farthest, std::fabs(static_cast<double>(placed[k].z)));
   }
+  auto vertex = [&](std::uint32_t k) {
+    const Point3 n = k < view.normals.size() ? view.normals[k] : Point3(0.0f, 0.0f, 1.0f);
+    return CameraVertex{placed[k].x, placed[k].y, placed[k].z,
+                        range > 0.0 ? (terrain.positions[k].z - low) / range : 0.5, n.x, n.y, n.z};
+  };
   // The near plane only keeps the division away from zero; the depth buffer holds 1 / depth,
   // whose float precision is relative, so near and far surfaces both sort.
   const double near = std::max(1e-9 * farthest, std::numeric_limits<double>::min());
@@ -193,14 +201,16 @@ std::optional<ViewPicture> RenderView(const ViewTerrain& view, const FlightFrame
   const std::size_t triangles = terrain.indices.size() / 3;
   for (std::size_t t = 0; t < triangles; ++t) {
     const std::uint32_t* index = &terrain.indices[3 * t];
-    const CameraVertex* corner[3] = {&vertices[index[0]], &vertices[index[1]], &vertices[index[2]]};
+    const Placed* at[3] = {&placed[index[0]], &placed[index[1]], &placed[index[2]]};
     // Wholly beyond one side of the view: nothing to draw.
-    auto allOutside = [&](auto&& outside) { return outside(*corner[0]) && outside(*corner[1]) && outside(*corner[2]); };
-    if (allOutside([&](const CameraVertex& c) { return c.z < near; })) continue;
-    if (allOutside([&](const CameraVertex& c) { return c.x > c.z * slopeX; })) continue;
-    if (allOutside([&](const CameraVertex& c) { return -c.x > c.z * slopeX; })) continue;
-    if (allOutside([&](const CameraVertex& c) { return c.y > c.z * slopeY; })) continue;
-    if (allOutside([&](const CameraVertex& c) { return -c.y > c.z * slopeY; })) continue;
+    auto allOutside = [&](auto&& outside) { return outside(*at[0]) && outside(*at[1]) && outside(*at[2]); };
+    if (allOutside([&](const Placed& c) { return c.z < near; })) continue;
+    if (allOutside([&](const Placed& c) { return c.x > c.z * slopeX; })) continue;
+    if (allOutside([&](const Placed& c) { return -c.x > c.z * slopeX; })) continue;
+    if (allOutside([&](const Placed& c) { return c.y > c.z * slopeY; })) continue;
+    if (allOutside([&](const Placed& c) { return -c.y > c.z * slopeY; })) continue;
+    const CameraVertex corners[3] = {vertex(index[0]), vertex(index[1]), vertex(index[2])};
+    const CameraVertex* corner[3] = {&corners[0], &corners[1], &corners[2]};
     if (corner[0]->z >= near && corner[1]->z >= near && corner[2]->z >= near) {
       canvas.Triangle(*corner[0], *corner[1], *corner[2]);
       continue;
