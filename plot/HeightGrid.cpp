@@ -163,6 +163,7 @@ base::Status RasteriseTerrain(const Terrain& terrain, const GridLayout& layout, 
 
     // Row and column bounds are clamped to the grid in double before they become integers: a
     // vertex may lie 1e15 cells away, far past what an int holds.
+    const double lowZ = std::min({a.z, b.z, c.z}), highZ = std::max({a.z, b.z, c.z});
     const std::ptrdiff_t firstRow = static_cast<std::ptrdiff_t>(std::ceil(std::max(a.v, 0.0)));
     const std::ptrdiff_t endRow = static_cast<std::ptrdiff_t>(std::floor(std::min(c.v, lastRow)));
     for (std::ptrdiff_t row = firstRow; row <= endRow; ++row) {
@@ -178,7 +179,9 @@ base::Status RasteriseTerrain(const Terrain& terrain, const GridLayout& layout, 
       float* line = heights + static_cast<std::size_t>(row) * static_cast<std::size_t>(layout.columns);
       const double rowZ = a.z + dzdv * (v - a.v);
       for (std::ptrdiff_t column = firstColumn; column <= endColumn; ++column) {
-        const float z = static_cast<float>(rowZ + dzdu * (static_cast<double>(column) - a.u));
+        // Held to the corners' heights: a node that rounding puts inside a sliver of a triangle
+        // would otherwise take the plane's value far beyond the triangle's own extent.
+        const float z = static_cast<float>(std::clamp(rowZ + dzdu * (static_cast<double>(column) - a.u), lowZ, highZ));
         float& node = line[column];
         // NaN compares false, so an empty node always takes the first height.
         if (node >= z) continue;

@@ -148,6 +148,24 @@ TEST(HeightGrid, TerrainBillionsOfCellsAwayFillsTheGridWithItsHeights) {
   }
 }
 
+TEST(HeightGrid, ANodeRoundedIntoASliverTakesAHeightBetweenItsCorners) {
+  // From the fuzz target: a triangle 1e34 long and a few 1e-34 wide where it crosses the grid's
+  // column at x = 0, whose plane falls to -0.5 at the node (0, -9) just outside it.
+  plot::Terrain sliver;
+  sliver.positions = {{0.0f, -8.0f, 0.0f}, {-0.5f, -1.0374293e34f, 0.0f}, {2.2958874e-41f, 0.0f, 4.0f}};
+  sliver.indices = {0, 1, 2};
+  HeightGrid grid;
+  ASSERT_EQ(plottest::Why(RasteriseTerrain(sliver, UnitGrid(), grid)), "");
+  for (int j = 0; j < 21; ++j) {
+    for (int i = 0; i < 21; ++i) {
+      const float h = grid.Node(i, j);
+      if (!std::isnan(h)) {
+        EXPECT_TRUE(h >= 0.0f && h <= 4.0f) << "node " << i << ", " << j << ": " << h;
+      }
+    }
+  }
+}
+
 TEST(HeightGrid, HeightAtInterpolatesAndFallsBackToTheCoveredCornersAtTheEdge) {
   plot::Terrain plane = plottest::Plane(5.0, 0.0);
   for (Point3& p : plane.positions) p.z = 2.0f * p.x - p.y;
