@@ -118,12 +118,18 @@ void DrawCoordinates(cairo_t* cr, const Sheet& sheet) {
   cairo_set_miter_limit(cr, Sheet::kPlanTickMark);
   SetColour(cr, kInk);
   cairo_stroke(cr);
+  // Labels that would reach past the view's corners are left out: they would meet the other
+  // edge's labels there.
   text::SetFont(cr, style.font);
   for (double x : xs) {
-    text::Show(cr, FormatOnStep(x, step), plan.PageFromWorld(x, 0.0).x, plan.box.bottom + style.font * 0.55,
-               text::Align::Centre, text::Anchor::Top);
+    const std::string label = FormatOnStep(x, step);
+    const double px = plan.PageFromWorld(x, 0.0).x, half = text::Width(cr, label) / 2.0;
+    if (px - half < plan.box.left - style.font * 0.3 || px + half > plan.box.right + style.font * 0.3) continue;
+    text::Show(cr, label, px, plan.box.bottom + style.font * 0.55, text::Align::Centre, text::Anchor::Top);
   }
   for (double y : ys) {
+    const double py = plan.PageFromWorld(0.0, y).y, half = text::Width(cr, FormatOnStep(y, step)) / 2.0;
+    if (py - half < plan.box.top || py + half > plan.box.bottom) continue;
     cairo_save(cr);
     cairo_translate(cr, plan.box.left - style.font * 0.55, plan.PageFromWorld(0.0, y).y);
     cairo_rotate(cr, -base::kPi / 2.0);

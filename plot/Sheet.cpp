@@ -482,6 +482,10 @@ void Sheet::PickMarks() {
     marks->push_back(frames.size() - 1);
     marks->erase(std::unique(marks->begin(), marks->end()), marks->end());
   }
+  // The views' frames are labelled too, so that each picture can be found on the path.
+  labels_.insert(labels_.end(), viewFrames_.begin(), viewFrames_.end());
+  std::sort(labels_.begin(), labels_.end());
+  labels_.erase(std::unique(labels_.begin(), labels_.end()), labels_.end());
 }
 
 void Sheet::Draw(cairo_t* cr) const {

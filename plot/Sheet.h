@@ -118,7 +118,8 @@ public:
   const std::vector<std::size_t>& Cuts() const { return cuts_; }
   /// Frames between view-direction ticks, as given or as picked.
   int TickEvery() const { return tickEvery_; }
-  /// Indices of the frames with a view-direction tick; with a field-of-view wedge; with a label.
+  /// Indices of the frames with a view-direction tick; with a field-of-view wedge; with a label
+  /// (the views' frames among them).
   const std::vector<std::size_t>& TickFrames() const { return ticks_; }
   const std::vector<std::size_t>& WedgeFrames() const { return wedges_; }
   const std::vector<std::size_t>& LabelFrames() const { return labels_; }
