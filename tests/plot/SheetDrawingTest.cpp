@@ -105,6 +105,13 @@ plot::SheetOptions Small(std::string caption = "") {
   return o;
 }
 
+/// Small(), with views: the views' rasteriser meets the same far and huge coordinates.
+plot::SheetOptions SmallWithViews() {
+  plot::SheetOptions o = Small();
+  o.views = 3;
+  return o;
+}
+
 plot::SheetOptions WithViews(int views, std::vector<std::string> notes = {}) {
   plot::SheetOptions o;
   o.views = views;
@@ -167,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                     f.horizontalFov = 3.0f;
                   }), plottest::Pyramid(200, 30), WithViews(4)},
         OddFlight{"HugeCoordinates", WithFrames([](plot::FlightFrame& f) { f.position = f.position * 1e30f; }),
-                  plot::Terrain{}, Small()},
+                  plot::Terrain{}, SmallWithViews()},
         OddFlight{"CutsAndBelowGround", Cutting(), plottest::Pyramid(300, 60), Small()},
         OddFlight{"ViewsFromInsideTheGround", Cutting(), plottest::Pyramid(300, 60),
                   WithViews(plot::kMaxViews, {std::string(400, 'n'), "field of view \xff", "rate"})},
@@ -188,8 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                     return o;
                   }()},
         OddFlight{"CentimetreFlightOverAContinent",
-                  plottest::FlightThrough({{-1e5, 0.0, 10.0}, {-1e5 + 0.006, 0.008, 10.0}}), plottest::Plane(2e6, 0), Small()},
-        OddFlight{"TerrainTenBillionWide", Arc(), FarTriangle(), Small()},
+                  plottest::FlightThrough({{-1e5, 0.0, 10.0}, {-1e5 + 0.006, 0.008, 10.0}}), plottest::Plane(2e6, 0), SmallWithViews()},
+        OddFlight{"TerrainTenBillionWide", Arc(), FarTriangle(), SmallWithViews()},
         OddFlight{"NegativeFrames", Arc(50, -1000), plottest::Plane(300, 0), Small()}),
     [](const testing::TestParamInfo<OddFlight>& info) { return info.param.name; });
 
