@@ -76,8 +76,8 @@ void AddPlotCommand(CLI::App& app, PlotArguments& args) {
   plot->add_option("--scene", args.terrain, "Draw the meshes of this scene as the ground (default: the input scene's own)")
       ->type_name("TERRAIN");
   AddSceneOptions(*plot, args.options.sceneOptions, args.fps, args.aspect,
-                  "Width:height of the camera's picture where the input does not say (default 4:3): the views' shape "
-                  "and the profile's vertical field of view",
+                  "Width:height of cameras whose input gives none (a script gives none) (default 4:3): the views' shape "
+                  "and the profile's vertical field of view follow from it",
                   true);
   plot->footer(kPlotExamples);
   args.command = plot;

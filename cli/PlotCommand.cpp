@@ -111,8 +111,8 @@ std::optional<int> ReadScene(const PlotOptions& options, const Console& console,
     console.Error("camera '" + camera->Name() + "' has no animation keys; give --frames START:END");
     return kFailure;
   }
-  // --aspect, when given, is what the user wants the camera's picture to be.
-  const std::optional<float> stated = options.aspectGiven ? std::nullopt : SceneAspect(*loaded, camera);
+  // As for every command, --aspect stands for what the scene does not state.
+  const std::optional<float> stated = SceneAspect(*loaded, camera);
   const float aspect = stated ? *stated : static_cast<float>(options.sceneOptions.aspect);
   in.facts.aspectAssumed = !options.aspectGiven && !stated;
   in.facts.frameRate = loaded->rate.Text();
