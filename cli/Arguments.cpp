@@ -92,25 +92,9 @@ bool ParsePositive(const std::string& s, double& out) {
   return !s.empty() && ec == std::errc() && end == s.data() + s.size() && std::isfinite(out) && out > 0.0;
 }
 
-/// The extension a --format value names (".glb" for "glb" or ".GLB"), checked against the table.
-std::string FormatExtension(const std::string& format) {
-  std::string ext = format.empty() || format[0] != '.' ? "." + format : format;
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (!formats::FormatForWriting(std::filesystem::path("out" + ext))) {
-    throw CLI::ValidationError("--format", "'" + Printable(format) + "' is not a scene format tolvarin writes: " +
-                                               formats::ExtensionList(true));
-  }
-  return ext;
-}
-
-/// The command the parse was in when it stopped, for the pointer to its help.
-std::string CommandOf(const CLI::App& app) {
-  for (const CLI::App* sub : app.get_subcommands()) return sub->get_name();
-  return {};
-}
-
 } // namespace
 
+// Shared with the commands' own argument files (Arguments.h).
 void AddSceneOptions(CLI::App& app, SceneOptions& options, std::string& fps, std::string& aspect, const char* what,
                      bool animation) {
   app.add_option("--fps", fps,
@@ -139,6 +123,27 @@ void FinishSceneOptions(SceneOptions& options, const std::string& fps, const std
     if (!ParseAspect(aspect, options.aspect, why)) throw CLI::ValidationError("--aspect", why);
   }
 }
+
+namespace {
+
+/// The extension a --format value names (".glb" for "glb" or ".GLB"), checked against the table.
+std::string FormatExtension(const std::string& format) {
+  std::string ext = format.empty() || format[0] != '.' ? "." + format : format;
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (!formats::FormatForWriting(std::filesystem::path("out" + ext))) {
+    throw CLI::ValidationError("--format", "'" + Printable(format) + "' is not a scene format tolvarin writes: " +
+                                               formats::ExtensionList(true));
+  }
+  return ext;
+}
+
+/// The command the parse was in when it stopped, for the pointer to its help.
+std::string CommandOf(const CLI::App& app) {
+  for (const CLI::App* sub : app.get_subcommands()) return sub->get_name();
+  return {};
+}
+
+} // namespace
 
 bool ParseFrameRange(const std::string& text, FrameRange& out, std::string& why) {
   const auto colon = text.find(':', text.empty() ? 0 : 1); // a leading '-' belongs to START
