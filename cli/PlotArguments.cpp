@@ -52,7 +52,7 @@ bool ParseFrameList(const std::string& text, std::vector<int>& out) {
 } // namespace
 
 void AddPlotCommand(CLI::App& app, PlotArguments& args) {
-  CLI::App* plot = app.add_subcommand("plot", "Draw a camera's flight over its terrain (plan and elevation) as SVG, PDF or PNG");
+  CLI::App* plot = app.add_subcommand("plot", "Draw a camera's flight over its terrain (plan, profile, views from the camera) as SVG, PDF or PNG");
   plot->add_option("INPUT", args.options.input, "A scene file with the camera, or a 4.0-dialect script (.scr)")
       ->required()
       ->type_name("");

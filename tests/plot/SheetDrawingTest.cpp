@@ -41,17 +41,17 @@ TEST(SheetDrawing, SvgPathPointsAreTheFramesUnderTheSheetTransforms) {
   const std::string svg = plottest::ReadAll(path);
 
   const std::vector<plot::PagePoint> plan = plottest::MarkedPathPoints(svg, plot::Sheet::kPlanPathMark);
-  const std::vector<plot::PagePoint> elevation = plottest::MarkedPathPoints(svg, plot::Sheet::kProfilePathMark);
+  const std::vector<plot::PagePoint> profile = plottest::MarkedPathPoints(svg, plot::Sheet::kProfilePathMark);
   ASSERT_EQ(plan.size(), flight.frames.size());
-  ASSERT_EQ(elevation.size(), flight.frames.size());
+  ASSERT_EQ(profile.size(), flight.frames.size());
   for (std::size_t k = 0; k < flight.frames.size(); ++k) {
     const plot::FlightFrame& f = flight.frames[k];
     const plot::PagePoint p = sheet.Plan().PageFromWorld(f.position.x, f.position.y);
     EXPECT_NEAR(plan[k].x, p.x, 0.5) << "plan, frame " << f.frame;
     EXPECT_NEAR(plan[k].y, p.y, 0.5) << "plan, frame " << f.frame;
     const plot::PagePoint e = sheet.Profile().PageFromDistanceHeight(sheet.DistanceAt(k), f.position.z);
-    EXPECT_NEAR(elevation[k].x, e.x, 0.5) << "profile, frame " << f.frame;
-    EXPECT_NEAR(elevation[k].y, e.y, 0.5) << "profile, frame " << f.frame;
+    EXPECT_NEAR(profile[k].x, e.x, 0.5) << "profile, frame " << f.frame;
+    EXPECT_NEAR(profile[k].y, e.y, 0.5) << "profile, frame " << f.frame;
   }
 }
 
