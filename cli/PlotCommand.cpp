@@ -71,8 +71,8 @@ std::optional<float> SceneAspect(const LoadedScene& loaded, const runtime::Node*
   const scene::SceneDescription& description = loaded.file->description;
   for (std::size_t i = 0; i < nodes.size() && i < description.nodes.size(); ++i) {
     if (nodes[i] != camera || description.nodes[i].camera < 0) continue;
-    const float aspect = description.cameras[static_cast<std::size_t>(description.nodes[i].camera)].aspect;
-    if (aspect > 0.0f) return aspect;
+    const scene::CameraDescription& lens = description.cameras[static_cast<std::size_t>(description.nodes[i].camera)];
+    if (lens.aspectStated && lens.aspect > 0.0f) return lens.aspect;
   }
   return std::nullopt;
 }
@@ -244,6 +244,10 @@ int RunPlot(const PlotOptions& options, const GlobalOptions& global) {
   }
   console.Report("wrote '" + options.output.string() + "': " + in.flightName + ", " + FramesText(in.flight) + ", " +
                  GroundText(in.ground));
+  // What the sheet's notes say, so that a terminal shows what was assumed without the picture.
+  if (!sheet.NotesLeftOut()) {
+    for (const std::string& note : sheetOptions.notes) console.Report("  " + note);
+  }
   return kSuccess;
 }
 

@@ -27,14 +27,19 @@ TEST_F(PlotCommand, SceneAndItsExportedScriptGiveTheSamePicture) {
   ASSERT_EQ(Tool({"export", "examples/terrain.gltf", "flight.scr", "--camera", "FlightCam"}).status, 0);
   const RunResult scene = Tool({"plot", "examples/terrain.gltf", "-o", "scene.svg", "--camera", "FlightCam"});
   ASSERT_EQ(scene.status, 0) << scene.err;
-  EXPECT_EQ(scene.out, "wrote 'scene.svg': camera 'FlightCam', frames 0 to 288 (289), over 1 mesh of 800 triangles\n");
+  EXPECT_EQ(scene.out,
+            "wrote 'scene.svg': camera 'FlightCam', frames 0 to 288 (289), over 1 mesh of 800 triangles\n"
+            "  field of view 51.7\u00B0 across at every frame\n"
+            "  sampled at 24 frames a second (the scene's rate)\n");
   EXPECT_EQ(scene.err, "");
   // The camera's aspect, which the script does not hold, shapes the views and so the layout.
   const RunResult script =
       Tool({"plot", "flight.scr", "-o", "script.svg", "--scene", "examples/terrain.gltf", "--aspect", "3:2"});
   ASSERT_EQ(script.status, 0) << script.err;
   EXPECT_EQ(script.out,
-            "wrote 'script.svg': the flight of 'flight.scr', frames 0 to 288 (289), over 1 mesh of 800 triangles\n");
+            "wrote 'script.svg': the flight of 'flight.scr', frames 0 to 288 (289), over 1 mesh of 800 triangles\n"
+            "  field of view 50.0\u00B0 across, assumed: a 4.0 script holds none\n"
+            "  terrain from 'examples/terrain.gltf' (--scene), as at its start\n");
 
   const std::vector<plot::PagePoint> a = PlanPoints(Path("scene.svg"));
   const std::vector<plot::PagePoint> b = PlanPoints(Path("script.svg"));
@@ -124,7 +129,8 @@ TEST_F(PlotCommand, OptionsShapeThePicture) {
   const RunResult r = Tool({"plot", "examples/terrain.gltf", "-o", "tower.png", "--camera", "TowerCam", "--frames", "0:48",
                             "--every", "12", "--size", "400x300"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "wrote 'tower.png': camera 'TowerCam', frames 0 to 48 (49), over 1 mesh of 800 triangles\n");
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
+            "wrote 'tower.png': camera 'TowerCam', frames 0 to 48 (49), over 1 mesh of 800 triangles\n");
   const std::string png = ReadFile(Path("tower.png"));
   ASSERT_GT(png.size(), 24u);
   // The IHDR chunk's width and height, big-endian, after the signature and the chunk's head.
@@ -161,7 +167,39 @@ TEST_F(PlotCommand, PagesAndViewsFollowTheFormatAndTheOptions) {
   // --fps times a scene's frames: twice the rate, twice the frames over the same keys.
   const RunResult fast = Tool({"plot", "examples/terrain.gltf", "-o", "fast.png", "--camera", "FlightCam", "--fps", "48"});
   ASSERT_EQ(fast.status, 0) << fast.err;
-  EXPECT_EQ(fast.out, "wrote 'fast.png': camera 'FlightCam', frames 0 to 576 (577), over 1 mesh of 800 triangles\n");
+  EXPECT_EQ(fast.out.substr(0, fast.out.find('\n') + 1),
+            "wrote 'fast.png': camera 'FlightCam', frames 0 to 576 (577), over 1 mesh of 800 triangles\n");
+}
+
+TEST_F(PlotCommand, TheNotesSayWhatWasAssumedExactlyWhenItWas) {
+  // The notes the sheet carries follow the report's first line, one a line.
+  const std::string fov = "  field of view 51.7\u00B0 across at every frame\n";
+  const std::string rate = "  sampled at 24 frames a second (the scene's rate)\n";
+  const std::string scriptFov = "  field of view 50.0\u00B0 across, assumed: a 4.0 script holds none\n";
+  const std::string aspect = "  picture width over height 1.333 assumed (--aspect gives it)\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string notes;
+  } cases[] = {
+      {{"examples/terrain.gltf", "--camera", "FlightCam"}, fov + rate},
+      {{"examples/terrain.gltf", "--camera", "FlightCam", "--fps", "48"},
+       fov + "  sampled at 48 frames a second (--fps)\n"},
+      // TowerCam's lens states no aspect: the default stands in, unless --aspect gives one.
+      {{"examples/terrain.gltf", "--camera", "TowerCam", "--frames", "0:10"},
+       "  field of view 55.4\u00B0 across at every frame\n" + aspect + rate},
+      {{"examples/terrain.gltf", "--camera", "TowerCam", "--frames", "0:10", "--aspect", "16:9"},
+       "  field of view 70.0\u00B0 across at every frame\n" + rate},
+      {{"examples/flight.scr"}, scriptFov + aspect},
+      {{"examples/flight.scr", "--aspect", "3:2", "--scene", "examples/terrain.gltf"},
+       scriptFov + "  terrain from 'examples/terrain.gltf' (--scene), as at its start\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"plot", "-o", "notes.svg", "--views", "0"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = Tool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), c.notes) << testing::PrintToString(c.args);
+  }
 }
 
 } // namespace
