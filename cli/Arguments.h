@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/CommandTable.h"
 #include "cli/Options.h"
 #include "cli/PlotOptions.h"
 
@@ -35,6 +36,15 @@ struct ParseOutcome {
 /// Parses the arguments after the program name. Global options (--quiet, --module) stand before
 /// or after the command; `tolvarin help [COMMAND]` is `--help`.
 ParseOutcome ParseArguments(const std::vector<std::string>& args);
+
+/// Every command and option as the parser declares them, for the manual page and the completion.
+CommandTable DescribeCommandLine();
+
+/// Adds --format, the format of a scene read from standard input, to a command that reads one.
+void AddInputFormatOption(CLI::App& app, std::string& format);
+/// Checks a --format given for `scene` (it must be "-") and stores its extension in options;
+/// throws CLI::ValidationError naming the fault.
+void CheckInputFormat(SceneOptions& options, const std::string& format, const std::filesystem::path& scene);
 
 /// Adds --fps, --aspect (described by what, for what it does in this command) and, when animation
 /// is set, --animation to app: the options every command that reads a scene file has. fps and

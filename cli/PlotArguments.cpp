@@ -28,7 +28,8 @@ Examples:
   tolvarin plot examples/terrain.gltf -o tower.pdf --camera TowerCam --frames 0:48 --every 12 --size 1200x900
   tolvarin plot examples/terrain.gltf -o views.png --camera FlightCam --views 8 --fps 24 --aspect 16:9
   tolvarin plot examples/terrain.gltf -o three.svg --camera FlightCam --view-frames 0,144,288 --animation 0
-  tolvarin plot examples/flight.scr -o bare.pdf --views 0)";
+  tolvarin plot examples/flight.scr -o bare.pdf --views 0
+  tolvarin import examples/flight.scr -o - --format chan | tolvarin plot - -o chan.svg --format chan --aspect 16:9)";
 
 bool ParseWhole(const std::string& s, int& out) {
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -79,6 +80,7 @@ void AddPlotCommand(CLI::App& app, PlotArguments& args) {
                   "Width:height of cameras whose input gives none (a script gives none) (default 4:3): the views' shape "
                   "and the profile's vertical field of view follow from it",
                   true);
+  AddInputFormatOption(*plot, args.format);
   plot->footer(kPlotExamples);
   args.command = plot;
 }
@@ -128,8 +130,8 @@ PlotOptions FinishPlotArguments(const PlotArguments& args) {
     throw CLI::ValidationError("--view-frames", "give --views or --view-frames, not both");
   }
   FinishSceneOptions(options.sceneOptions, args.fps, args.aspect);
-  options.aspectGiven = !args.aspect.empty();
   if (!args.terrain.empty()) options.terrain = args.terrain;
+  CheckInputFormat(options.sceneOptions, args.format, options.input);
   return options;
 }
 

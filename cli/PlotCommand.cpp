@@ -16,6 +16,7 @@
 #include "plot/TerrainFromScene.h"
 #include "runtime/scene/KeyRange.h"
 #include "runtime/scene/Node.h"
+#include "script/ScriptFormat.h"
 
 namespace cli {
 namespace {
@@ -49,7 +50,7 @@ std::optional<plot::FrameRange> SpanOf(const std::optional<FrameRange>& frames) 
 bool IsScript(const std::filesystem::path& input) {
   std::string extension = input.extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".scr" || plot::LooksLikeScript(input);
+  return extension == std::string(".") + kScriptExtension || plot::LooksLikeScript(input);
 }
 
 std::string CameraNames(const std::vector<runtime::Node*>& cameras) {
@@ -114,7 +115,7 @@ std::optional<int> ReadScene(const PlotOptions& options, const Console& console,
   // As for every command, --aspect stands for what the scene does not state.
   const std::optional<float> stated = SceneAspect(*loaded, camera);
   const float aspect = stated ? *stated : static_cast<float>(options.sceneOptions.aspect);
-  in.facts.aspectAssumed = !options.aspectGiven && !stated;
+  in.facts.aspectAssumed = !options.sceneOptions.aspectGiven && !stated;
   in.facts.frameRate = loaded->rate.Text();
   in.facts.frameRateGiven = options.sceneOptions.framesPerSecond.has_value();
   auto flight = plot::FlightFromCamera(*camera, SpanOf(options.frames), aspect);
@@ -187,7 +188,7 @@ int RunPlot(const PlotOptions& options, const GlobalOptions& global) {
     in.flightName = "the flight of '" + options.input.string() + "'";
     in.caption = options.input.string();
     in.facts.defaultFov = true;
-    in.facts.aspectAssumed = !options.aspectGiven;
+    in.facts.aspectAssumed = !options.sceneOptions.aspectGiven;
   } else if (std::optional<int> status = ReadScene(options, console, in)) {
     return *status;
   }

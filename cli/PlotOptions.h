@@ -25,9 +25,6 @@ struct PlotOptions {
   /// Pictures from the camera spread over the flight; replaced by viewFrames when that is given.
   int views = 4;
   std::vector<int> viewFrames;
-  /// --aspect was given: a camera whose input states no width over height has this one, not an
-  /// assumed one.
-  bool aspectGiven = false;
   /// The scene whose meshes are the ground, instead of the input's own.
   std::optional<std::filesystem::path> terrain;
   SceneOptions sceneOptions;
