@@ -326,6 +326,8 @@ base::Status Sheet::Prepare(const Flight& flight, const Terrain& terrain, const 
 
   Range anyHeight = flightBounds.z;
   anyHeight.Add(terrainBounds.z);
+  // The pictures share the shape of the first one's camera (a flight keeps one aspect), held to
+  // between 1:4 and 4:1 so that a strip of them stays readable.
   const float firstAspect = sheet.viewFrames_.empty() ? 0.0f : flight.frames[sheet.viewFrames_.front()].aspect;
   const double viewAspect = firstAspect > 0.0f ? std::clamp(static_cast<double>(firstAspect), 0.25, 4.0) : 4.0 / 3.0;
   std::optional<Layout> layout =
