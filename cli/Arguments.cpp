@@ -97,7 +97,9 @@ bool ParsePositive(const std::string& s, double& out) {
   return !s.empty() && ec == std::errc() && end == s.data() + s.size() && std::isfinite(out) && out > 0.0;
 }
 
-/// The options every command that reads a scene file has; `what` says what --aspect does there.
+} // namespace
+
+// Shared with the commands' own argument files (Arguments.h).
 void AddSceneOptions(CLI::App& app, SceneOptions& options, std::string& fps, std::string& aspect, const char* what,
                      bool animation) {
   app.add_option("--fps", fps,
@@ -112,7 +114,6 @@ void AddSceneOptions(CLI::App& app, SceneOptions& options, std::string& fps, std
   }
 }
 
-/// Checks --fps and --aspect and stores them.
 void FinishSceneOptions(SceneOptions& options, const std::string& fps, const std::string& aspect) {
   if (!fps.empty()) {
     const auto rate = scene::ParseFrameRate(fps);
@@ -128,6 +129,8 @@ void FinishSceneOptions(SceneOptions& options, const std::string& fps, const std
     options.aspectGiven = true;
   }
 }
+
+namespace {
 
 /// The extension a --format value names (".glb" for "glb" or ".GLB"), checked against the table of
 /// formats written (or read).

@@ -46,6 +46,15 @@ void AddInputFormatOption(CLI::App& app, std::string& format);
 /// throws CLI::ValidationError naming the fault.
 void CheckInputFormat(SceneOptions& options, const std::string& format, const std::filesystem::path& scene);
 
+/// Adds --fps, --aspect (described by what, for what it does in this command) and, when animation
+/// is set, --animation to app: the options every command that reads a scene file has. fps and
+/// aspect receive the text, checked by FinishSceneOptions.
+void AddSceneOptions(CLI::App& app, SceneOptions& options, std::string& fps, std::string& aspect, const char* what,
+                     bool animation);
+/// Checks --fps and --aspect and stores them in options. Throws CLI::ValidationError naming the
+/// option and the fault.
+void FinishSceneOptions(SceneOptions& options, const std::string& fps, const std::string& aspect);
+
 /// "START:END" as two integers, START not after END.
 bool ParseFrameRange(const std::string& text, FrameRange& out, std::string& why);
 /// "W:H" as width / height, both positive and finite.

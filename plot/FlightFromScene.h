@@ -4,6 +4,7 @@
 
 #include "base/FrameRange.h"
 #include "base/Result.h"
+#include "plot/FrameRanges.h"
 #include "plot/PlotInput.h"
 
 namespace runtime {
