@@ -168,7 +168,7 @@ TEST(LayerTable, KnowsEveryTopLevelFolder) {
     return false;
   };
   // The build folder may sit in the source tree (the presets put it in build/).
-  const fs::path binary = fs::weakly_canonical(TOLVARIN_BINARY_DIR);
+  const fs::path binary = fs::weakly_canonical(TOLVARIN_BUILD_DIR);
   for (const auto& top : fs::directory_iterator(root)) {
     const std::string name = top.path().filename().string();
     if (!top.is_directory() || name.front() == '.') continue;
