@@ -1,6 +1,7 @@
 #pragma once
-// The command line: commands, options and their checks (CLI11). Parsing prints nothing and ends
-// nothing, so that it can be tested and fuzzed on its own.
+// The command line: the global options, help and the choice of command (CLI11); each command
+// parses its own options (ExportArguments, ImportArguments, CamerasArguments, PlotArguments).
+// Parsing prints nothing and ends nothing, so that it can be tested and fuzzed on its own.
 #include <string>
 #include <variant>
 #include <vector>
@@ -31,10 +32,5 @@ struct ParseOutcome {
 /// Parses the arguments after the program name. Global options (--quiet, --module) stand before
 /// or after the command; `tolvarin help [COMMAND]` is `--help`.
 ParseOutcome ParseArguments(const std::vector<std::string>& args);
-
-/// "START:END" as two integers, START not after END.
-bool ParseFrameRange(const std::string& text, FrameRange& out, std::string& why);
-/// "W:H" as width / height, both positive and finite.
-bool ParseAspect(const std::string& text, double& out, std::string& why);
 
 } // namespace cli

@@ -2,9 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include <charconv>
-
-#include "cli/Arguments.h"
+#include "cli/CommonOptions.h"
 #include "plot/PlotFile.h"
 #include "plot/Sheet.h"
 
@@ -22,11 +20,6 @@ Examples:
   tolvarin plot examples/terrain.gltf -o flight.svg --camera FlightCam
   tolvarin plot examples/flight.scr --output circuit.png --scene examples/terrain.gltf
   tolvarin plot examples/terrain.gltf -o tower.pdf --camera TowerCam --frames 0:48 --every 12 --size 1200x900)";
-
-bool ParseWhole(const std::string& s, int& out) {
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return !s.empty() && ec == std::errc() && end == s.data() + s.size();
-}
 
 } // namespace
 
@@ -64,13 +57,13 @@ PlotOptions FinishPlotArguments(const PlotArguments& args) {
     if (!ParseFrameRange(args.frames, range, why)) throw CLI::ValidationError("--frames", why);
     options.frames = range;
   }
-  if (!args.every.empty() && (!ParseWhole(args.every, options.tickEvery) || options.tickEvery < 1)) {
+  if (!args.every.empty() && (!ParseWholeNumber(args.every, options.tickEvery) || options.tickEvery < 1)) {
     throw CLI::ValidationError("--every", "'" + args.every + "' is not a whole number of frames from 1 up");
   }
   if (!args.size.empty()) {
     const std::size_t x = args.size.find_first_of("xX");
-    const bool parsed = x != std::string::npos && ParseWhole(args.size.substr(0, x), options.width) &&
-                        ParseWhole(args.size.substr(x + 1), options.height);
+    const bool parsed = x != std::string::npos && ParseWholeNumber(args.size.substr(0, x), options.width) &&
+                        ParseWholeNumber(args.size.substr(x + 1), options.height);
     if (!parsed || options.width < plot::kMinSheetWidth || options.height < plot::kMinSheetHeight ||
         options.width > plot::kMaxSheetSide || options.height > plot::kMaxSheetSide) {
       throw CLI::ValidationError("--size", "'" + args.size + "' is not WxH from " + std::to_string(plot::kMinSheetWidth) +

@@ -1,0 +1,102 @@
+#include "cli/ImportArguments.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cctype>
+
+#include "cli/Text.h"
+#include "formats/SceneFormats.h"
+
+namespace cli {
+namespace {
+
+// Every option appears in an example; they run from the repository's top folder.
+constexpr const char* kImportExamples = R"(
+Examples:
+  tolvarin import examples/flight.scr -o flight.glb --name Flight
+  tolvarin import examples/flight.scr -o scene.gltf --scene examples/terrain.gltf --aspect 16:9
+  tolvarin import examples/flight.scr --output flight25.gltf --fps 25
+  tolvarin import examples/flight.scr -o ntsc.glb --fps 30000/1001
+  tolvarin import examples/flight.scr -o - --format glb
+  tolvarin import examples/flight.scr -o flight.glb --name Flight --dialog
+)";
+
+/// A script holds no times: its data lines are frames, one after the other, at this rate.
+constexpr const char* kImportFpsDefault = "the rate of the --scene, chosen from its key times; else 30";
+
+/// The extension a --format value names (".glb" for "glb" or ".GLB"), checked against the table.
+std::string FormatExtension(const std::string& format) {
+  std::string ext = format.empty() || format[0] != '.' ? "." + format : format;
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (!formats::FormatForWriting(std::filesystem::path("out" + ext))) {
+    throw CLI::ValidationError("--format", "'" + Printable(format) + "' is not a scene format tolvarin writes: " +
+                                               formats::ExtensionList(true));
+  }
+  return ext;
+}
+
+} // namespace
+
+void AddImportCommand(CLI::App& app, ImportArguments& args) {
+  ImportOptions& im = args.options;
+  CLI::App* command = app.add_subcommand(
+      "import", "Make a camera from a VistaPro 4.0 SCRIPT, add it to a scene and write the scene");
+  command->add_option("SCRIPT", im.script, "The VistaPro 4.0 script (.scr; - for standard input)")->required()->type_name("");
+  command
+      ->add_option("-o,--output", args.output,
+                   "The scene to write (" + formats::ExtensionList(true) + "; - for standard output, with --format)")
+      ->type_name("OUT")
+      ->required();
+  command
+      ->add_option("--format", args.format,
+                   "The format of a scene written to standard output (" + formats::ExtensionList(true) + ")")
+      ->type_name("EXT");
+  command
+      ->add_option("--scene", args.base,
+                   "The scene to add the camera to; it is never changed (default: an empty scene; - for "
+                   "standard input)")
+      ->type_name("BASE");
+  command
+      ->add_option("--name", args.name,
+                   "The camera's name, at most 15 bytes (default: TolvarinCam, or the next free name such as "
+                   "TolvarinCam01)")
+      ->type_name("NAME");
+  AddSceneOptions(*command, im.sceneOptions, args.sceneTexts, kImportFpsDefault,
+                  "Width:height of the new camera (default 4:3)", false);
+  command->add_flag("--dialog", im.dialog, "Type the camera's name on the terminal, starting from --name or the proposed one");
+  command->footer(kImportExamples);
+  args.command = command;
+}
+
+ImportOptions FinishImportArguments(const ImportArguments& args) {
+  ImportOptions im = args.options;
+  FinishSceneOptions(im.sceneOptions, args.sceneTexts);
+  im.output = args.output;
+  if (!args.base.empty()) im.baseScene = args.base;
+  if (IsStandardStream(im.script) && im.baseScene && IsStandardStream(*im.baseScene)) {
+    throw CLI::ValidationError("--scene", "the script and the base scene cannot both come from standard input");
+  }
+  if (args.command->count("--name") > 0) {
+    if (!IsValidUtf8(args.name)) throw CLI::ValidationError("--name", "'" + Printable(args.name) + "' is not valid UTF-8 text");
+    im.name = args.name;
+  }
+  if (IsStandardStream(im.output)) {
+    if (args.format.empty()) {
+      throw CLI::ValidationError("--output", "a scene written to standard output needs --format (" +
+                                                 formats::ExtensionList(true) + ")");
+    }
+    im.format = FormatExtension(args.format);
+  } else {
+    if (!args.format.empty()) {
+      throw CLI::ValidationError("--format", "names the format of a scene written to standard output (-o -); the "
+                                             "extension of '" + Printable(im.output.string()) + "' chooses its format");
+    }
+    if (auto format = formats::FormatForWriting(im.output); !format) {
+      throw CLI::ValidationError("--output", format.error().What());
+    }
+  }
+  return im;
+}
+
+} // namespace cli
