@@ -105,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"FieldsThatAreNotNumbers",
             {"import", "odd.scr", "-o", "odd.glb"},
             0,
-            {"tolvarin: warning: 'odd.scr' data line 2, field 2: 'abc' is read as 0 (and 1 more fields that are not "
-             "numbers)\n",
+            {"tolvarin: warning: 'odd.scr' data line 2, field 2: 'abc' is not a number; it is read as 0 (and 1 more "
+             "fields that are not numbers)\n",
              "tolvarin: warning: 'odd.scr' data line 3 has 8 fields; the import reads the first six\n"},
             "odd.glb"},
         Row{"NameCutInsideACharacter",
@@ -158,6 +158,29 @@ TEST_F(ToolTest, CameraByNamePathOrNumberIsTheOneExported) {
   }
   ASSERT_EQ(Tool({"export", "examples/terrain.gltf", "first.scr", "--camera", "#1"}).status, 0);
   EXPECT_EQ(ReadFile(Path("first.scr")), ReadFile(fs::path(TOLVARIN_CLI_DATA) / "flightcam.v4.scr"));
+}
+
+// A field with junk after its number is read as the number, as stored scripts rely on; the tool
+// says so with the line, the field and the value read. Numbers in any decimal spelling pass.
+TEST_F(ToolTest, FieldsThatAreNotWhollyNumbersAreNamedWithTheValueRead) {
+  const struct {
+    const char* field;
+    const char* read;
+  } junk[] = {{"-18O.00", "-18"}, {"12.5x", "12.5"}, {"7m", "7"}, {"1..5", "1"}, {"0x10", "0"}, {"1e", "1"},
+              {"abc", "0"},     {"", "0"}};
+  for (const auto& c : junk) {
+    WriteFile(Path("junk.scr"), std::string("Vista Script File\n1,2,3,0,0,0\n1,2,") + c.field + ",0,0,0\n");
+    const RunResult r = Tool({"import", "junk.scr", "-o", "junk.glb"});
+    EXPECT_EQ(r.status, 0) << c.field << ": " << r.err;
+    EXPECT_EQ(r.err, "tolvarin: warning: 'junk.scr' data line 2, field 3: '" + std::string(c.field) +
+                         "' is not a number; it is read as " + c.read + "\n");
+  }
+  for (const char* number : {"-18.00", "  12.5", "+7", ".5", "5.", "1e3", "-2.5E-2", "   -0.00"}) {
+    WriteFile(Path("fine.scr"), std::string("Vista Script File\n1,2,") + number + ",0,0,0\n");
+    const RunResult r = Tool({"import", "fine.scr", "-o", "fine.glb"});
+    EXPECT_EQ(r.status, 0) << number << ": " << r.err;
+    EXPECT_EQ(r.err, "") << number;
+  }
 }
 
 TEST_F(ToolTest, NameCutInsideACharacterIsWrittenAsValidUtf8) {
