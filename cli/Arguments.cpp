@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "cli/CamerasArguments.h"
 #include "cli/ExportArguments.h"
 #include "cli/ImportArguments.h"
 #include "cli/PlotArguments.h"
 #include "cli/Text.h"
+#include "cli/UnknownWords.h"
 
 namespace cli {
 namespace {
@@ -124,9 +126,11 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
     outcome.out = app.help("", CLI::AppFormatMode::All);
     outcome.exitCode = kSuccess;
   } catch (const std::exception& e) {
-    // CLI11's own errors, and whatever else a strange command line makes the parser throw.
+    // CLI11's own errors, and whatever else a strange command line makes the parser throw. A
+    // mistyped word is named before what CLI11 makes of it (extras, in reverse order).
     const std::string command = CommandOf(app);
-    outcome.err = "tolvarin: usage: " + Printable(e.what()) + "\n" +
+    const std::optional<std::string> unknown = FindUnknownWord(app, args);
+    outcome.err = "tolvarin: usage: " + (unknown ? *unknown : Printable(e.what())) + "\n" +
                   (command.empty() || command == "help"
                        ? std::string("Run 'tolvarin help' for the commands and options.\n")
                        : "Run 'tolvarin help " + command + "' for the options of " + command + " and examples.\n");

@@ -74,6 +74,23 @@ INSTANTIATE_TEST_SUITE_P(
         Usage{"StandardInputTwice",
               {"import", "-", "-o", "out.glb", "--scene", "-"},
               "the script and the base scene cannot both come from standard input"},
+        // A mistyped word is named as typed, with the nearest known one.
+        Usage{"MistypedCommand", {"exprot", "a.glb", "x.scr"},
+              "tolvarin: usage: there is no command 'exprot'; did you mean 'export'?\n"},
+        Usage{"UnlikeAnyCommand", {"xyz"}, "there is no command 'xyz'; the commands are export, import, cameras, plot and help\n"},
+        Usage{"MistypedExportOption", {"export", kScene, "x.scr", "--camra", "FlightCam"},
+              "usage: export has no option '--camra'; did you mean '--camera'?\nRun 'tolvarin help export'"},
+        Usage{"MistypedOptionWithValue", {"export", kScene, "x.scr", "--frmaes=0:5"},
+              "usage: export has no option '--frmaes'; did you mean '--frames'?\n"},
+        Usage{"MistypedImportOption", {"import", kScript, "-o", "x.glb", "--nmae", "Cam"},
+              "usage: import has no option '--nmae'; did you mean '--name'?\n"},
+        Usage{"MistypedCamerasOption", {"cameras", kScene, "--jsno"}, "usage: cameras has no option '--jsno'; did you mean '--json'?\n"},
+        Usage{"MistypedPlotOption", {"plot", kScene, "-o", "x.svg", "--evrey", "4"},
+              "usage: plot has no option '--evrey'; did you mean '--every'?\n"},
+        Usage{"MistypedGlobalOption", {"--quite", "cameras", kScene}, "usage: tolvarin has no option '--quite'; did you mean '--quiet'?\n"},
+        Usage{"FirstUnknownInTypedOrder", {"export", kScene, "x.scr", "--clasic", "--dailog"},
+              "usage: export has no option '--clasic'; did you mean '--classic'?\n"},
+        Usage{"ShortOptionWithoutAHint", {"export", kScene, "x.scr", "-x"}, "usage: export has no option '-x'\n"},
         Usage{"NameNotUtf8", {"import", kScript, "-o", "out.glb", "--name", "Cam\xff"}, "'Cam\\xff' is not valid UTF-8 text"}),
     [](const ::testing::TestParamInfo<Usage>& info) { return std::string(info.param.name); });
 
