@@ -36,6 +36,12 @@ std::vector<CameraEntry> ListCameras(LoadedScene& loaded) {
   return cameras;
 }
 
+std::string NoCamerasHint(const LoadedScene& loaded) {
+  if (!loaded.file || loaded.file->description.generator.find("Blender") == std::string::npos) return {};
+  return " (it was written by Blender's glTF exporter, which leaves cameras out unless Include > Cameras is "
+         "ticked in its export options)";
+}
+
 std::string CameraNames(const std::vector<CameraEntry>& cameras) {
   std::string list;
   for (const CameraEntry& c : cameras) list += (list.empty() ? "#" : ", #") + std::to_string(c.number) + " " + c.path;

@@ -35,6 +35,10 @@ struct CameraChoice {
 /// when none is.
 Result<CameraChoice> ChooseCamera(const std::vector<CameraEntry>& cameras, const std::string& wanted);
 
+/// What to add to "has no cameras" where the file's maker is known to leave cameras out by
+/// default: Blender's glTF exporter writes them only with Include > Cameras ticked. Empty else.
+std::string NoCamerasHint(const LoadedScene& loaded);
+
 /// "#1 FlightCam, #2 Tower/TowerCam": the cameras as a message lists them.
 std::string CameraNames(const std::vector<CameraEntry>& cameras);
 

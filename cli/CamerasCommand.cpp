@@ -128,7 +128,7 @@ int RunCameras(const CamerasOptions& options, const GlobalOptions& global) {
   } else if (!rows.empty()) {
     PrintTable(rows, loaded->rate.Text());
   }
-  if (rows.empty()) console.Explain(Quoted(*source) + " has no cameras");
+  if (rows.empty()) console.Explain(Quoted(*source) + " has no cameras" + NoCamerasHint(*loaded));
   std::fflush(stdout);
   return kSuccess;
 }

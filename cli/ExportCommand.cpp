@@ -269,7 +269,8 @@ int DiagnoseExport(PreparedExport& prepared, const ExportRun& run, const ExportO
   // The module counts a scene without cameras as a success after its message; for the command
   // it is a failure, since the script asked for was not written.
   if (prepared.cameras.empty()) {
-    console.Explain(prepared.sceneName + " has no cameras; nothing was written");
+    console.Explain(prepared.sceneName + " has no cameras" + NoCamerasHint(prepared.operation.loaded) +
+                    "; nothing was written");
     return kFailure;
   }
   if (run.seen.result != 1) {

@@ -75,6 +75,8 @@ Status WriteScene(const formats::SceneFormat& format, formats::LoadedFile* base,
 /// Why a script the module found invalid cannot be imported: the scan's finding, or a length
 /// beyond the host's time.
 std::string FormatCause(const ScriptFacts& facts, const ScriptInput& input, const scene::FrameRate& rate) {
+  // The module opens a folder as a file and finds no lines in it.
+  if (!input.Problem().empty()) return "cannot read " + input.Name() + ": " + input.Problem();
   if (!facts.formatFault.empty()) return facts.formatFault;
   const long long tpf = rate.TicksPerFrame();
   const long long lastFrame = INT_MAX / tpf;

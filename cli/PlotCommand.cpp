@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CameraList.h"
 #include "cli/PlotOptions.h"
 #include "cli/SceneSetup.h"
 #include "plot/FlightFromScene.h"
@@ -86,7 +87,7 @@ std::optional<int> ReadScene(const PlotOptions& options, const Console& console,
   }
   const std::vector<runtime::Node*> cameras = SceneCameras(*loaded->scene);
   if (cameras.empty()) {
-    console.Error("'" + options.input.string() + "' has no cameras; nothing was written");
+    console.Error("'" + options.input.string() + "' has no cameras" + NoCamerasHint(*loaded) + "; nothing was written");
     return kFailure;
   }
   runtime::Node* camera = cameras.front();

@@ -76,6 +76,11 @@ Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, cons
     auto format = formats::FormatForReading(*source);
     if (!format) {
       Error e = format.error();
+      std::error_code ignored;
+      if (!source->content && std::filesystem::is_directory(source->path, ignored)) {
+        return Error{"'" + source->path.string() + "' is a folder, not a scene file (tolvarin reads " +
+                     formats::ExtensionList(false) + ")"};
+      }
       if (LooksLikeScript(*source)) {
         const std::string name = IsStandardStream(source->path) ? "-" : source->path.string();
         e.message += "; it is a VistaPro script, which becomes a camera in a scene with 'tolvarin import " + name +

@@ -36,6 +36,7 @@ protected:
     WriteFile(Path("odd.scr"), "Vista Script File\n1,2,3,0,0,0\n1,abc,3,0,0,x\n1,2,3,0,0,0,7,8\n");
     WriteFile(Path("model.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
     WriteFile(Path("out.scr"), "an earlier script\n");
+    WriteFile(Path("empty.gltf"), R"({"asset":{"version":"2.0","generator":"a modeller"},"scenes":[{"nodes":[]}]})");
   }
 };
 
@@ -97,6 +98,29 @@ INSTANTIATE_TEST_SUITE_P(
             {"tolvarin: error: 'examples/flight.scr' is not a scene file tolvarin reads: .gltf, .glb",
              "it is a VistaPro script, which becomes a camera in a scene with 'tolvarin import examples/flight.scr -o "
              "OUT.glb'\n"}},
+        Row{"FolderAsScene",
+            {"cameras", "examples"},
+            1,
+            {"tolvarin: error: 'examples' is a folder, not a scene file (tolvarin reads .gltf, .glb"}},
+        Row{"FolderAsScript",
+            {"import", "examples", "-o", "x.glb"},
+            1,
+            {"VistaPro Script Import: Invalid file format!\n", "tolvarin: cannot read 'examples': it is a folder, not a file\n"}},
+        Row{"BlenderLeftTheCamerasOut",
+            {"export", TOLVARIN_CLI_DATA "/blender-without-cameras.glb", "x.scr"},
+            1,
+            {"VistaPro Script: No cameras defined in scene!\n",
+             "blender-without-cameras.glb' has no cameras (it was written by Blender's glTF exporter, which leaves "
+             "cameras out unless Include > Cameras is ticked in its export options); nothing was written\n"}},
+        Row{"BlenderLeftTheCamerasOutOfTheList",
+            {"cameras", TOLVARIN_CLI_DATA "/blender-without-cameras.glb"},
+            0,
+            {"has no cameras (it was written by Blender's glTF exporter, which leaves cameras out unless Include > "
+             "Cameras is ticked"}},
+        Row{"NoCamerasFromAnotherMaker",
+            {"export", "empty.gltf", "x.scr"},
+            1,
+            {"tolvarin: 'empty.gltf' has no cameras; nothing was written\n"}},
         Row{"NoSceneFormat",
             {"cameras", "model.obj"},
             1,

@@ -108,6 +108,17 @@ TEST_F(UsageTest, GlobalOptionsStandBeforeOrAfterTheCommand) {
   EXPECT_NE(broken.err.find("cannot load the module"), std::string::npos) << broken.err;
 }
 
+// A script holds no times: the import's rate comes from its base scene, else 30, and the help
+// says so; the commands that read a scene say the scene's key times choose it.
+TEST_F(UsageTest, TheFpsDefaultSaysWhereTheRateComesFrom) {
+  EXPECT_NE(Tool({"help", "import"}).out.find("(default: the rate of the --scene, chosen from its key times; else 30)"),
+            std::string::npos);
+  for (const char* command : {"export", "cameras"}) {
+    EXPECT_NE(Tool({"help", command}).out.find("(default: chosen from the scene's key times, else 30)"), std::string::npos)
+        << command;
+  }
+}
+
 // `tolvarin help COMMAND` is `tolvarin COMMAND --help`.
 TEST_F(UsageTest, HelpCommandIsHelpOption) {
   EXPECT_EQ(Tool({"help"}).out, Tool({"--help"}).out);
