@@ -129,7 +129,6 @@ int RunCameras(const CamerasOptions& options, const GlobalOptions& global) {
     PrintTable(rows, loaded->rate.Text());
   }
   if (rows.empty()) console.Explain(Quoted(*source) + " has no cameras" + NoCamerasHint(*loaded));
-  std::fflush(stdout);
   return kSuccess;
 }
 
