@@ -39,7 +39,15 @@ Result<CameraChoice> ChooseCamera(const std::vector<CameraEntry>& cameras, const
 /// default: Blender's glTF exporter writes them only with Include > Cameras ticked. Empty else.
 std::string NoCamerasHint(const LoadedScene& loaded);
 
-/// "#1 FlightCam, #2 Tower/TowerCam": the cameras as a message lists them.
+/// "#1 FlightCam, #2 Tower/TowerCam": the cameras as a message lists them, the first
+/// kListedCameras of them and then how many more (a scene may hold 100,000).
 std::string CameraNames(const std::vector<CameraEntry>& cameras);
+
+/// Cameras a message names before it gives the count of the rest.
+inline constexpr std::size_t kListedCameras = 10;
+
+/// The first of items joined by ", ", then " and N more (TOTAL in all)" when total is more
+/// than were given.
+std::string ListedWithCount(const std::vector<std::string>& items, std::size_t total);
 
 } // namespace cli

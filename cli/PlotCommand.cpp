@@ -51,9 +51,9 @@ bool IsScript(const std::filesystem::path& input) {
 }
 
 std::string CameraNames(const std::vector<runtime::Node*>& cameras) {
-  std::string names;
-  for (const runtime::Node* node : cameras) names += (names.empty() ? "'" : ", '") + node->Name() + "'";
-  return names;
+  std::vector<std::string> shown;
+  for (std::size_t i = 0; i < cameras.size() && i < kListedCameras; ++i) shown.push_back("'" + cameras[i]->Name() + "'");
+  return ListedWithCount(shown, cameras.size());
 }
 
 /// The ground: the meshes of a loaded scene, placed at the scene's start.

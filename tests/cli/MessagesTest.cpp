@@ -215,5 +215,37 @@ TEST_F(ToolTest, NameCutInsideACharacterIsWrittenAsValidUtf8) {
   EXPECT_EQ(SceneJson(Path("whole.gltf"))["nodes"][0]["name"], "abcdefghijklm\xc3\xb6");
 }
 
+// An unknown --camera in a scene of 100,000 cameras names the first few and the count, for the
+// export and the plot alike; so does a name that many cameras share.
+TEST_F(ToolTest, ManyCamerasAreListedByTheFirstFewAndTheCount) {
+  std::vector<FixtureNode> nodes;
+  for (int i = 0; i < 100000; ++i) nodes.push_back({i % 2 == 0 ? "Cam" + std::to_string(i) : "Same", -1, "perspective"});
+  WriteFile(Path("many.gltf"), FixtureGltf(nodes));
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string words;
+  } rows[] = {
+      {{"export", "many.gltf", "x.scr", "--camera", "Nope"},
+       1,
+       "tolvarin: error: no camera 'Nope' in the scene; its cameras are #1 Cam0, #2 Same, #3 Cam2, #4 Same, #5 Cam4, "
+       "#6 Same, #7 Cam6, #8 Same, #9 Cam8, #10 Same and 99990 more (100000 in all) (give a name, a path or #N)\n"},
+      {{"plot", "many.gltf", "-o", "x.svg", "--camera", "Nope", "--frames", "0:1"},
+       1,
+       "its cameras: 'Cam0', 'Same', 'Cam2', 'Same', 'Cam4', 'Same', 'Cam6', 'Same', 'Cam8', 'Same' and 99990 more "
+       "(100000 in all)\n"},
+      {{"export", "many.gltf", "x.scr", "--camera", "Same", "--frames", "0:1"},
+       0,
+       "tolvarin: warning: 50000 cameras are named 'Same' (#2 Same, #4 Same, #6 Same, #8 Same, #10 Same, #12 Same, "
+       "#14 Same, #16 Same, #18 Same, #20 Same and 49990 more (50000 in all)); exporting the first"},
+  };
+  for (const auto& row : rows) {
+    const RunResult r = Tool(row.args);
+    EXPECT_EQ(r.status, row.status) << row.args[0];
+    EXPECT_NE(r.err.find(row.words), std::string::npos) << r.err.substr(0, 2000);
+    EXPECT_LT(r.err.size(), 1000u) << row.args[0];
+  }
+}
+
 } // namespace
 } // namespace clitest
