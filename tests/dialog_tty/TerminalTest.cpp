@@ -299,6 +299,23 @@ TEST_F(TerminalTest, ABoxAfterTheDialogIsShownThenPrintedOnceWithTheDialogsCause
                             "untick Use camera keys and set the frames\n");
 }
 
+// A box shown from the dialog's procedure while the dialog is up stands over the dialog until OK,
+// the dialog goes on under it, and the box is printed once, after the screen is restored.
+TEST_F(TerminalTest, ABoxDuringTheDialogStandsOverItAndIsPrintedOnceAfterwards) {
+  TmuxPane pane(dir, {TOLVARIN_BOX_DURING_DIALOG});
+  ASSERT_TRUE(pane.Started());
+  ASSERT_TRUE(pane.WaitFor("TolvarinCam"));
+  pane.Keys({"Enter"});
+  const auto shown = pane.WaitFor("The name is taken");
+  ASSERT_TRUE(shown) << pane.Screen();
+  EXPECT_NE(shown->find("[  OK  ]"), std::string::npos) << *shown;
+  EXPECT_NE(shown->find("VistaPro Script Import"), std::string::npos) << "the dialog stays around the box:\n" << *shown;
+  EXPECT_EQ(pane.Stderr(), "") << "nothing is printed under the screen";
+  pane.Keys({"Enter"});
+  EXPECT_EQ(pane.WaitForExit(), 0) << pane.Stderr();
+  EXPECT_EQ(pane.Stderr(), "Camera Name: The name is taken; the camera gets it all the same.\ndialog ended with 1\n");
+}
+
 // A name typed longer than the module keeps is cut with the same warning as --name gives.
 TEST_F(TerminalTest, ANameTypedTooLongIsCutWithAWarning) {
   const auto pane = Start({"import", "flight.scr", "-o", "named.gltf", "--dialog"});
