@@ -99,8 +99,10 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
         outcome.out = app.get_formatter()->make_help(&app, "tolvarin", CLI::AppFormatMode::Normal);
       } else {
         if (std::find(std::begin(kCommands), std::end(kCommands), helpTopic) == std::end(kCommands)) {
-          throw CLI::ValidationError("help", "there is no command '" + Printable(helpTopic) +
-                                                 "'; the commands are export, import, cameras, plot and help");
+          const std::string nearest = NearestWord(helpTopic, {std::begin(kCommands), std::end(kCommands)});
+          throw CLI::ValidationError("help", "there is no command '" + Printable(helpTopic) + "'" +
+                                                 (nearest.empty() ? "; the commands are export, import, cameras, plot and help"
+                                                                  : "; did you mean '" + nearest + "'?"));
         }
         const CLI::App* topic = app.get_subcommand(helpTopic);
         outcome.out = topic->get_formatter()->make_help(topic, "tolvarin " + helpTopic, CLI::AppFormatMode::Normal);
