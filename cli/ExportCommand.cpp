@@ -1,7 +1,8 @@
-#include <climits>
 #include <filesystem>
 #include <variant>
 
+#include "base/Angles.h"
+#include "base/Time.h"
 #include "cli/CameraList.h"
 #include "cli/Commands.h"
 #include "cli/DialogAnswers.h"
@@ -54,8 +55,8 @@ bool NamesASceneFile(const std::filesystem::path& out) {
 /// so that the dialog's spinners reach them. False when the frames lie beyond the host's time.
 bool CoverFrames(runtime::Scene& scene, const FrameRange& frames) {
   const long long tpf = scene.TicksPerFrame();
+  if (!base::FramesFitTicks(frames.start, frames.end, tpf)) return false;
   const long long lo = frames.start * tpf, hi = frames.end * tpf;
-  if (lo < INT_MIN || hi > INT_MAX) return false;
   const Interval range = scene.AnimRange();
   const Interval wider(static_cast<TimeValue>(std::min<long long>(lo, range.Start())),
                        static_cast<TimeValue>(std::max<long long>(hi, range.End())));
@@ -153,7 +154,7 @@ std::variant<PreparedExport, int> CheckExport(const ExportOptions& options, cons
     const CameraEntry& camera = cameras[chosen];
     console.Warn("camera '" + camera.path + "' is orthographic; the script gets a perspective view from its place, " +
                  (options.classic ? "with the field of view of its width at its target distance (" +
-                                        std::to_string(static_cast<int>(camera.description->fov * 180.0 / M_PI + 0.5)) +
+                                        std::to_string(static_cast<int>(camera.description->fov * 180.0 / base::kPi + 0.5)) +
                                         " degrees)"
                                   : std::string("as a 4.0 script has no field of view")));
   }
@@ -229,8 +230,8 @@ void DiagnoseExportFailure(PreparedExport& prepared, const ExportRun& run, const
   case OperationEnd::AnswerRefused:
     if (run.chosen.frames && !prepared.framesReachable) {
       console.Explain("at " + prepared.rate.Text() + " fps the host's time holds frames " +
-                      std::to_string(INT_MIN / scene.TicksPerFrame()) + " to " +
-                      std::to_string(INT_MAX / scene.TicksPerFrame()));
+                      std::to_string(base::FirstFrameInTicks(scene.TicksPerFrame())) + " to " +
+                      std::to_string(base::LastFrameInTicks(scene.TicksPerFrame())));
     }
     return;
   case OperationEnd::Cancelled: console.Explain(kCancelledText); return;

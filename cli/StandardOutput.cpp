@@ -52,14 +52,14 @@ void NoteStandardOutputFailure(int error) {
   if (error != 0) firstOutputFailure.compare_exchange_strong(none, error);
 }
 
-runtime::Status FinishStandardOutput() {
+base::Status FinishStandardOutput() {
   errno = 0;
   int error = std::fflush(stdout) != 0 ? errno : 0;
   if (error == 0 && std::ferror(stdout)) error = firstOutputFailure.load() != 0 ? firstOutputFailure.load() : EIO;
   if (std::fclose(stdout) != 0 && error == 0) error = errno;
   if (error == 0) return {};
   if (error == EPIPE) EndOnClosedOutput();
-  return runtime::Error{StandardOutputFailure(error)};
+  return base::Error{StandardOutputFailure(error)};
 }
 
 } // namespace cli

@@ -3,7 +3,7 @@
 // `tolvarin cameras scene.glb >/dev/full` fails with the reason instead of exiting 0.
 #include <string>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 
 namespace cli {
 
@@ -23,6 +23,6 @@ void NoteStandardOutputFailure(int error);
 /// Flushes and closes standard output once the command is done. Ends the process quietly, as a
 /// program killed by SIGPIPE, when the reader has gone (EndOnClosedOutput); an Error with the
 /// reason when anything written did not arrive.
-runtime::Status FinishStandardOutput();
+base::Status FinishStandardOutput();
 
 } // namespace cli

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Signals.h"
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
@@ -13,13 +14,12 @@
 #include "cli/Options.h"
 #include "cli/StandardOutput.h"
 #include "cli/Text.h"
-#include "runtime/util/Signals.h"
 
 namespace {
 
 /// The command's status, once what it wrote to standard output has arrived.
 int Finished(int status) {
-  if (const runtime::Status out = cli::FinishStandardOutput(); !out) {
+  if (const base::Status out = cli::FinishStandardOutput(); !out) {
     std::fprintf(stderr, "tolvarin: error: %s\n", out.error().message.c_str());
     return status == cli::kSuccess ? cli::kFailure : status;
   }
@@ -30,7 +30,7 @@ int Finished(int status) {
 
 int main(int argc, char** argv) {
   cli::GuardStandardStreams();
-  runtime::RemoveTemporariesOnSignals();
+  base::RemoveTemporariesOnSignals();
   cli::HandleInterrupts();
   // Whatever a command meets, the process ends with a status and a message: never with an
   // exception. Running out of memory gets a text that needs none.
