@@ -7,7 +7,7 @@
 #include "cli/Commands.h"
 #include "cli/DialogAnswers.h"
 #include "cli/MemoryShortfall.h"
-#include "cli/ModuleMessages.h"
+#include "base/ModuleTexts.h"
 #include "cli/ModuleOutcome.h"
 #include "cli/OperatorScope.h"
 #include "cli/OutputProbe.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/ModuleTexts.h"
 #include "cli/Text.h"
 #include "formats/SceneFormats.h"
 
@@ -59,7 +60,8 @@ void AddImportCommand(CLI::App& app, ImportArguments& args) {
       ->type_name("BASE");
   command
       ->add_option("--name", args.name,
-                   "The camera's name, at most 15 bytes (default: TolvarinCam, or the next free name such as "
+                   "The camera's name, at most " + std::to_string(kCameraNameBytes) +
+                       " bytes (default: TolvarinCam, or the next free name such as "
                    "TolvarinCam01)")
       ->type_name("NAME");
   AddSceneOptions(*command, im.sceneOptions, args.sceneTexts, kImportFpsDefault,

@@ -14,7 +14,7 @@
 #include "cli/Commands.h"
 #include "cli/DialogAnswers.h"
 #include "cli/MemoryShortfall.h"
-#include "cli/ModuleMessages.h"
+#include "base/ModuleTexts.h"
 #include "cli/ModuleOutcome.h"
 #include "cli/OperatorScope.h"
 #include "cli/SceneSetup.h"
@@ -29,9 +29,6 @@
 
 namespace cli {
 namespace {
-
-/// The name field of the import dialog keeps this many bytes.
-constexpr std::size_t kNameBytes = 15;
 
 /// 1e+39 rather than the forty digits of std::to_string.
 std::string Compact(double value) {
@@ -271,8 +268,8 @@ int WriteImportedScene(PreparedImport& prepared, const ImportRun& run, const Imp
   // The module cuts the typed name after its bytes, which may fall inside a character; the scene
   // gets valid UTF-8, so an incomplete character at the end goes.
   const std::string name(WithoutIncompleteTail(DialogName(camera->Name())));
-  if (run.typedName && run.typedName->size() > kNameBytes) {
-    console.Warn("camera name cut to " + std::to_string(kNameBytes) + " bytes: '" + name + "'");
+  if (run.typedName && run.typedName->size() > static_cast<std::size_t>(kCameraNameBytes)) {
+    console.Warn("camera name cut to " + std::to_string(kCameraNameBytes) + " bytes: '" + name + "'");
   }
   if (prepared.namesBefore.count(name) > 0) {
     console.Warn("the base scene already has a node named '" + name +
