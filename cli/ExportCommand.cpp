@@ -63,14 +63,14 @@ bool CoverFrames(runtime::Scene& scene, const FrameRange& frames) {
   return scene.SetAnimRange(wider).ok();
 }
 
-
 /// What the checks before the module's export settled: the scene as the module will see it, its
 /// cameras and the one the flags chose, and where the script goes.
 struct PreparedExport {
   std::string sceneName;
   scene::FrameRate rate;
   std::vector<CameraEntry> cameras;
-  /// The camera the flags chose (the first without --camera); cameras.size() when there is none.
+  /// The index of the camera the flags chose: the first without --camera, and in a scene
+  /// without cameras, none (cameras is empty).
   std::size_t camera = 0;
   /// The dialog's line to select, for --camera.
   std::optional<CameraLine> line;
@@ -79,6 +79,7 @@ struct PreparedExport {
   Operation<SceneExportPlugin> operation;
   /// For standard output: the pipe the module writes to, relayed.
   std::unique_ptr<OutputRelay> relay;
+  /// The path the module writes: the script, or the relay's pipe.
   std::filesystem::path target;
 };
 
