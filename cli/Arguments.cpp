@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cli/CamerasArguments.h"
+#include "cli/CommandTable.h"
 #include "cli/ExportArguments.h"
 #include "cli/ImportArguments.h"
 #include "cli/PlotArguments.h"
@@ -18,7 +19,8 @@ namespace {
 
 // Every command and option appears in an example; the tests run each example line on the
 // bundled examples, so keep them working from the repository's top folder and free of shell
-// syntax (the README shows pipes and redirections, and its test runs them through a shell).
+// syntax but for a pipe between two tolvarin commands, which the test runs through a shell (the
+// README shows redirections too, and its test runs every line through a shell).
 constexpr const char* kHelpExamples = R"(
 Examples:
   tolvarin help
@@ -58,7 +60,11 @@ std::string CommandOf(const CLI::App& app) {
 
 } // namespace
 
-ParseOutcome ParseArguments(const std::vector<std::string>& args) {
+namespace {
+
+/// Builds the command line's parser, then parses args, or with `table`, describes the parser
+/// there instead: the one declaration of every command and option serves both.
+ParseOutcome BuildAndParse(const std::vector<std::string>& args, CommandTable* table) {
   ParseOutcome outcome;
   ParsedCommand& parsed = outcome.parsed;
   CLI::App app{"tolvarin: VistaPro camera scripts from the cameras of 3D scenes, and cameras from scripts, "
@@ -90,6 +96,10 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
   helpCmd->add_option("COMMAND", helpTopic, "export, import, cameras, plot or help")->type_name("");
   helpCmd->footer(kHelpExamples);
 
+  if (table) {
+    *table = TableOf(app);
+    return outcome;
+  }
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
@@ -140,6 +150,16 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
     outcome.parsed = ParsedCommand{};
   }
   return outcome;
+}
+
+} // namespace
+
+ParseOutcome ParseArguments(const std::vector<std::string>& args) { return BuildAndParse(args, nullptr); }
+
+CommandTable DescribeCommandLine() {
+  CommandTable table;
+  (void)BuildAndParse({}, &table);
+  return table;
 }
 
 } // namespace cli

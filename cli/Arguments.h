@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/CommandTable.h"
 #include "cli/Options.h"
 #include "cli/PlotOptions.h"
 
@@ -32,5 +33,8 @@ struct ParseOutcome {
 /// Parses the arguments after the program name. Global options (--quiet, --module) stand before
 /// or after the command; `tolvarin help [COMMAND]` is `--help`.
 ParseOutcome ParseArguments(const std::vector<std::string>& args);
+
+/// Every command and option as the parser declares them, for the manual page and the completion.
+CommandTable DescribeCommandLine();
 
 } // namespace cli

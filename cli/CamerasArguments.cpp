@@ -13,6 +13,7 @@ Examples:
   tolvarin cameras examples/terrain.gltf
   tolvarin cameras examples/terrain.gltf --json
   tolvarin cameras examples/terrain.gltf --animation Flight --fps 24 --aspect 16:9
+  tolvarin import examples/flight.scr -o - --format chan | tolvarin cameras - --format chan
 )";
 
 } // namespace
@@ -29,6 +30,7 @@ void AddCamerasCommand(CLI::App& app, CamerasArguments& args) {
                   "Width:height of cameras whose scene gives none; their horizontal field of view follows from it "
                   "(default 4:3)",
                   true);
+  AddInputFormatOption(*command, args.format);
   command->footer(kCamerasExamples);
   args.command = command;
 }
@@ -36,6 +38,7 @@ void AddCamerasCommand(CLI::App& app, CamerasArguments& args) {
 CamerasOptions FinishCamerasArguments(const CamerasArguments& args) {
   CamerasOptions ca = args.options;
   FinishSceneOptions(ca.sceneOptions, args.sceneTexts);
+  CheckInputFormat(ca.sceneOptions, args.format, ca.scene);
   return ca;
 }
 

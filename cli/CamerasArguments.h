@@ -1,5 +1,7 @@
 #pragma once
 // The `cameras` command on the command line (CLI11): its options, and their checks once parsed.
+#include <string>
+
 #include "cli/CommonOptions.h"
 #include "cli/Options.h"
 
@@ -15,6 +17,7 @@ struct CamerasArguments {
   CLI::App* command = nullptr;
   CamerasOptions options;
   SceneOptionTexts sceneTexts;
+  std::string format;
 };
 
 /// Adds the `cameras` subcommand and its options to app; args must outlive the parse.

@@ -2,10 +2,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "cli/Text.h"
+#include "formats/SceneFormats.h"
 #include "scene/FrameRate.h"
 
 namespace cli {
@@ -77,7 +81,39 @@ void FinishSceneOptions(SceneOptions& options, const SceneOptionTexts& texts) {
   if (!texts.aspect.empty()) {
     std::string why;
     if (!ParseAspect(texts.aspect, options.aspect, why)) throw CLI::ValidationError("--aspect", why);
+    options.aspectGiven = true;
   }
+}
+
+std::string SceneFormatExtension(const std::string& format, bool writing) {
+  std::string ext = format.empty() || format[0] != '.' ? "." + format : format;
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::filesystem::path named("out" + ext);
+  const bool known = writing ? formats::FormatForWriting(named).ok()
+                             : formats::FormatForReading(formats::Source{named, std::vector<std::uint8_t>{}}).ok();
+  if (!known) {
+    throw CLI::ValidationError("--format", "'" + Printable(format) + "' is not a scene format tolvarin " +
+                                               (writing ? "writes: " : "reads: ") + formats::ExtensionList(writing));
+  }
+  return ext;
+}
+
+void AddInputFormatOption(CLI::App& command, std::string& format) {
+  command
+      .add_option("--format", format,
+                  "The format of a scene read from standard input whose bytes do not show it (" +
+                      formats::ExtensionList(false) + ")")
+      ->type_name("EXT");
+}
+
+void CheckInputFormat(SceneOptions& options, const std::string& format, const std::filesystem::path& scene) {
+  options.takesInputFormat = true;
+  if (format.empty()) return;
+  if (!IsStandardStream(scene)) {
+    throw CLI::ValidationError("--format", "names the format of a scene read from standard input (-); the bytes or "
+                                           "the extension of '" + Printable(scene.string()) + "' choose its format");
+  }
+  options.inputFormat = SceneFormatExtension(format, false);
 }
 
 } // namespace cli

@@ -2,6 +2,7 @@
 // Option values and options that more than one command has, for the per-command parsers
 // (ExportArguments, ImportArguments, CamerasArguments, PlotArguments). Checks throw
 // CLI::ValidationError naming the option and the value, which the parse turns into a usage error.
+#include <filesystem>
 #include <string>
 
 #include "cli/Options.h"
@@ -33,6 +34,16 @@ void AddSceneOptions(CLI::App& command, SceneOptions& options, SceneOptionTexts&
 
 /// Checks --fps and --aspect as given and stores them in options.
 void FinishSceneOptions(SceneOptions& options, const SceneOptionTexts& texts);
+
+/// The extension a --format value names (".glb" for "glb" or ".GLB"), checked against the table of
+/// formats written (or, with writing false, read).
+std::string SceneFormatExtension(const std::string& format, bool writing);
+
+/// Adds --format, the format of a scene read from standard input, to a command that reads one.
+void AddInputFormatOption(CLI::App& command, std::string& format);
+/// Checks a --format given for `scene` (it must be "-") and stores its extension in options;
+/// throws CLI::ValidationError naming the fault.
+void CheckInputFormat(SceneOptions& options, const std::string& format, const std::filesystem::path& scene);
 
 /// The --fps default of a command that reads a scene's key times.
 inline constexpr const char* kSceneFpsDefault = "chosen from the scene's key times, else 30";

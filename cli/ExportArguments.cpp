@@ -8,7 +8,8 @@ namespace cli {
 namespace {
 
 // Every option appears in an example; the tests run each example line on the bundled examples,
-// so keep them working from the repository's top folder and free of shell syntax.
+// so keep them working from the repository's top folder and free of shell syntax but for a pipe
+// between two tolvarin commands.
 constexpr const char* kExportExamples = R"(
 Examples:
   tolvarin export examples/terrain.gltf flight.scr --camera FlightCam
@@ -18,6 +19,7 @@ Examples:
   tolvarin export examples/terrain.gltf ntsc.scr --fps 29.97
   tolvarin export examples/terrain.gltf tower.scr --camera TowerCam --frames 0:0 --aspect 16:9 --classic
   tolvarin export examples/terrain.gltf -
+  tolvarin import examples/flight.scr -o - --format chan | tolvarin export - flight.scr --format chan --aspect 16:9
   tolvarin export examples/terrain.gltf tower.scr --camera TowerCam --frames 0:48 --dialog
 
 A camera without keys of its own needs --frames; --frames may reach past the scene's animation
@@ -51,6 +53,7 @@ void AddExportCommand(CLI::App& app, ExportArguments& args) {
                   "Width:height of cameras whose scene gives none; their horizontal field of view, and so the "
                   "classic dialect's FocalLength, follows from it (default 4:3)",
                   true);
+  AddInputFormatOption(*command, args.format);
   command->add_flag("--dialog", ex.dialog, "Operate the export options on the terminal, starting from what the other flags set");
   command->footer(kExportExamples);
   args.command = command;
@@ -59,6 +62,7 @@ void AddExportCommand(CLI::App& app, ExportArguments& args) {
 ExportOptions FinishExportArguments(const ExportArguments& args) {
   ExportOptions ex = args.options;
   FinishSceneOptions(ex.sceneOptions, args.sceneTexts);
+  CheckInputFormat(ex.sceneOptions, args.format, ex.scene);
   if (!args.frames.empty()) {
     FrameRange range;
     std::string why;

@@ -17,7 +17,7 @@ struct ExportArguments {
   CLI::App* command = nullptr;
   ExportOptions options;
   SceneOptionTexts sceneTexts;
-  std::string frames, camera;
+  std::string frames, camera, format;
 };
 
 /// Adds the `export` subcommand and its options to app; args must outlive the parse.

@@ -27,6 +27,14 @@ long long SampledFrames(const Interval& range, int tpf) {
   return range.Empty() ? 0 : (static_cast<long long>(range.End()) - range.Start()) / tpf + 1;
 }
 
+/// The frame the export samples first in key mode: the key range's start (frames are counted
+/// from the scene's time 0, rounded down where the first key lies between frames).
+long long FirstSampledFrame(const Interval& range, int tpf) {
+  if (range.Empty()) return 0;
+  const long long start = range.Start();
+  return start >= 0 ? start / tpf : -((-start + tpf - 1) / tpf);
+}
+
 /// The keys of the node's ancestors' own transforms, in ticks; empty when none moves.
 Interval AncestorKeys(runtime::Node& node) {
   Interval keys;
@@ -285,14 +293,23 @@ int DiagnoseExport(PreparedExport& prepared, const ExportRun& run, const ExportO
   }
   const CameraEntry& camera = prepared.cameras[run.camera];
   const int tpf = prepared.operation.Scene().TicksPerFrame();
+  const Interval ownKeys = runtime::KeyRange(*camera.node);
   const long long frames = run.chosen.frames
                                ? static_cast<long long>(run.chosen.frames->end) - run.chosen.frames->start + 1
-                               : SampledFrames(runtime::KeyRange(*camera.node), tpf);
+                               : SampledFrames(ownKeys, tpf);
+  const long long first = run.chosen.frames ? run.chosen.frames->start : FirstSampledFrame(ownKeys, tpf);
+  // A 4.0 script does not say which frame its first line is, and the import needs it to put the
+  // keys back (a classic script's blocks carry their frame labels).
+  const std::string where = run.chosen.classic ? std::string()
+                            : first <= 0       ? "; its first line is frame " + std::to_string(first)
+                                               : "; its first line is frame " + std::to_string(first) +
+                                                   " ('tolvarin import --start-frame " + std::to_string(first) +
+                                                   "' puts it back there)";
   const bool toStdout = IsStandardStream(options.script);
   const std::string outName = toStdout ? std::string("standard output") : "'" + options.script.string() + "'";
   console.Report("wrote " + outName + ": camera '" + camera.node->Name() + "', " + std::to_string(frames) +
                  (frames == 1 ? " frame" : " frames") + " at " + prepared.rate.Text() + " fps, " +
-                 (run.chosen.classic ? "classic" : "4.0") + " dialect");
+                 (run.chosen.classic ? "classic" : "4.0") + " dialect" + where);
   return kSuccess;
 }
 

@@ -2,9 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
-#include <cctype>
-
 #include "base/ModuleTexts.h"
 #include "cli/Text.h"
 #include "formats/SceneFormats.h"
@@ -19,23 +16,13 @@ Examples:
   tolvarin import examples/flight.scr -o scene.gltf --scene examples/terrain.gltf --aspect 16:9
   tolvarin import examples/flight.scr --output flight25.gltf --fps 25
   tolvarin import examples/flight.scr -o ntsc.glb --fps 30000/1001
+  tolvarin import examples/flight.scr -o from1.glb --start-frame 1
   tolvarin import examples/flight.scr -o - --format glb
   tolvarin import examples/flight.scr -o flight.glb --name Flight --dialog
 )";
 
 /// A script holds no times: its data lines are frames, one after the other, at this rate.
 constexpr const char* kImportFpsDefault = "the rate of the --scene, chosen from its key times; else 30";
-
-/// The extension a --format value names (".glb" for "glb" or ".GLB"), checked against the table.
-std::string FormatExtension(const std::string& format) {
-  std::string ext = format.empty() || format[0] != '.' ? "." + format : format;
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (!formats::FormatForWriting(std::filesystem::path("out" + ext))) {
-    throw CLI::ValidationError("--format", "'" + Printable(format) + "' is not a scene format tolvarin writes: " +
-                                               formats::ExtensionList(true));
-  }
-  return ext;
-}
 
 } // namespace
 
@@ -64,6 +51,11 @@ void AddImportCommand(CLI::App& app, ImportArguments& args) {
                        " bytes (default: TolvarinCam, or the next free name such as "
                    "TolvarinCam01)")
       ->type_name("NAME");
+  command
+      ->add_option("--start-frame", args.startFrame,
+                   "The frame of the script's first data line: its keys go to frames N, N+1, ... (default 0; "
+                   "the export's message says which frame a script's first line holds)")
+      ->type_name("N");
   AddSceneOptions(*command, im.sceneOptions, args.sceneTexts, kImportFpsDefault,
                   "Width:height of the new camera (default 4:3)", false);
   command->add_flag("--dialog", im.dialog, "Type the camera's name on the terminal, starting from --name or the proposed one");
@@ -76,6 +68,10 @@ ImportOptions FinishImportArguments(const ImportArguments& args) {
   FinishSceneOptions(im.sceneOptions, args.sceneTexts);
   im.output = args.output;
   if (!args.base.empty()) im.baseScene = args.base;
+  if (args.command->count("--start-frame") > 0 && (!ParseWholeNumber(args.startFrame, im.startFrame) || im.startFrame < 0)) {
+    throw CLI::ValidationError("--start-frame", "'" + Printable(args.startFrame) +
+                                                    "' is not a frame number from 0 up (a scene's times start at 0)");
+  }
   if (IsStandardStream(im.script) && im.baseScene && IsStandardStream(*im.baseScene)) {
     throw CLI::ValidationError("--scene", "the script and the base scene cannot both come from standard input");
   }
@@ -88,7 +84,7 @@ ImportOptions FinishImportArguments(const ImportArguments& args) {
       throw CLI::ValidationError("--output", "a scene written to standard output needs --format (" +
                                                  formats::ExtensionList(true) + ")");
     }
-    im.format = FormatExtension(args.format);
+    im.format = SceneFormatExtension(args.format, true);
   } else {
     if (!args.format.empty()) {
       throw CLI::ValidationError("--format", "names the format of a scene written to standard output (-o -); the "

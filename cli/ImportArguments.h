@@ -17,7 +17,7 @@ struct ImportArguments {
   CLI::App* command = nullptr;
   ImportOptions options;
   SceneOptionTexts sceneTexts;
-  std::string base, output, format, name;
+  std::string base, output, format, name, startFrame;
 };
 
 /// Adds the `import` subcommand and its options to app; args must outlive the parse.

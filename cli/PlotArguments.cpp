@@ -19,7 +19,8 @@ ground is reported with its frames.
 Examples:
   tolvarin plot examples/terrain.gltf -o flight.svg --camera FlightCam
   tolvarin plot examples/flight.scr --output circuit.png --scene examples/terrain.gltf
-  tolvarin plot examples/terrain.gltf -o tower.pdf --camera TowerCam --frames 0:48 --every 12 --size 1200x900)";
+  tolvarin plot examples/terrain.gltf -o tower.pdf --camera TowerCam --frames 0:48 --every 12 --size 1200x900
+  tolvarin import examples/flight.scr -o - --format chan | tolvarin plot - -o chan.svg --format chan --aspect 16:9)";
 
 } // namespace
 
@@ -40,6 +41,11 @@ void AddPlotCommand(CLI::App& app, PlotArguments& args) {
       ->type_name("WxH");
   plot->add_option("--scene", args.terrain, "Draw the meshes of this scene as the ground (default: the input scene's own)")
       ->type_name("TERRAIN");
+  plot->add_option("--aspect", args.aspect,
+                   "Width:height of cameras whose scene gives none; the field-of-view wedges follow from it "
+                   "(default 4:3)")
+      ->type_name("W:H");
+  AddInputFormatOption(*plot, args.format);
   plot->footer(kPlotExamples);
   args.command = plot;
 }
@@ -73,6 +79,12 @@ PlotOptions FinishPlotArguments(const PlotArguments& args) {
     }
   }
   if (!args.terrain.empty()) options.terrain = args.terrain;
+  CheckInputFormat(options.sceneOptions, args.format, options.input);
+  if (!args.aspect.empty()) {
+    std::string why;
+    if (!ParseAspect(args.aspect, options.sceneOptions.aspect, why)) throw CLI::ValidationError("--aspect", why);
+    options.sceneOptions.aspectGiven = true;
+  }
   return options;
 }
 

@@ -15,7 +15,7 @@ struct PlotArguments {
   /// The subcommand, once added: command->parsed() tells whether the command line chose it.
   CLI::App* command = nullptr;
   PlotOptions options;
-  std::string output, frames, every, size, terrain;
+  std::string output, frames, every, size, terrain, format, aspect;
 };
 
 /// Adds the `plot` subcommand and its options to app. args receives what they parse into and must

@@ -16,6 +16,7 @@
 #include "plot/TerrainFromScene.h"
 #include "runtime/scene/KeyRange.h"
 #include "runtime/scene/Node.h"
+#include "script/ScriptFormat.h"
 
 namespace cli {
 namespace {
@@ -47,7 +48,7 @@ std::optional<plot::FrameSpan> SpanOf(const std::optional<FrameRange>& frames) {
 bool IsScript(const std::filesystem::path& input) {
   std::string extension = input.extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".scr" || plot::LooksLikeScript(input);
+  return extension == std::string(".") + kScriptExtension || plot::LooksLikeScript(input);
 }
 
 std::string CameraNames(const std::vector<runtime::Node*>& cameras) {
