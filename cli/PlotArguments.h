@@ -2,6 +2,7 @@
 // The `plot` command on the command line (CLI11): its options, and their checks once parsed.
 #include <string>
 
+#include "cli/CommonOptions.h"
 #include "cli/PlotOptions.h"
 
 namespace CLI {
@@ -15,7 +16,8 @@ struct PlotArguments {
   /// The subcommand, once added: command->parsed() tells whether the command line chose it.
   CLI::App* command = nullptr;
   PlotOptions options;
-  std::string output, frames, every, size, terrain, format, aspect;
+  SceneOptionTexts sceneTexts;
+  std::string output, frames, every, size, terrain, format, views, viewFrames;
 };
 
 /// Adds the `plot` subcommand and its options to app. args receives what they parse into and must
@@ -23,7 +25,7 @@ struct PlotArguments {
 void AddPlotCommand(CLI::App& app, PlotArguments& args);
 
 /// The options of a parse that chose the plot command, checked: the output's extension, --frames,
-/// --every and --size. Throws CLI::ValidationError naming the option and the fault.
+/// --every, --size, --views, --view-frames, --fps and --aspect. Throws CLI::ValidationError naming the option and the fault.
 PlotOptions FinishPlotArguments(const PlotArguments& args);
 
 } // namespace cli
