@@ -4,17 +4,13 @@
 #include <cstdint>
 #include <new>
 
+#include "base/ModuleTexts.h"
 #include "geometry/CameraSampling.h"
 #include "host/sdk/Globals.h"
 #include "plugin/OutputFile.h"
 #include "script/ScriptWriter.h"
 
 namespace {
-
-constexpr char kMessageCaption[] = "VistaPro Script";
-constexpr char kNoCamerasText[] = "No cameras defined in scene!";
-constexpr char kCreateErrorText[] = "Error creating output file!";
-constexpr char kWriteErrorText[] = "Error writing to output file!";
 
 /// Scope of the key-range walk: closed tracks, sub-animatables and child nodes.
 constexpr int kKeyRangeScope = 7;
@@ -23,7 +19,7 @@ constexpr int kKeyRangeScope = 7;
 KeyRangeCollector keyRanges;
 
 void ShowMessage(HostInterface* host, const char* text) {
-  MessageBoxA(host->GetAppWindow(), text, kMessageCaption, MB_OK);
+  MessageBoxA(host->GetAppWindow(), text, kExportCaption, MB_OK);
 }
 
 /// A run of samples: ticks from t to end inclusive, one frame apart. Kept in 64 bits so that a
