@@ -10,7 +10,7 @@ constexpr char kEmptyNameReplacement[] = "OmbryCamera";
 /// The importer the open dialog edits; set on WM_INITDIALOG and left set afterwards.
 ScriptImporter* importDialogTarget = nullptr;
 
-/// Reads the edit into the target's name, cut after base::kCameraNameBytes; an empty text gives
+/// Reads the edit into the target's name, cut after kCameraNameBytes bytes; an empty text gives
 /// kEmptyNameReplacement.
 void StoreCameraName(HWND dialog, ScriptImporter& importer) {
   char text[kCameraNameSize] = {};

@@ -17,7 +17,7 @@ namespace {
 KeyRangeCollector keyRanges;
 
 void ShowMessage(HostInterface* host, const char* text) {
-  MessageBoxA(host->GetAppWindow(), text, base::kExportCaption, MB_OK);
+  MessageBoxA(host->GetAppWindow(), text, kExportCaption, MB_OK);
 }
 
 // The two dialects have one loop each, so that a sample costs only the host queries and the
@@ -137,7 +137,7 @@ int ScriptExporter::ExportCameras(const char* fileName, ExportContext* exportCon
   CameraCollector list(exportContext, host->GetCurrentTime());
   const CameraListScope scope(cameras, list);
   if (list.count == 0) {
-    ShowMessage(host, base::kNoCamerasText);
+    ShowMessage(host, kNoCamerasText);
     return 1;
   }
   if (DialogBoxParamA(ModuleInstance(), MAKEINTRESOURCEA(IDD_EXPORT_OPTIONS), host->GetAppWindow(), ExportDlgProc,
@@ -146,7 +146,7 @@ int ScriptExporter::ExportCameras(const char* fileName, ExportContext* exportCon
   }
   base::FileReplacement output;
   if (!output.Open(fileName)) {
-    ShowMessage(host, base::kCreateErrorText);
+    ShowMessage(host, kCreateErrorText);
     return 0;
   }
   bool written;
@@ -159,7 +159,7 @@ int ScriptExporter::ExportCameras(const char* fileName, ExportContext* exportCon
     written = file.Close() && written;
   }
   if (!written || !output.Commit()) {
-    ShowMessage(host, base::kWriteErrorText);
+    ShowMessage(host, kWriteErrorText);
     output.Discard();
     return 0;
   }

@@ -19,6 +19,7 @@
 
 namespace {
 
+constexpr char kDefaultCameraName[] = "TolvarinCam";
 /// Six fields of at least ten characters, five commas and the line feed.
 constexpr long kShortestWrittenLine = 6 * 10 + 5 + 1;
 
@@ -64,7 +65,7 @@ public:
 };
 
 void ShowImportMessage(HostInterface* host, const char* text) {
-  MessageBoxA(host->GetAppWindow(), text, base::kImportCaption, MB_OK);
+  MessageBoxA(host->GetAppWindow(), text, kImportCaption, MB_OK);
 }
 
 /// Frame times of the records must be host ticks: a script too long for the host's 32-bit time
@@ -87,7 +88,7 @@ float TargetDistance(const CameraKeyRecord& record) {
   return static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
-ScriptImporter::ScriptImporter() { SetCameraName(cameraName, base::kDefaultCameraName); }
+ScriptImporter::ScriptImporter() { SetCameraName(cameraName, kDefaultCameraName); }
 
 ScriptImporter::~ScriptImporter() { keys.zfree(); }
 
@@ -193,14 +194,14 @@ int ScriptImporter::DoImport(const char* fileName, ImportContext* importContext,
   {
     const ScriptFile file(std::fopen(fileName, "rb"));
     if (!file) {
-      ShowImportMessage(host, base::kOpenErrorText);
+      ShowImportMessage(host, kOpenErrorText);
       return 0;
     }
     read = ReadKeys(file.get());
   }
   if (read == ReadResult::outOfMemory) return 0;
   if (read == ReadResult::invalid || !FramesFitInTicks(FirstKeyFrame(), LastKeyFrame())) {
-    ShowImportMessage(host, base::kFormatErrorText);
+    ShowImportMessage(host, kFormatErrorText);
     return 0;
   }
   if (keys.Count() == 0) {

@@ -11,8 +11,8 @@
 #include "host/sdk/Tab.h"
 #include "plugin/EntryPoints.h"
 
-/// Room in ScriptImporter::cameraName: the longest name and the terminating zero.
-inline constexpr int kCameraNameSize = base::kCameraNameBytes + 1;
+/// Room in ScriptImporter::cameraName: the name's bytes and the terminating zero.
+inline constexpr int kCameraNameSize = kCameraNameBytes + 1;
 
 /// The scene importer. Owns the records it reads; the host owns the importer.
 class ScriptImporter : public ScriptPluginInfo<SceneImportPlugin> {

@@ -107,6 +107,10 @@ Result<SceneDescription> ReadScene(const Document& doc, const ReadOptions& optio
   const Model& m = doc.model;
   if (Status s = CheckRequestedRate(options.framesPerSecond); !s) return s.error();
   SceneDescription scene;
+  if (const auto asset = doc.json.find("asset"); asset != doc.json.end() && asset->is_object()) {
+    const auto generator = asset->find("generator");
+    if (generator != asset->end() && generator->is_string()) scene.generator = generator->get<std::string>();
+  }
   std::vector<int> nodeIndex(m.nodes.size(), -1);
   std::vector<std::vector<int>> cameraUsers(m.cameras.size());
 
