@@ -8,6 +8,7 @@ target_sources(hostcore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ImportContextImpl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LargeTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Node.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NodeSampling.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NodePath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlainObject.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SampledControllers.cpp
@@ -17,7 +18,8 @@ target_sources(hostcore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TcbSpline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TransformController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UniqueName.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WorkerPool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorldCache.cpp)
-# Long key tables build their caches on several threads (Ranges.h).
+# Long key tables build their caches on the worker threads (WorkerPool.h).
 find_package(Threads REQUIRED)
 target_link_libraries(hostcore PRIVATE Threads::Threads)
