@@ -7,13 +7,12 @@
 
 namespace runtime {
 
-/// Calls work(begin, end) for contiguous ranges covering [0, n), each once. From 65,536 items a
-/// range on, the ranges run on the shared pool (up to eight of them at once). work must not
-/// throw, and must only write what its own range owns.
+/// Calls work(begin, end) for contiguous ranges covering [0, n), each once. From rangeLength
+/// items a range on, the ranges run on the shared pool (up to eight of them at once). work must
+/// not throw, and must only write what its own range owns.
 template <class Work>
-void ForEachRange(int n, const Work& work) {
-  constexpr int kRangeLength = 1 << 16;
-  const int parts = n / kRangeLength < 2 ? 1 : std::min({n / kRangeLength, WorkerPool::Shared().Threads(), 8});
+void ForEachRange(int n, const Work& work, int rangeLength = 1 << 16) {
+  const int parts = n / rangeLength < 2 ? 1 : std::min({n / rangeLength, WorkerPool::Shared().Threads(), 8});
   if (parts == 1) {
     work(0, n);
     return;
