@@ -11,7 +11,11 @@ namespace bench {
 /// frames keys, one a frame at 30 frames a second, in glTF axes.
 gltf::CameraAnimation MakeFlight(int frames);
 
+/// How the camera turns from line to line: smoothly, as a flight does, or to an orientation of
+/// its own at every line (the worst case of the import's orientation chain: every key a turn).
+enum class Turns { smooth, random };
+
 /// Writes the "Vista Script File" header and lines data lines to path; false when a write fails.
-bool WriteFlightScript(const std::filesystem::path& path, int lines);
+bool WriteFlightScript(const std::filesystem::path& path, int lines, Turns turns = Turns::smooth);
 
 } // namespace bench
