@@ -39,7 +39,13 @@ class Spread {
 public:
   Spread(ScriptWriter& file, SampleWalk walk, WalkWriter writeWalk, const void* path, int chunkCount, int threads)
       : file(file), walk(walk), writeWalk(writeWalk), path(path), chunks(static_cast<std::size_t>(chunkCount)),
-        ahead(kChunksAheadPerThread * threads) {}
+        ahead(kChunksAheadPerThread * threads) {
+    try {
+      spares.reserve(static_cast<std::size_t>(ahead + threads)); // the most texts alive at once
+    } catch (const std::bad_alloc&) {
+      // no reuse then: each chunk's text is made and freed on its own
+    }
+  }
 
   static void Job(void* context, int index) { static_cast<Spread*>(context)->Format(index); }
 
@@ -67,6 +73,7 @@ private:
       if (stopped) return;
     }
     Chunk& chunk = chunks[static_cast<std::size_t>(index)];
+    TakeSpareText(chunk.text);
     ChunkState state = ChunkState::noMemory;
     try {
       ScriptWriter text(AppendToText, &chunk.text, kChunkWriterBuffer);
@@ -80,6 +87,15 @@ private:
     }
     if (state != ChunkState::formatted) std::string().swap(chunk.text);
     WriteInTurn(index, state);
+  }
+
+  /// A written chunk's text for the next chunk: the texts grow to a chunk's size once, rather
+  /// than once per chunk in every thread's heap.
+  void TakeSpareText(std::string& text) {
+    const std::lock_guard<std::mutex> guard(lock);
+    if (spares.empty()) return;
+    text = std::move(spares.back());
+    spares.pop_back();
   }
 
   void Stop(std::exception_ptr error) {
@@ -111,8 +127,10 @@ private:
         Stop(std::current_exception());
         return;
       }
-      std::string().swap(next.text);
       guard.lock();
+      next.text.clear();
+      if (spares.size() < spares.capacity()) spares.push_back(std::move(next.text)); // never grows here
+      std::string().swap(next.text);
       failed = failed || !ok;
       stopped = stopped || !ok;
       ++written;
@@ -135,6 +153,7 @@ private:
   bool failed = false;
   bool stopped = false;
   std::exception_ptr thrown;
+  std::vector<std::string> spares; // texts of written chunks, emptied, their room kept
 };
 
 std::int64_t FrameCount(const SampleWalk& walk) {

@@ -22,9 +22,9 @@ struct SampleWalk {
 /// writer needs besides (the node, the camera, the options).
 using WalkWriter = int (*)(ScriptWriter& file, const void* path, SampleWalk walk);
 
-/// Frames a chunk holds: about 270 KB of 4.0-dialect text, 600 KB of classic; a 1,000,000-frame
-/// walk is 245 chunks, which even out over any number of threads.
-inline constexpr std::int64_t kSpreadChunkFrames = 4096;
+/// Frames a chunk holds: about 135 KB of 4.0-dialect text, 300 KB of classic; a 1,000,000-frame
+/// walk is 489 chunks, which even out over any number of threads.
+inline constexpr std::int64_t kSpreadChunkFrames = 2048;
 
 /// The threads node's host lends for walk when spreading it over them pays: at least two chunks'
 /// worth of frames, and more than one thread. Null otherwise, and for a host that offers none;
@@ -37,6 +37,7 @@ ConcurrentSampling* SpreadSamplingFor(SceneNode* node, const SampleWalk& walk);
 /// sampled or written after a failure. A chunk that finds no memory is sampled straight into
 /// file when its turn comes, as without threads. An exception a host call throws in a job
 /// stops the rest and is thrown again on the calling thread once every job has returned.
-/// Memory held: the chunks finished ahead of the one being written, a few per thread.
+/// Memory held: the texts of the chunks finished ahead of the one being written, two per thread
+/// at most, and as many again kept for reuse.
 int WriteSpread(ScriptWriter& file, ConcurrentSampling& sampling, SampleWalk walk, WalkWriter writeWalk,
                 const void* path);

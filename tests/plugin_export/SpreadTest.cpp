@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/SpreadPath.h"
 #include "runtime/scene/Camera.h"
 #include "runtime/scene/SampledControllers.h"
 #include "runtime/scene/WorkerPool.h"
@@ -19,7 +20,8 @@ namespace {
 
 constexpr int kTicksPerFrame = 160;
 /// Three chunks of the spread and part of a fourth.
-constexpr int kLastFrame = 3 * 4096 + 1234;
+constexpr int kChunk = static_cast<int>(kSpreadChunkFrames);
+constexpr int kLastFrame = 3 * kChunk + 1234;
 
 /// A position track that follows x = t and throws once asked for a time at or after throwAt.
 class ThrowingPosition final : public runtime::PositionController {
@@ -112,7 +114,7 @@ TEST_F(ExportTest, HostFaultPartWayThroughASpreadWalkFailsAndKeepsTheOldFile) {
   runtime::Node* node = AddCamera("Camera01");
   // In the third chunk: the chunks before it may be written by then, and the ones after it
   // sampled.
-  ASSERT_EQ(node->Transform()->SetPositionController(new ThrowingPosition(2 * 4096 * kTicksPerFrame + 77)), 1);
+  ASSERT_EQ(node->Transform()->SetPositionController(new ThrowingPosition(2 * kChunk * kTicksPerFrame + 77)), 1);
   for (const bool version4 : {true, false}) {
     SCOPED_TRACE(version4 ? "4.0" : "classic");
     const ExportOutcome outcome = Export(file, DialogChoices{.useCameraKeys = false, .startFrame = 0,
