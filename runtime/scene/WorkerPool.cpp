@@ -7,8 +7,9 @@
 namespace runtime {
 namespace {
 
-/// Set in the pool's own threads, so that a Run from a job does not wait for itself.
-thread_local bool inWorker = false;
+/// Set while this thread runs a job (a worker's, or the caller's share of a Run), so that a Run
+/// from a job runs inline instead of waiting for the run it is part of.
+thread_local bool inJob = false;
 
 } // namespace
 
@@ -53,7 +54,7 @@ int WorkerPool::Threads() {
 
 void WorkerPool::Run(int jobs, Job newJob, void* newContext) {
   if (jobs <= 0) return;
-  if (inWorker || Threads() == 1 || jobs == 1) {
+  if (inJob || Threads() == 1 || jobs == 1) {
     for (int i = 0; i < jobs; ++i) newJob(newContext, i);
     return;
   }
@@ -83,14 +84,15 @@ void WorkerPool::Drain(std::uint64_t run) {
     const Job current = job;
     void* const currentContext = context;
     guard.unlock();
+    inJob = true;
     current(currentContext, index);
+    inJob = false;
     guard.lock();
     if (--running == 0) finished.notify_all();
   }
 }
 
 void WorkerPool::Work() {
-  inWorker = true;
   std::uint64_t seen = 0;
   std::unique_lock<std::mutex> guard(lock);
   for (;;) {
