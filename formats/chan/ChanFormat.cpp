@@ -10,16 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "base/AtomicWrite.h"
 #include "formats/chan/ChanReader.h"
 #include "formats/chan/ChanWriter.h"
-#include "runtime/util/AtomicWrite.h"
 
 namespace chan {
 namespace {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 constexpr std::array<std::string_view, 1> kExtensions{".chan"};
 
@@ -68,7 +68,7 @@ Status Write(formats::LoadedFile* base, const scene::CameraAnimation* camera, co
   std::vector<std::span<const std::uint8_t>> pieces;
   pieces.reserve(blocks->size());
   for (const std::string& b : *blocks) pieces.emplace_back(reinterpret_cast<const std::uint8_t*>(b.data()), b.size());
-  return runtime::WriteFileAtomically(out, pieces);
+  return base::WriteFileAtomically(out, pieces);
 }
 
 } // namespace

@@ -8,15 +8,15 @@
 #include <limits>
 #include <new>
 
+#include "base/Angles.h"
 #include "formats/chan/ChanEuler.h"
 #include "runtime/scene/Ranges.h"
 
 namespace chan {
 namespace {
 
-using runtime::Error;
+using base::Error;
 
-constexpr double kDegrees = 180.0 / M_PI;
 /// Keys whose lines are made in one go: what they need besides their text (64 bytes a key) stays
 /// a few megabytes however long the camera.
 constexpr std::size_t kKeysPerPass = std::size_t{1} << 17;
@@ -92,7 +92,7 @@ std::string FormatLines(const scene::CameraAnimation& camera, std::size_t first,
 
 } // namespace
 
-runtime::Result<std::vector<std::string>> ChanTextBlocks(const scene::CameraAnimation& camera) {
+base::Result<std::vector<std::string>> ChanTextBlocks(const scene::CameraAnimation& camera) {
   const std::size_t n = camera.times.size();
   if (camera.translations.size() != 3 * n || camera.rotations.size() != 4 * n) {
     return Error{"camera '" + camera.name + "': its keys' times, positions and rotations do not match"};
@@ -104,7 +104,7 @@ runtime::Result<std::vector<std::string>> ChanTextBlocks(const scene::CameraAnim
   // The last column is the same on every line.
   char fovDegrees[400];
   const std::string fovText = "\t" + std::string(fovDegrees, AppendDegrees(fovDegrees, fovDegrees + sizeof fovDegrees,
-                                                                            camera.yfov * kDegrees)) + "\n";
+                                                                            camera.yfov * base::kDegreesPerRadian)) + "\n";
 
   std::vector<std::string> blocks;
   std::vector<KeyWork> work(std::min(n, kKeysPerPass));
@@ -153,7 +153,7 @@ runtime::Result<std::vector<std::string>> ChanTextBlocks(const scene::CameraAnim
   return blocks;
 }
 
-runtime::Result<std::string> ChanText(const scene::CameraAnimation& camera) {
+base::Result<std::string> ChanText(const scene::CameraAnimation& camera) {
   auto blocks = ChanTextBlocks(camera);
   if (!blocks) return blocks.error();
   std::string text;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 #include "scene/SceneDescription.h"
 
 namespace chan {
@@ -19,9 +19,9 @@ namespace chan {
 /// The text comes in blocks of whole lines, in order, to be written one after the other: long
 /// cameras are formatted a block per thread (runtime/scene/Ranges.h), and the blocks are the
 /// output's only copy.
-runtime::Result<std::vector<std::string>> ChanTextBlocks(const scene::CameraAnimation& camera);
+base::Result<std::vector<std::string>> ChanTextBlocks(const scene::CameraAnimation& camera);
 
 /// The blocks of ChanTextBlocks as one text.
-runtime::Result<std::string> ChanText(const scene::CameraAnimation& camera);
+base::Result<std::string> ChanText(const scene::CameraAnimation& camera);
 
 } // namespace chan
