@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 
+#include "base/ModuleTexts.h"
 #include "geometry/CameraSampling.h"
 #include "host/sdk/Globals.h"
 #include "plugin/OutputFile.h"
@@ -12,11 +13,6 @@
 
 namespace {
 
-constexpr char kMessageCaption[] = "VistaPro Script";
-constexpr char kNoCamerasText[] = "No cameras defined in scene!";
-constexpr char kCreateErrorText[] = "Error creating output file!";
-constexpr char kWriteErrorText[] = "Error writing to output file!";
-
 /// Scope of the key-range walk: closed tracks, sub-animatables and child nodes.
 constexpr int kKeyRangeScope = 7;
 
@@ -24,7 +20,7 @@ constexpr int kKeyRangeScope = 7;
 KeyRangeCollector keyRanges;
 
 void ShowMessage(HostInterface* host, const char* text) {
-  MessageBoxA(host->GetAppWindow(), text, kMessageCaption, MB_OK);
+  MessageBoxA(host->GetAppWindow(), text, kExportCaption, MB_OK);
 }
 
 // The two dialects have one loop each, so that a sample costs only the host queries and the
