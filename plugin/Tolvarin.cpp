@@ -9,6 +9,7 @@
 #include "base/ModuleTexts.h"
 #include "geometry/CameraSampling.h"
 #include "host/sdk/Globals.h"
+#include "plugin/SpreadPath.h"
 #include "script/ScriptWriter.h"
 
 namespace {
@@ -46,6 +47,22 @@ int WriteClassicPath(ScriptWriter& file, SceneNode* node, CameraObject* camera, 
     if (!written) return 0;
   }
   return 1;
+}
+
+/// What the walk writers need besides the walk.
+struct CameraPath {
+  SceneNode* node;
+  CameraObject* camera;
+  bool includeFocalLength;
+};
+
+int WriteVersion4Walk(ScriptWriter& file, const void* path, base::FrameWalk walk) {
+  return WriteVersion4Path(file, static_cast<const CameraPath*>(path)->node, walk);
+}
+
+int WriteClassicWalk(ScriptWriter& file, const void* path, base::FrameWalk walk) {
+  const auto& p = *static_cast<const CameraPath*>(path);
+  return WriteClassicPath(file, p.node, p.camera, walk, p.includeFocalLength);
 }
 
 /// Clears ScriptExporter::cameras when the run that set it ends, whichever way it ends.
@@ -179,6 +196,11 @@ int ScriptExporter::WriteCameraPath(ScriptWriter& file, CameraEntry* entry) {
   } else {
     walk = base::WalkFrames(startFrame, endFrame, ticksPerFrame);
   }
-  return writeVersion4 ? WriteVersion4Path(file, entry->node, walk)
-                       : WriteClassicPath(file, entry->node, entry->camera, walk, includeFocalLength != 0);
+  const CameraPath path{entry->node, entry->camera, includeFocalLength != 0};
+  const WalkWriter writeWalk = writeVersion4 ? WriteVersion4Walk : WriteClassicWalk;
+  // A host that lends threads gets the same queries, spread over them, and the same bytes.
+  if (ConcurrentSampling* sampling = SpreadSamplingFor(entry->node, walk)) {
+    return WriteSpread(file, *sampling, walk, writeWalk, &path);
+  }
+  return writeWalk(file, &path, walk);
 }
