@@ -252,6 +252,12 @@ std::string HeaderText(const fs::path& folder) {
   return text;
 }
 
+#ifdef TOLVARIN_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // The module needs from outside only the system's libraries (versioned symbols), the host
 // geometry, and of the host's core library what the SDK and the Windows subset declare.
 TEST(ModuleSymbols, ComeFromTheSdkTheWin32SubsetAndTheHostGeometry) {
@@ -270,13 +276,18 @@ TEST(ModuleSymbols, ComeFromTheSdkTheWin32SubsetAndTheHostGeometry) {
       EXPECT_TRUE(std::regex_match(s.version, system)) << shown << " comes from " << s.version;
       continue;
     }
-    static const std::regex sanitizer("^__(asan|ubsan|lsan|sanitizer)_");
-    if (std::regex_search(s.name, sanitizer)) continue;  // a sanitized build's runtime
     if (geometry.count(s.name) != 0) {
       ++fromHostGeometry;
       continue;
     }
-    ASSERT_EQ(runtime.count(s.name), 1u) << shown << " is defined by neither the host geometry nor the host's core";
+    if (runtime.count(s.name) == 0) {
+      // A sanitized build's runtime defines its entry points and the allocation operators
+      // without versions.
+      static const std::regex sanitizer("^(__(asan|ubsan|lsan|sanitizer)_|operator (new|delete))");
+      if (kSanitized && std::regex_search(shown, sanitizer)) continue;
+      ADD_FAILURE() << shown << " is defined by neither the host geometry nor the host's core";
+      continue;
+    }
     const std::regex word("\\b" + Identifier(shown) + "\\b");
     EXPECT_TRUE(std::regex_search(declared, word)) << shown << " is the host's, but neither host/sdk nor host/win32 declares it";
     ++fromHost;
