@@ -252,19 +252,26 @@ std::string HeaderText(const fs::path& folder) {
   return text;
 }
 
-#ifdef TOLVARIN_SANITIZED
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
-// The module needs from outside only the system's libraries (versioned symbols), the host
-// geometry, and of the host's core library what the SDK and the Windows subset declare.
+// The module needs from outside only the system's libraries (versioned symbols, or a sanitizer's
+// runtime), the host geometry, and of the host's core library what the SDK and the
+// Windows subset declare.
 TEST(ModuleSymbols, ComeFromTheSdkTheWin32SubsetAndTheHostGeometry) {
   std::set<std::string> geometry, runtime;
   for (const Symbol& s : DynamicSymbols(TOLVARIN_HOST_GEOMETRY_LIBRARY, "--defined-only")) geometry.insert(s.name);
   for (const Symbol& s : DynamicSymbols(TOLVARIN_RUNTIME_LIBRARY, "--defined-only")) runtime.insert(s.name);
   ASSERT_FALSE(geometry.empty()) << "nm read nothing from " << TOLVARIN_HOST_GEOMETRY_LIBRARY;
+  // What a sanitizer's runtime, which the module loads in a sanitized build, exports: it stands
+  // in for the C library's functions and the allocation operators, without versions.
+  std::set<std::string> sanitizer;
+  static const std::regex sanitizerLibrary("/lib(asan|ubsan|lsan|tsan|clang_rt)[^/]*$");
+  std::stringstream loaded(Output("ldd '" + std::string(TOLVARIN_MODULE_PATH) + "'"));
+  for (std::string line; std::getline(loaded, line);) {
+    const std::size_t arrow = line.find("=> /");
+    if (arrow == std::string::npos) continue;
+    const std::string library = line.substr(arrow + 3, line.find(" (", arrow) - arrow - 3);
+    if (!std::regex_search(library, sanitizerLibrary)) continue;
+    for (const Symbol& s : DynamicSymbols(library, "--defined-only")) sanitizer.insert(s.name);
+  }
   const std::string declared = HeaderText(fs::path(TOLVARIN_SOURCE_DIR) / "host/sdk") +
                                HeaderText(fs::path(TOLVARIN_SOURCE_DIR) / "host/win32");
   int fromHostGeometry = 0, fromHost = 0;
@@ -281,10 +288,7 @@ TEST(ModuleSymbols, ComeFromTheSdkTheWin32SubsetAndTheHostGeometry) {
       continue;
     }
     if (runtime.count(s.name) == 0) {
-      // A sanitized build's runtime defines its entry points and the allocation operators
-      // without versions.
-      static const std::regex sanitizer("^(__(asan|ubsan|lsan|sanitizer)_|operator (new|delete))");
-      if (kSanitized && std::regex_search(shown, sanitizer)) continue;
+      if (sanitizer.count(s.name) != 0) continue;
       ADD_FAILURE() << shown << " is defined by neither the host geometry nor the host's core";
       continue;
     }
