@@ -43,10 +43,10 @@ std::optional<plot::FrameSpan> SpanOf(const std::optional<FrameRange>& frames) {
 
 /// A script is told by its header; a file named .scr is read as one, so that it is refused with
 /// the script reader's reason rather than as an unknown scene format.
-bool IsScript(const std::filesystem::path& input) {
-  std::string extension = input.extension().string();
+bool IsScript(const formats::Source& input) {
+  std::string extension = input.path.extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".scr" || plot::LooksLikeScript(input);
+  return extension == ".scr" || LooksLikeScript(input);
 }
 
 std::string CameraNames(const std::vector<runtime::Node*>& cameras) {
@@ -76,10 +76,11 @@ float AspectOf(const LoadedScene& loaded, const runtime::Node* camera, double fa
 
 /// The flight of the chosen camera of a scene file, and the file's own meshes when asked. An
 /// exit status when it cannot be had, the reason printed.
-std::optional<int> ReadScene(const PlotOptions& options, const Console& console, PlotInput& in) {
+std::optional<int> ReadScene(const formats::Source& input, const PlotOptions& options, const Console& console,
+                             PlotInput& in) {
   SceneOptions sceneOptions = options.sceneOptions;
   sceneOptions.meshes = !options.terrain;
-  auto loaded = LoadSceneFile(options.input, sceneOptions, console);
+  auto loaded = LoadScene(input, sceneOptions, console);
   if (!loaded) {
     console.Error(loaded.error().What());
     return kFailure;
@@ -158,14 +159,25 @@ int RunPlot(const PlotOptions& options, const GlobalOptions& global) {
     }
   }
 
+  auto input = SceneSource(options.input);
+  if (!input) {
+    console.Error(input.error().What());
+    return kFailure;
+  }
   PlotInput in;
-  if (IsScript(options.input)) {
+  if (IsScript(*input)) {
     if (options.camera) {
       console.Error("--camera chooses a camera of a scene; '" + options.input.string() +
                     "' is a script, which holds one flight");
       return kUsage;
     }
-    auto flight = plot::FlightFromScript(options.input, SpanOf(options.frames), static_cast<float>(options.sceneOptions.aspect));
+    auto reader = input->Reader();
+    if (!reader) {
+      console.Error("cannot read '" + options.input.string() + "'");
+      return kFailure;
+    }
+    auto flight = plot::FlightFromScript(reader.get(), "'" + options.input.string() + "'", SpanOf(options.frames),
+                                         static_cast<float>(options.sceneOptions.aspect));
     if (!flight) {
       console.Error(flight.error().What());
       return kFailure;
@@ -173,7 +185,7 @@ int RunPlot(const PlotOptions& options, const GlobalOptions& global) {
     in.flight = std::move(*flight);
     in.flightName = "the flight of '" + options.input.string() + "'";
     in.caption = options.input.string();
-  } else if (std::optional<int> status = ReadScene(options, console, in)) {
+  } else if (std::optional<int> status = ReadScene(*input, options, console, in)) {
     return *status;
   }
 

@@ -11,9 +11,8 @@ namespace formats {
 /// Every format the tool knows, in the order messages list them.
 std::span<const SceneFormat* const> AllFormats();
 
-/// The format of a file to read: the one whose signature its first bytes carry, else the one its
-/// extension names. An Error, listing the extensions read, when neither tells or the file cannot
-/// be opened.
+/// The format of a file to read: the one whose signature its first bytes (Source::Head) carry,
+/// else the one its extension names. An Error, listing the extensions read, when neither tells.
 runtime::Result<const SceneFormat*> FormatForReading(const Source& source);
 
 /// The format that writes a file of out's extension. An Error listing the extensions written.

@@ -38,9 +38,14 @@ runtime::Result<Flight> FlightFromScript(const std::filesystem::path& script, co
   const std::string where = "'" + script.string() + "'";
   File in = Open(script);
   if (!in) return runtime::Error{std::string("cannot open: ") + std::strerror(errno), where};
-  ScriptReader reader(in.get());
+  return FlightFromScript(in.get(), where, frames, aspect);
+}
+
+runtime::Result<Flight> FlightFromScript(std::FILE* in, const std::string& where, const std::optional<FrameSpan>& frames,
+                                         float aspect) {
+  ScriptReader reader(in);
   if (!HasHeader(reader)) {
-    if (std::ferror(in.get())) return runtime::Error{"cannot read it", where};
+    if (std::ferror(in)) return runtime::Error{"cannot read it", where};
     return runtime::Error{std::string("not a VistaPro script: its first line is not '") + kScriptHeaderText + "'", where};
   }
   const float radiansPerDegree = static_cast<float>(M_PI / 180.0);
@@ -84,7 +89,7 @@ runtime::Result<Flight> FlightFromScript(const std::filesystem::path& script, co
     f.aspect = aspect;
     flight.frames.push_back(f);
   }
-  if (std::ferror(in.get())) return runtime::Error{"cannot read it after data line " + std::to_string(dataLine), where};
+  if (std::ferror(in)) return runtime::Error{"cannot read it after data line " + std::to_string(dataLine), where};
   if (flight.frames.empty()) {
     if (dataLine == 0) return runtime::Error{"the script has no data lines: there is no flight to plot", where};
     return runtime::Error{"frames " + std::to_string(frames->first) + " to " + std::to_string(frames->last) +

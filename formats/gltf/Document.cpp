@@ -40,9 +40,12 @@ std::string MissingImages(const std::vector<std::string>& uris) {
          "); cameras need no image, and a scene written from this one keeps the references";
 }
 
+/// A .glb states its length in 32 bits; a .gltf is held to the same.
+constexpr std::uint64_t kMostFileBytes = 0xFFFFFFFFu;
+
 Result<Document> Load(FileBytes bytes, const fs::path& path, const std::string& name, const SceneFolder* folder) {
   auto fail = [&](const std::string& why) { return Error{name + ": " + why}; };
-  if (bytes.size() > 0xFFFFFFFFu) return fail("larger than 4 GiB, more than the format allows");
+  if (bytes.size() > kMostFileBytes) return fail("larger than 4 GiB, more than the format allows");
 
   Document doc;
   doc.path = path;
@@ -112,10 +115,21 @@ Container ContainerOf(const fs::path& path) {
 }
 
 Result<Document> LoadDocument(const fs::path& path) {
+  auto source = formats::Source::Open(path);
+  if (!source) return source.error();
+  if (source->IsStream()) {
+    if (Status s = source->Complete(); !s) return s.error();
+  }
+  return source->InMemory() ? LoadDocumentFromBytes(FileBytes(source->content->begin(), source->content->end()), path.string())
+                            : LoadDocument(*source);
+}
+
+Result<Document> LoadDocument(const formats::Source& source) {
+  const fs::path& path = source.path;
   const std::string name = path.string();
   return WithinMemory(name, [&]() -> Result<Document> {
-    auto bytes = ReadFileBytes(path);
-    if (!bytes) return bytes.error();
+    auto bytes = formats::ReadWhole<FileBytes>(source, kMostFileBytes, "glTF file");
+    if (!bytes) return bytes.error().In(name);
     auto folder = SceneFolder::Of(path);
     if (!folder) return folder.error();
     return Load(std::move(*bytes), path, name, &*folder);

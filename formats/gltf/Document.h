@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "formats/Source.h"
 #include "formats/gltf/FileAccess.h"
 #include "formats/gltf/JsonText.h"
 #include "formats/gltf/Model.h"
@@ -54,6 +55,8 @@ struct Document {
 /// the problem: truncated or damaged .glb, bad or too deeply nested JSON, a missing or refused
 /// buffer file, an index out of range, an accessor out of its buffer's bounds.
 Result<Document> LoadDocument(const std::filesystem::path& path);
+/// As LoadDocument, through the one open of a regular file.
+Result<Document> LoadDocument(const formats::Source& source);
 
 /// As LoadDocument, for a file's bytes already read (standard input), which has no folder: a
 /// buffer or image it refers to by a file name is refused. name is how messages name it.

@@ -2,19 +2,22 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace gltf {
 namespace fs = std::filesystem;
 
 namespace {
 
-Status ReadWholeFile(const fs::path& file, FileBytes& bytes) {
+/// Reads the file's first `length` bytes (all of them when length is empty, or the file is shorter).
+Status ReadFileStart(const fs::path& file, std::optional<std::size_t> length, FileBytes& bytes) {
   std::unique_ptr<std::FILE, decltype(&std::fclose)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
   if (!f) {
     return Error{"cannot open '" + file.string() + "': " + std::strerror(errno)};
@@ -23,10 +26,11 @@ Status ReadWholeFile(const fs::path& file, FileBytes& bytes) {
   if (::fstat(::fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
     return Error{"'" + file.string() + "' is not a regular file"};
   }
-  bytes.assign(static_cast<std::size_t>(st.st_size), 0);
+  const auto size = static_cast<std::size_t>(st.st_size);
+  bytes.assign(std::min(length.value_or(size), size), 0);
   const std::size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f.get());
   if (got != bytes.size()) {
-    return Error{"cannot read '" + file.string() + "': " + std::strerror(errno)};
+    return Error{"cannot read '" + file.string() + "': " + (std::ferror(f.get()) ? std::strerror(errno) : "it became shorter")};
   }
   return {};
 }
@@ -142,7 +146,13 @@ Result<fs::path> SceneFolder::ResolveDecoded(const std::string& decoded) const {
 
 Result<FileBytes> ReadFileBytes(const fs::path& file) {
   FileBytes bytes;
-  if (Status read = ReadWholeFile(file, bytes); !read) return read.error();
+  if (Status read = ReadFileStart(file, std::nullopt, bytes); !read) return read.error();
+  return bytes;
+}
+
+Result<FileBytes> ReadFilePrefix(const fs::path& file, std::size_t length) {
+  FileBytes bytes;
+  if (Status read = ReadFileStart(file, length, bytes); !read) return read.error();
   return bytes;
 }
 

@@ -64,4 +64,9 @@ using FileBytes = std::vector<std::uint8_t, runtime::LargeTableAllocator<std::ui
 /// Reads a whole regular file, or an Error naming the file and the reason.
 Result<FileBytes> ReadFileBytes(const std::filesystem::path& file);
 
+/// Reads the first `length` bytes of a regular file, and no more whatever the file's size (a
+/// buffer declares its length; the rest of its file is not the scene's); fewer when the file is
+/// shorter, for the caller to refuse with the lengths.
+Result<FileBytes> ReadFilePrefix(const std::filesystem::path& file, std::size_t length);
+
 } // namespace gltf
