@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestFiles.h"
 #include "ToolRun.h"
 #include "formats/assimp/BoundedChild.h"
 
@@ -95,7 +96,10 @@ TEST_P(Agreement, ExportsTheSameFlightAsTheSceneSavedAsGltf) {
 INSTANTIATE_TEST_SUITE_P(Files, Agreement,
                          ::testing::Values(AgreementCase{"scene.fbx", "FlyCam"}, AgreementCase{"scene.fbx", "OrbitCam"},
                                            AgreementCase{"scene.fbx", "TowerCam", false}, AgreementCase{"scene.dae", "FlyCam"},
-                                           AgreementCase{"scene.dae", "OrbitCam"}, AgreementCase{"scene.dae", "TowerCam", false}));
+                                           AgreementCase{"scene.dae", "OrbitCam"}, AgreementCase{"scene.dae", "TowerCam", false}),
+                         [](const ::testing::TestParamInfo<AgreementCase>& i) {
+                           return testsupport::TestName(std::string(i.param.scene) + "_" + i.param.camera);
+                         });
 
 // The camera's own keys give frames 1 to 120, as in Blender: 120 lines, the first at Blender's
 // frame 1 position.
