@@ -108,11 +108,6 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
     console.Error(format.error().What());
     return kUsage;
   }
-  auto input = ScriptInput::Open(options.script);
-  if (!input) {
-    console.Error(input.error().What());
-    return kFailure;
-  }
   std::optional<formats::Source> baseSource;
   if (options.baseScene) {
     auto source = SceneSource(*options.baseScene);
@@ -133,6 +128,12 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
                     "', a file the base scene is read from; the input is never overwritten");
       return kUsage;
     }
+  }
+  // A script read from a stream is held only as far as the rate the import runs at allows.
+  auto input = ScriptInput::Open(options.script, loaded->rate);
+  if (!input) {
+    console.Error(input.error().What());
+    return kFailure;
   }
   std::set<std::string, std::less<>> namesBefore;
   for (runtime::Node* node : loaded->scene->Nodes()) namesBefore.emplace(DialogName(node->Name()));
