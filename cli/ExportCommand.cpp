@@ -4,6 +4,7 @@
 #include "cli/CameraList.h"
 #include "cli/Commands.h"
 #include "cli/DialogAnswers.h"
+#include "cli/FiniteSamples.h"
 #include "cli/MemoryShortfall.h"
 #include "cli/ModuleMessages.h"
 #include "cli/OperatorScope.h"
@@ -132,6 +133,22 @@ int RunExport(const ExportOptions& options, const GlobalOptions& global) {
     return kFailure;
   }
   runtime::Scene& scene = operation->Scene();
+  // Every value is checked before the module writes one: the camera the flags choose, or in the
+  // dialog, where the person chooses, every camera.
+  {
+    const SampledValues values{options.classic, options.classic && !options.noFocalLength};
+    const int tpf = scene.TicksPerFrame();
+    for (const CameraEntry& entry : cameras) {
+      if (!options.dialog && &entry != camera) continue;
+      const Interval ticks = options.frames && framesReachable
+                                 ? Interval(options.frames->start * tpf, options.frames->end * tpf)
+                                 : runtime::KeyRange(*entry.node);
+      if (Status s = CheckSamplesFinite(*entry.node, entry.path, ticks, tpf, values); !s) {
+        console.Error(s.error().What());
+        return kFailure;
+      }
+    }
+  }
   std::unique_ptr<OutputRelay> relay;
   std::filesystem::path target = options.script;
   if (toStdout) {
