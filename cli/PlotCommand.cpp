@@ -15,6 +15,7 @@
 #include "plot/TerrainFromScene.h"
 #include "runtime/scene/KeyRange.h"
 #include "runtime/scene/Node.h"
+#include "script/ScriptFormat.h"
 
 namespace cli {
 namespace {
@@ -171,13 +172,21 @@ int RunPlot(const PlotOptions& options, const GlobalOptions& global) {
                     "' is a script, which holds one flight");
       return kUsage;
     }
-    auto reader = input->Reader();
+    // A stream is read no further than a script of the most frames a plot draws can go.
+    const std::uint64_t most = static_cast<std::uint64_t>(plot::kMaxPlotFrames + 2) * kScriptLineSize;
+    auto reader = input->Reader(most);
     if (!reader) {
       console.Error("cannot read '" + options.input.string() + "'");
       return kFailure;
     }
     auto flight = plot::FlightFromScript(reader.get(), "'" + options.input.string() + "'", SpanOf(options.frames),
                                          static_cast<float>(options.sceneOptions.aspect));
+    if (!flight && input->StoppedAtLimit()) {
+      console.Error("'" + options.input.string() + "' goes on past " + std::to_string(most >> 20) +
+                    " MiB, more than a script of " + std::to_string(plot::kMaxPlotFrames) +
+                    " frames (the most a plot draws) can be");
+      return kFailure;
+    }
     if (!flight) {
       console.Error(flight.error().What());
       return kFailure;

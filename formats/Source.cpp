@@ -28,6 +28,8 @@ public:
   /// A stream's bytes after the head have been read (by Complete or a Reader): they are not there
   /// to be read again.
   bool consumed = false;
+  /// A Reader of the stream stopped at its limit.
+  bool stoppedAtLimit = false;
 };
 
 namespace {
@@ -74,18 +76,29 @@ ssize_t ReadFile(void* cookie, char* buffer, size_t size) {
 /// A stream: its head, then the descriptor.
 struct StreamCursor {
   std::shared_ptr<OpenFile> file;
+  std::uint64_t most;
   std::size_t inHead = 0;
+  std::uint64_t read = 0;
 };
 
 ssize_t ReadStream(void* cookie, char* buffer, size_t size) {
   auto* c = static_cast<StreamCursor*>(cookie);
-  if (c->inHead < c->file->head.size()) {
-    const std::size_t n = std::min(size, c->file->head.size() - c->inHead);
-    std::memcpy(buffer, c->file->head.data() + c->inHead, n);
-    c->inHead += n;
-    return static_cast<ssize_t>(n);
+  if (c->read >= c->most) {
+    c->file->stoppedAtLimit = true;
+    errno = EFBIG;
+    return -1;
   }
-  return ReadSome(c->file->fd, buffer, size);
+  size = static_cast<std::size_t>(std::min<std::uint64_t>(size, c->most - c->read));
+  ssize_t n = 0;
+  if (c->inHead < c->file->head.size()) {
+    n = static_cast<ssize_t>(std::min(size, c->file->head.size() - c->inHead));
+    std::memcpy(buffer, c->file->head.data() + c->inHead, static_cast<std::size_t>(n));
+    c->inHead += static_cast<std::size_t>(n);
+  } else {
+    n = ReadSome(c->file->fd, buffer, size);
+  }
+  if (n > 0) c->read += static_cast<std::uint64_t>(n);
+  return n;
 }
 
 template <class Cursor>
@@ -199,7 +212,9 @@ runtime::Status Source::ReadAt(std::uint64_t offset, std::span<std::uint8_t> int
   return {};
 }
 
-std::unique_ptr<std::FILE, int (*)(std::FILE*)> Source::Reader() const {
+bool Source::StoppedAtLimit() const { return file && file->stoppedAtLimit; }
+
+std::unique_ptr<std::FILE, int (*)(std::FILE*)> Source::Reader(std::uint64_t most) const {
   if (content) {
     // fmemopen refuses a size of 0 on some C libraries; an empty stream reads the same from /dev/null.
     std::FILE* stream = content->empty() ? std::fopen("/dev/null", "rb")
@@ -210,7 +225,7 @@ std::unique_ptr<std::FILE, int (*)(std::FILE*)> Source::Reader() const {
   if (file->regular) return CookieStream(new FileCursor{file, 0}, &ReadFile);
   if (file->consumed) return FilePointer(nullptr, &std::fclose);
   file->consumed = true;
-  return CookieStream(new StreamCursor{file, 0}, &ReadStream);
+  return CookieStream(new StreamCursor{file, most}, &ReadStream);
 }
 
 runtime::Result<Source> Opened(const Source& source) {

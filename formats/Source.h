@@ -57,8 +57,11 @@ struct Source {
   /// Copies size bytes from offset; an Error when they are not all there or cannot be read.
   runtime::Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const;
   /// A stream over the bytes from the start, with a position of its own (for a stream not yet
-  /// complete: its first bytes, then what is still to come, once). Null when it cannot be made.
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> Reader() const;
+  /// complete: its first bytes, then what is still to come, once, and reads fail with EFBIG past
+  /// `most` bytes, see StoppedAtLimit). Null when it cannot be made.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> Reader(std::uint64_t most = ~std::uint64_t{0}) const;
+  /// Whether a Reader of the stream stopped at its `most` bytes.
+  bool StoppedAtLimit() const;
 };
 
 /// source as a format reads it: itself when it is opened or in memory, else the same path opened

@@ -240,6 +240,8 @@ std::vector<Row> Rows() {
                   {"'/dev/zero' is not a scene file tolvarin reads"}});
   rows.push_back({"DeviceOfZerosListed", none, {"cameras", "/dev/zero"}, {}, -1, 1, {"is not a scene file tolvarin reads"}});
   // Scenes from FIFOs: opened once, read through that open.
+  rows.push_back({"FifoScriptImported", fifo("f.scr"), {"import", "f.scr", "-o", "o.glb"}, {"", "", "f.scr", kExampleScript},
+                  -1, 0, {"wrote 'o.glb': camera"}, {"f.scr", "o.glb"}});
   rows.push_back({"FifoGltfListed", fifo("s.gltf"), {"cameras", "s.gltf"}, {"", "", "s.gltf", kExampleScene}, -1, 0,
                   {"FlightCam", "TowerCam"}, {"s.gltf"}});
   rows.push_back({"FifoChanExported", fifo("f.chan"), {"export", "f.chan", "f.scr"}, {"", "", "f.chan", kChan}, -1, 0,
