@@ -42,7 +42,7 @@ const char* FirstNonFinite(const CameraSample& s, const SampledValues& values, d
 
 } // namespace
 
-runtime::Status CheckSamplesFinite(runtime::Node& camera, const std::string& name, Interval ticks, int ticksPerFrame,
+base::Status CheckSamplesFinite(runtime::Node& camera, const std::string& name, Interval ticks, int ticksPerFrame,
                                    const SampledValues& values) {
   if (ticks.Empty() || ticksPerFrame <= 0) return {};
   auto* object = dynamic_cast<CameraObject*>(camera.EvaluateObject(ticks.Start()));
@@ -59,7 +59,7 @@ runtime::Status CheckSamplesFinite(runtime::Node& camera, const std::string& nam
     }
     double bad = 0.0;
     if (const char* what = FirstNonFinite(sample, values, bad)) {
-      return runtime::Error{"camera '" + name + "' at frame " + std::to_string(t / ticksPerFrame) + ": the " + what +
+      return base::Error{"camera '" + name + "' at frame " + std::to_string(t / ticksPerFrame) + ": the " + what +
                             " the script would get is " + Number(bad) + ", not a finite number; nothing was written"};
     }
   }

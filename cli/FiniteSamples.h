@@ -7,7 +7,7 @@
 
 #include "host/geometry/Interval.h"
 #include "runtime/scene/Node.h"
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 
 namespace cli {
 
@@ -20,7 +20,7 @@ struct SampledValues {
 /// Samples camera at every frame of ticks (one frame of ticksPerFrame apart, from its start) as the
 /// export does; an Error naming the camera, the first frame whose value is not finite, the value's
 /// name and the value.
-runtime::Status CheckSamplesFinite(runtime::Node& camera, const std::string& name, Interval ticks, int ticksPerFrame,
+base::Status CheckSamplesFinite(runtime::Node& camera, const std::string& name, Interval ticks, int ticksPerFrame,
                                    const SampledValues& values);
 
 } // namespace cli

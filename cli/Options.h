@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "scene/CameraFov.h"
 #include "scene/FrameRate.h"
 
 namespace cli {
@@ -26,7 +27,7 @@ struct FrameRange {
 struct SceneOptions {
   std::optional<scene::FrameRate> framesPerSecond;
   std::optional<std::string> animation;
-  double aspect = 4.0 / 3.0;
+  double aspect = scene::kDefaultAspect;
   /// Read the meshes' triangles too (formats::ReadOptions::meshes): only a plot draws them.
   bool meshes = false;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/Time.h"
 #include "cli/StandardStreams.h"
 #include "cli/Text.h"
 #include "formats/SceneFormats.h"
@@ -19,7 +20,7 @@ namespace {
 
 template <class Plugin>
 Result<Operation<Plugin>> Prepare(LoadedScene loaded, const GlobalOptions& global,
-                                  runtime::Result<runtime::PluginObject<Plugin>> (runtime::Module::*create)() const) {
+                                  base::Result<runtime::PluginObject<Plugin>> (runtime::Module::*create)() const) {
   auto module = OpenModule(global);
   if (!module) return module.error();
   Operation<Plugin> operation;
@@ -81,11 +82,11 @@ Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, cons
     for (const std::string& w : loaded.file->description.warnings) console.Warn(source->Name() + ": " + w);
     loaded.rate = loaded.file->description.framesPerSecond;
   } else {
-    loaded.rate = options.framesPerSecond.value_or(scene::kDefaultRate);
+    loaded.rate = options.framesPerSecond.value_or(base::kDefaultFramesPerSecond);
     empty = scene::EmptyScene(loaded.rate);
   }
   loaded.scene = std::make_unique<runtime::Scene>();
-  if (runtime::Status s = scene::BuildScene(loaded.file ? loaded.file->description : empty, *loaded.scene); !s) {
+  if (base::Status s = scene::BuildScene(loaded.file ? loaded.file->description : empty, *loaded.scene); !s) {
     return source ? s.error().In(source->Name()) : s.error();
   }
   return loaded;

@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "base/Time.h"
 #include "cli/Options.h"
 #include "script/ScriptFormat.h"
 #include "script/ScriptReader.h"
@@ -123,12 +123,12 @@ FirstLine FirstLineOf(std::vector<char>& bytes, bool ended) {
 /// copied is shared memory that no address-space limit bounds. A first line that is not the
 /// header ends the copy there: the module and the tool's scan then say what is wrong from the
 /// bytes copied. The memory file's descriptor, or an Error naming the stream and the bound.
-runtime::Result<int> CopyScript(int from, const std::string& name, long long maxDataLines, const std::string& rateText) {
+base::Result<int> CopyScript(int from, const std::string& name, long long maxDataLines, const std::string& rateText) {
   const int memory = ::memfd_create("tolvarin-script", MFD_CLOEXEC);
-  if (memory < 0) return runtime::Error{"cannot keep " + name + " in memory to read it: " + std::strerror(errno)};
+  if (memory < 0) return base::Error{"cannot keep " + name + " in memory to read it: " + std::strerror(errno)};
   auto fail = [memory](std::string why) {
     ::close(memory);
-    return runtime::Error{std::move(why)};
+    return base::Error{std::move(why)};
   };
   Tee tee{from, memory, {}, 0, 0, 0, false};
   std::vector<char>& start = tee.start;
@@ -179,7 +179,7 @@ runtime::Result<int> CopyScript(int from, const std::string& name, long long max
 
 } // namespace
 
-runtime::Result<ScriptInput> ScriptInput::Open(const std::filesystem::path& file, const scene::FrameRate& rate) {
+base::Result<ScriptInput> ScriptInput::Open(const std::filesystem::path& file, const scene::FrameRate& rate) {
   ScriptInput input;
   const bool standard = IsStandardStream(file);
   input.name = standard ? std::string("standard input") : "'" + file.string() + "'";
@@ -204,7 +204,7 @@ runtime::Result<ScriptInput> ScriptInput::Open(const std::filesystem::path& file
     input.fd = standard ? ::fcntl(opened, F_DUPFD_CLOEXEC, 3) : opened;
   } else {
     // Read once: a second reader of a stream would get what the first one left.
-    const long long maxDataLines = INT_MAX / rate.TicksPerFrame() + 1;
+    const long long maxDataLines = base::LastFrameInTicks(rate.TicksPerFrame()) + 1;
     auto copy = CopyScript(opened, input.name, maxDataLines, rate.Text());
     if (!standard) ::close(opened);
     if (!copy) return copy.error();
@@ -218,7 +218,7 @@ runtime::Result<ScriptInput> ScriptInput::Open(const std::filesystem::path& file
   if (::access(path.c_str(), R_OK) == 0) {
     input.modulePath = path;
   } else if (!S_ISREG(info.st_mode)) {
-    return runtime::Error{"cannot hand " + input.name + " to the module: " + path + " is not there (" +
+    return base::Error{"cannot hand " + input.name + " to the module: " + path + " is not there (" +
                           std::strerror(errno) + ")"};
   }
   return input;

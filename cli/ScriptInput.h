@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 #include "scene/FrameRate.h"
 
 namespace cli {
@@ -20,7 +20,7 @@ public:
   /// is given its name and says so itself, and Problem() says why. An Error when a stream cannot be
   /// kept in memory, has no header in its first 64 KiB, or goes past the data lines that 32-bit
   /// ticks hold at rate (or the bytes such lines can take).
-  static runtime::Result<ScriptInput> Open(const std::filesystem::path& file, const scene::FrameRate& rate);
+  static base::Result<ScriptInput> Open(const std::filesystem::path& file, const scene::FrameRate& rate);
 
   ScriptInput(ScriptInput&& other) noexcept;
   ScriptInput& operator=(ScriptInput&&) = delete;

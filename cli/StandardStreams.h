@@ -10,14 +10,14 @@
 #include <thread>
 #include <vector>
 
+#include "base/Result.h"
 #include "cli/Interrupt.h"
-#include "runtime/util/Result.h"
 
 namespace cli {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 /// Writes bytes to standard output. When its reader has gone, ends the process quietly
 /// (EndOnClosedOutput); any other failure is an Error.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "formats/chan/ChanFormat.h"
 #include "formats/assimp/AssimpFormat.h"
+#include "formats/chan/ChanFormat.h"
 #include "formats/gltf/GltfFormat.h"
 
 namespace formats {
@@ -43,18 +43,18 @@ std::string ExtensionList(bool writing) {
   return list;
 }
 
-runtime::Result<const SceneFormat*> FormatForReading(const Source& source) {
+base::Result<const SceneFormat*> FormatForReading(const Source& source) {
   const std::span<const std::uint8_t> head = source.Head();
   for (const SceneFormat* format : kFormats) {
     if (format->recognises && format->recognises(head)) return format;
   }
   if (const SceneFormat* format = ByExtension(source.path, false)) return format;
-  return runtime::Error{"'" + source.Name() + "' is not a scene file tolvarin reads: " + ExtensionList(false)};
+  return base::Error{"'" + source.Name() + "' is not a scene file tolvarin reads: " + ExtensionList(false)};
 }
 
-runtime::Result<const SceneFormat*> FormatForWriting(const std::filesystem::path& out) {
+base::Result<const SceneFormat*> FormatForWriting(const std::filesystem::path& out) {
   if (const SceneFormat* format = ByExtension(out, true)) return format;
-  return runtime::Error{"'" + out.string() + "' is not a scene file tolvarin writes: " + ExtensionList(true)};
+  return base::Error{"'" + out.string() + "' is not a scene file tolvarin writes: " + ExtensionList(true)};
 }
 
 } // namespace formats

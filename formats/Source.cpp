@@ -116,22 +116,22 @@ FilePointer CookieStream(Cursor* cursor, cookie_read_function_t* read) {
 
 } // namespace
 
-runtime::Result<Source> Source::Open(const std::filesystem::path& path) {
+base::Result<Source> Source::Open(const std::filesystem::path& path) {
   Source source;
   source.path = path;
   const bool standard = path == "-";
   const std::string name = standard ? std::string("standard input") : "'" + path.string() + "'";
   const int fd = standard ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return runtime::Error{"cannot open " + name + ": " + std::strerror(errno)};
+  if (fd < 0) return base::Error{"cannot open " + name + ": " + std::strerror(errno)};
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
     const int e = errno;
     if (!standard) ::close(fd);
-    return runtime::Error{"cannot open " + name + ": " + std::strerror(e)};
+    return base::Error{"cannot open " + name + ": " + std::strerror(e)};
   }
   if (S_ISDIR(info.st_mode)) {
     if (!standard) ::close(fd);
-    return runtime::Error{name + " is a folder, not a scene file"};
+    return base::Error{name + " is a folder, not a scene file"};
   }
   const bool regular = S_ISREG(info.st_mode);
   source.file = std::make_shared<OpenFile>(fd, !standard, regular, regular ? static_cast<std::uint64_t>(info.st_size) : 0);
@@ -142,7 +142,7 @@ runtime::Result<Source> Source::Open(const std::filesystem::path& path) {
     const ssize_t n = regular ? ::pread(fd, file.head.data() + got, file.head.size() - got, static_cast<off_t>(got))
                               : ReadSome(fd, file.head.data() + got, file.head.size() - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return runtime::Error{"cannot read " + name + ": " + std::strerror(errno)};
+    if (n < 0) return base::Error{"cannot read " + name + ": " + std::strerror(errno)};
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
@@ -163,19 +163,19 @@ std::span<const std::uint8_t> Source::Head() const {
   return {};
 }
 
-runtime::Status Source::Complete(std::uint64_t limit) {
+base::Status Source::Complete(std::uint64_t limit) {
   if (content || !IsStream()) return {};
-  if (file->consumed) return runtime::Error{Name() + " has been read already"};
+  if (file->consumed) return base::Error{Name() + " has been read already"};
   file->consumed = true;
   const std::uint64_t most = std::min(limit, HalfOfMemory());
   std::vector<std::uint8_t> bytes = file->head;
   std::vector<std::uint8_t> chunk(std::size_t{1} << 20);
   for (;;) {
     const ssize_t n = ReadSome(file->fd, chunk.data(), chunk.size());
-    if (n < 0) return runtime::Error{"cannot read " + Name() + ": " + std::strerror(errno)};
+    if (n < 0) return base::Error{"cannot read " + Name() + ": " + std::strerror(errno)};
     if (n == 0) break;
     if (bytes.size() + static_cast<std::uint64_t>(n) > most) {
-      return runtime::Error{Name() + " goes on past " + SizeText(most) + ", the most a scene read from a stream may hold" +
+      return base::Error{Name() + " goes on past " + SizeText(most) + ", the most a scene read from a stream may hold" +
                             (most < limit ? " on this machine (half its memory)" : "") +
                             "; save it to a file and name the file"};
     }
@@ -190,9 +190,9 @@ std::uint64_t Source::Size() const {
   return file && file->regular ? file->size : 0;
 }
 
-runtime::Status Source::ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const {
+base::Status Source::ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const {
   const auto shortOf = [&] {
-    return runtime::Error{"cannot read " + std::to_string(into.size()) + " bytes at offset " + std::to_string(offset) +
+    return base::Error{"cannot read " + std::to_string(into.size()) + " bytes at offset " + std::to_string(offset) +
                           ": the file holds " + std::to_string(Size())};
   };
   if (content) {
@@ -200,12 +200,12 @@ runtime::Status Source::ReadAt(std::uint64_t offset, std::span<std::uint8_t> int
     std::copy_n(content->begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
     return {};
   }
-  if (!file || !file->regular) return runtime::Error{"the bytes of " + Name() + " were not read"};
+  if (!file || !file->regular) return base::Error{"the bytes of " + Name() + " were not read"};
   std::size_t got = 0;
   while (got < into.size()) {
     const ssize_t n = ::pread(file->fd, into.data() + got, into.size() - got, static_cast<off_t>(offset + got));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return runtime::Error{std::string("cannot read it: ") + std::strerror(errno)};
+    if (n < 0) return base::Error{std::string("cannot read it: ") + std::strerror(errno)};
     if (n == 0) return shortOf();  // shorter than when it was opened
     got += static_cast<std::size_t>(n);
   }
@@ -228,7 +228,7 @@ std::unique_ptr<std::FILE, int (*)(std::FILE*)> Source::Reader(std::uint64_t mos
   return CookieStream(new StreamCursor{file, most}, &ReadStream);
 }
 
-runtime::Result<Source> Opened(const Source& source) {
+base::Result<Source> Opened(const Source& source) {
   if (source.file || source.content) return source;
   return Source::Open(source.path);
 }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 
 namespace formats {
 
@@ -39,7 +39,7 @@ struct Source {
 
   /// Opens path ("-": standard input) once and reads its first bytes. A stream's remaining bytes
   /// are read only by Complete.
-  static runtime::Result<Source> Open(const std::filesystem::path& path);
+  static base::Result<Source> Open(const std::filesystem::path& path);
 
   /// How messages name it: the path, or "standard input".
   std::string Name() const { return path == "-" ? std::string("standard input") : path.string(); }
@@ -51,11 +51,11 @@ struct Source {
   /// Reads the rest of a stream into content, at most limit bytes (and at most half of the
   /// machine's memory); an Error naming the stream and the limit when it goes past. Nothing to do
   /// for a regular file.
-  runtime::Status Complete(std::uint64_t limit = kMostStreamedBytes);
+  base::Status Complete(std::uint64_t limit = kMostStreamedBytes);
   /// The size in bytes (content's, or the regular file's).
   std::uint64_t Size() const;
   /// Copies size bytes from offset; an Error when they are not all there or cannot be read.
-  runtime::Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const;
+  base::Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const;
   /// A stream over the bytes from the start, with a position of its own (for a stream not yet
   /// complete: its first bytes, then what is still to come, once, and reads fail with EFBIG past
   /// `most` bytes, see StoppedAtLimit). Null when it cannot be made.
@@ -66,20 +66,20 @@ struct Source {
 
 /// source as a format reads it: itself when it is opened or in memory, else the same path opened
 /// once now (a caller that names a file without opening it, as tests do).
-runtime::Result<Source> Opened(const Source& source);
+base::Result<Source> Opened(const Source& source);
 
 /// All bytes of an opened source, at most limit (an Error naming the limit beyond it), into any
 /// byte container.
 template <class Bytes>
-runtime::Result<Bytes> ReadWhole(const Source& source, std::uint64_t limit, const char* what) {
+base::Result<Bytes> ReadWhole(const Source& source, std::uint64_t limit, const char* what) {
   const std::uint64_t size = source.Size();
   if (size > limit) {
-    return runtime::Error{"it holds " + std::to_string(size) + " bytes, more than the " + std::to_string(limit) +
+    return base::Error{"it holds " + std::to_string(size) + " bytes, more than the " + std::to_string(limit) +
                           " a " + what + " can be"};
   }
   Bytes bytes;
   bytes.resize(static_cast<std::size_t>(size));
-  if (runtime::Status s = source.ReadAt(0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size())); !s) {
+  if (base::Status s = source.ReadAt(0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size())); !s) {
     return s.error();
   }
   return bytes;

@@ -16,7 +16,7 @@
 #include <new>
 #include <string>
 
-#include "runtime/util/Signals.h"
+#include "base/Signals.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TOLVARIN_ADDRESS_SANITIZER 1
@@ -138,9 +138,9 @@ ChildLimits DefaultLimits() {
   return limits;
 }
 
-runtime::Result<std::vector<std::uint8_t>> RunBounded(const std::function<std::vector<std::uint8_t>()>& work,
+base::Result<std::vector<std::uint8_t>> RunBounded(const std::function<std::vector<std::uint8_t>()>& work,
                                                       const ChildLimits& limits) {
-  using runtime::Error;
+  using base::Error;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return Error{std::string("cannot start the reader: ") + std::strerror(errno)};
   // The child starts out resident in the pages it shares with the parent; under ASan its growth
@@ -159,7 +159,7 @@ runtime::Result<std::vector<std::uint8_t>> RunBounded(const std::function<std::v
     RunChild(fds[1], work, limits, parent);
   }
   // An interrupt of the tool kills the child on its way out (until the child is reaped).
-  const runtime::RegisteredChild registered(pid);
+  const base::RegisteredChild registered(pid);
   close(fds[1]);
   const int fd = fds[0];
 

@@ -10,7 +10,7 @@
 // child's resident size every few milliseconds and ends it when that has grown by memoryBytes
 // over the parent's own at the fork (shadow memory included, so the bound is looser). The
 // parent's own limits and signal handling are not touched; the child is always reaped, killed by
-// the parent's SIGINT/SIGTERM handlers (runtime::RegisteredChild) and by the kernel when the
+// the parent's SIGINT/SIGTERM handlers (base::RegisteredChild) and by the kernel when the
 // forking thread ends (PR_SET_PDEATHSIG).
 //
 // The work must not rely on other threads of the caller: only the forking thread exists in the
@@ -19,7 +19,7 @@
 #include <functional>
 #include <vector>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 
 namespace assimp {
 
@@ -37,7 +37,7 @@ ChildLimits DefaultLimits();
 /// stopped the child otherwise: "the reader ran out of memory (limit 2 GiB)", "the reader took
 /// longer than 30 s", "the reader crashed (signal 11, Segmentation fault)". work runs only in the
 /// child; it may throw std::bad_alloc (out of memory), nothing else.
-runtime::Result<std::vector<std::uint8_t>> RunBounded(const std::function<std::vector<std::uint8_t>()>& work,
+base::Result<std::vector<std::uint8_t>> RunBounded(const std::function<std::vector<std::uint8_t>()>& work,
                                                       const ChildLimits& limits);
 
 /// "2 GiB", "512 MiB".

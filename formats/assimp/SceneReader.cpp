@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Angles.h"
+#include "base/Time.h"
 #include "formats/assimp/FileFacts.h"
 #include "host/geometry/Matrix3.h"
 #include "scene/Axes.h"
@@ -316,7 +318,7 @@ private:
         base.startSeconds = FbxStart(anim, base.label, takes);
         // FBX keys come in frames of the file's rate.
         const double rate = std::round(base.ticksPerSecond);
-        if (std::fabs(rate - base.ticksPerSecond) < 1e-9 && rate <= 4800 && !fbxRate) fbxRate = static_cast<int>(rate);
+        if (std::fabs(rate - base.ticksPerSecond) < 1e-9 && rate <= base::kTicksPerSecond && !fbxRate) fbxRate = static_cast<int>(rate);
       }
       for (unsigned c = 0; c < anim.mNumChannels; ++c) {
         const aiNodeAnim* keys = anim.mChannels[c];
@@ -476,7 +478,7 @@ private:
     } else {
       // assimp's FBX and Collada readers both give the full horizontal angle here, not the half
       // its header describes.
-      if (!std::isfinite(c.mHorizontalFOV) || c.mHorizontalFOV <= 0.0f || c.mHorizontalFOV >= M_PI) {
+      if (!std::isfinite(c.mHorizontalFOV) || c.mHorizontalFOV <= 0.0f || c.mHorizontalFOV >= base::kPi) {
         return Error{label + ": horizontal field of view " + std::to_string(c.mHorizontalFOV) +
                      " rad is not between 0 and 180 degrees"};
       }

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 
 namespace runtime {
 
@@ -28,11 +28,11 @@ struct ElfFileLayout {
 };
 
 /// Reads the layout of `file`, checking every offset and count against the file's size.
-Result<ElfFileLayout> ReadElfFileLayout(const std::filesystem::path& file, std::optional<std::string_view> sectionName);
+base::Result<ElfFileLayout> ReadElfFileLayout(const std::filesystem::path& file, std::optional<std::string_view> sectionName);
 
 /// Checks that every loadable (and the dynamic) segment of `file` lies inside the file: the loader
 /// maps them, and a page mapped past a file's end faults (SIGBUS) when it is touched. An Error
 /// naming the segment and the sizes otherwise (the caller names the file).
-Status CheckSegmentsInFile(const std::filesystem::path& file);
+base::Status CheckSegmentsInFile(const std::filesystem::path& file);
 
 } // namespace runtime

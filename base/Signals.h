@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-namespace runtime {
+namespace base {
 
 /// Installs handlers for SIGINT and SIGTERM that kill every registered child (SIGKILL), remove
 /// every registered temporary file and then
@@ -57,4 +57,4 @@ private:
   int slot = -1;
 };
 
-} // namespace runtime
+} // namespace base
