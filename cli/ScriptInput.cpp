@@ -13,6 +13,7 @@
 
 #include "base/Time.h"
 #include "cli/Options.h"
+#include "formats/Source.h"
 #include "script/ScriptFormat.h"
 #include "script/ScriptReader.h"
 
@@ -93,12 +94,6 @@ ssize_t ReadAndCopy(void* cookie, char* buffer, size_t size) {
   }
 }
 
-std::uint64_t HalfOfMemory() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return ~std::uint64_t{0};
-  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 2;
-}
-
 /// What the first line of a stream's first bytes that the import reads (not a comment, nor
 /// shorter than 3 bytes) is.
 enum class FirstLine { NotYet, Header, Other };
@@ -154,7 +149,7 @@ base::Result<int> CopyScript(int from, const std::string& name, long long maxDat
   if (first == FirstLine::Other || ended) return memory;
   tee.copied = start.size();
   const std::uint64_t byLines = static_cast<std::uint64_t>(maxDataLines + 1) * kScriptLineSize;
-  tee.most = std::min(byLines, HalfOfMemory());
+  tee.most = std::min(byLines, formats::HalfOfMemory());
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(
       ::fopencookie(&tee, "r", cookie_io_functions_t{&ReadAndCopy, nullptr, nullptr, nullptr}), &std::fclose);
   if (!in) return fail("cannot read " + name + ": " + std::strerror(errno));

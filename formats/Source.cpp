@@ -45,12 +45,6 @@ ssize_t ReadSome(int fd, void* into, std::size_t size) {
   }
 }
 
-std::uint64_t HalfOfMemory() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return ~std::uint64_t{0};
-  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 2;
-}
-
 std::string SizeText(std::uint64_t bytes) {
   constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
   if (bytes % (kMiB << 10) == 0) return std::to_string(bytes >> 30) + " GiB";
@@ -226,6 +220,12 @@ std::unique_ptr<std::FILE, int (*)(std::FILE*)> Source::Reader(std::uint64_t mos
   if (file->consumed) return FilePointer(nullptr, &std::fclose);
   file->consumed = true;
   return CookieStream(new StreamCursor{file, most}, &ReadStream);
+}
+
+std::uint64_t HalfOfMemory() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return ~std::uint64_t{0};
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 2;
 }
 
 base::Result<Source> Opened(const Source& source) {

@@ -64,6 +64,10 @@ struct Source {
   bool StoppedAtLimit() const;
 };
 
+/// Half of the machine's physical memory: the most a stream is held in memory (a stream that
+/// never ends is refused there rather than taking the machine); all of it when unknown.
+std::uint64_t HalfOfMemory();
+
 /// source as a format reads it: itself when it is opened or in memory, else the same path opened
 /// once now (a caller that names a file without opening it, as tests do).
 base::Result<Source> Opened(const Source& source);
