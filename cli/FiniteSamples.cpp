@@ -40,6 +40,24 @@ const char* FirstNonFinite(const CameraSample& s, const SampledValues& values, d
   return nullptr;
 }
 
+/// Whether every value sampled from tm (and a target distance within the same bound) is finite
+/// without computing it: the entries finite, each axis row long enough and short enough for the
+/// normalisation to give a unit row (from which the angles, taken by atan2, are finite), and the
+/// position far enough inside float's range that the target point cannot overflow. A transform
+/// outside these bounds is sampled in full.
+bool SurelyFinite(const Matrix3& tm, double targetDistance) {
+  constexpr double kFarthest = 1e37;  // two of these still sum to less than float's largest
+  for (int i = 0; i < 3; ++i) {
+    const Point3 row = tm.GetRow(i);
+    const double length2 = static_cast<double>(row.x) * row.x + static_cast<double>(row.y) * row.y +
+                           static_cast<double>(row.z) * row.z;
+    if (!(length2 >= 1e-30 && length2 <= 1e30)) return false;
+  }
+  const Point3 p = tm.GetTrans();
+  return std::fabs(p.x) <= kFarthest && std::fabs(p.y) <= kFarthest && std::fabs(p.z) <= kFarthest &&
+         std::fabs(targetDistance) <= kFarthest;
+}
+
 } // namespace
 
 base::Status CheckSamplesFinite(runtime::Node& camera, const std::string& name, Interval ticks, int ticksPerFrame,
@@ -50,10 +68,13 @@ base::Status CheckSamplesFinite(runtime::Node& camera, const std::string& name, 
   for (std::int64_t t = ticks.Start(); t <= ticks.End(); t += ticksPerFrame) {
     const auto at = static_cast<TimeValue>(t);
     const Matrix3 tm = camera.GetWorldTransform(at);
+    const float distance = values.classic && object ? object->GetTargetDistance(at) : 0.0f;
+    const double focalLength = values.focalLength && object ? FocalLength(object->GetFov(at)) : 0.0;
+    if (SurelyFinite(tm, distance) && std::isfinite(focalLength)) continue;
     CameraSample sample;
     if (values.classic) {
-      sample = SampleClassic(tm, object ? object->GetTargetDistance(at) : 0.0f);
-      if (values.focalLength && object) sample.focalLength = FocalLength(object->GetFov(at));
+      sample = SampleClassic(tm, distance);
+      sample.focalLength = focalLength;
     } else {
       sample = SampleVersion4(tm);
     }

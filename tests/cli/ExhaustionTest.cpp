@@ -261,6 +261,14 @@ std::vector<Row> Rows() {
   rows.push_back({"PositionBeyondFloatClassic", WriteOverflowingScene,
                   {"export", "far.gltf", "out.scr", "--frames", "0:3", "--classic"}, {}, -1, 1,
                   {"the position x the script would get is inf"}, {"far.gltf", "out.scr"}});
+  rows.push_back({"PositionNearFloatMaxIsWritten",
+                  [](const fs::path& work) {
+                    WriteFile(work / "near.gltf", R"({"asset":{"version":"2.0"},"scenes":[{"nodes":[0]}],
+                      "nodes":[{"name":"Cam","camera":0,"translation":[3.4e38,-3.4e38,0]}],
+                      "cameras":[{"type":"perspective","perspective":{"yfov":0.8,"znear":0.1}}]})");
+                  },
+                  {"export", "near.gltf", "out.scr", "--frames", "0:3", "--classic"}, {}, -1, 0,
+                  {"wrote 'out.scr': camera 'Cam', 4 frames"}, {"near.gltf", "out.scr"}});
   // A file-size limit: the write fails with the tool's message, and no temporary stays.
   rows.push_back({"FileSizeLimitOnExportToStandardOutput", none,
                   {"export", kExampleScene, "-", "--frames", "0:100000"}, {}, 8192, 1,
