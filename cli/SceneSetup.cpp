@@ -68,7 +68,12 @@ Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, cons
       }
       return e;
     }
-    // A stream is read to its end only once its first bytes name a format.
+    // A stream is read to its end only once its first bytes name a format: a device named like a
+    // scene (a link to /dev/zero) is refused from them, not after gigabytes.
+    if (source->IsStream() && (*format)->recognises && !(*format)->recognises(source->Head())) {
+      return Error{Quoted(*source) + " does not begin as a " + std::string((*format)->name) +
+                   " file does; a stream is read only once its first bytes show its format"};
+    }
     formats::Source complete = *source;
     if (Status s = complete.Complete(); !s) return s.error();
     formats::ReadOptions read;

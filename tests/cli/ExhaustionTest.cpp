@@ -239,6 +239,10 @@ std::vector<Row> Rows() {
   rows.push_back({"DeviceOfZerosPlotted", none, {"plot", "/dev/zero", "-o", "z.svg"}, {}, -1, 1,
                   {"'/dev/zero' is not a scene file tolvarin reads"}});
   rows.push_back({"DeviceOfZerosListed", none, {"cameras", "/dev/zero"}, {}, -1, 1, {"is not a scene file tolvarin reads"}});
+  rows.push_back({"EndlessZerosNamedAsAScene", fifo("zero.gltf"), {"cameras", "zero.gltf"},
+                  {"", std::string(1, '\0'), "zero.gltf", ""}, -1, 1,
+                  {"'zero.gltf' does not begin as a glTF 2.0 file does; a stream is read only once its first bytes"},
+                  {"zero.gltf"}});
   // Scenes from FIFOs: opened once, read through that open.
   rows.push_back({"FifoScriptImported", fifo("f.scr"), {"import", "f.scr", "-o", "o.glb"}, {"", "", "f.scr", kExampleScript},
                   -1, 0, {"wrote 'o.glb': camera"}, {"f.scr", "o.glb"}});
