@@ -117,19 +117,20 @@ Container ContainerOf(const fs::path& path) {
 Result<Document> LoadDocument(const fs::path& path) {
   auto source = formats::Source::Open(path);
   if (!source) return source.error();
-  if (source->IsStream()) {
-    if (Status s = source->Complete(); !s) return s.error();
-  }
-  return source->InMemory() ? LoadDocumentFromBytes(FileBytes(source->content->begin(), source->content->end()), path.string())
-                            : LoadDocument(*source);
+  if (Status s = source->Complete(); !s) return s.error();
+  return LoadDocument(*source);
 }
 
 Result<Document> LoadDocument(const formats::Source& source) {
   const fs::path& path = source.path;
-  const std::string name = path.string();
+  const std::string name = source.Name();
   return WithinMemory(name, [&]() -> Result<Document> {
-    auto bytes = formats::ReadWhole<FileBytes>(source, kMostFileBytes, "glTF file");
+    // A named stream (a FIFO) is held in memory already; its buffers come from its folder.
+    // Standard input has no folder, even when it is a file.
+    auto bytes = source.content ? Result<FileBytes>(FileBytes(source.content->begin(), source.content->end()))
+                                : formats::ReadWhole<FileBytes>(source, kMostFileBytes, "glTF file");
     if (!bytes) return bytes.error().In(name);
+    if (path == "-") return Load(std::move(*bytes), "-", name, nullptr);
     auto folder = SceneFolder::Of(path);
     if (!folder) return folder.error();
     return Load(std::move(*bytes), path, name, &*folder);

@@ -55,7 +55,8 @@ struct Document {
 /// the problem: truncated or damaged .glb, bad or too deeply nested JSON, a missing or refused
 /// buffer file, an index out of range, an accessor out of its buffer's bounds.
 Result<Document> LoadDocument(const std::filesystem::path& path);
-/// As LoadDocument, through the one open of a regular file.
+/// As LoadDocument, through the one open of a file (a regular file read through its descriptor, a
+/// named stream from the bytes held, its buffers from its folder); "-" as from LoadDocumentFromBytes.
 Result<Document> LoadDocument(const formats::Source& source);
 
 /// As LoadDocument, for a file's bytes already read (standard input), which has no folder: a

@@ -28,8 +28,7 @@ Result<std::unique_ptr<formats::LoadedFile>> Read(const formats::Source& source,
   try {
     auto opened = formats::Opened(source);
     if (!opened) return opened.error();
-    auto doc = opened->InMemory() ? LoadDocumentFromBytes(FileBytes(opened->content->begin(), opened->content->end()), name)
-                                  : LoadDocument(*opened);
+    auto doc = LoadDocument(*opened);
     if (!doc) return doc.error();
     auto file = std::make_unique<GltfFile>();
     file->path = source.path;

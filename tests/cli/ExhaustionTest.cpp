@@ -32,8 +32,8 @@ struct Feed {
   /// Written once before `repeated`, which is then written until the tool stops reading.
   std::string once = {};
   std::string repeated = {};
-  /// A FIFO of this name is made in the working folder and fed `once` (from a file when
-  /// onceFromFile is set) instead of standard input.
+  /// A FIFO of this name (made by the row) is fed `once` (or the file onceFromFile, absolute or
+  /// in the working folder) instead of standard input.
   std::string fifo = {};
   std::string onceFromFile = {};
 };
@@ -74,8 +74,9 @@ long long SharedBytes(pid_t pid) {
   return total;
 }
 
-/// Writes `once` and then `repeated` until the reader goes.
-void FeedInto(int fd, const Feed& feed) {
+/// Writes `once` (or the file onceFromFile, relative to work) and then `repeated` until the
+/// reader goes.
+void FeedInto(int fd, const Feed& feed, const fs::path& work) {
   auto writeAll = [fd](const std::string& bytes) {
     for (std::size_t done = 0; done < bytes.size();) {
       const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -84,7 +85,7 @@ void FeedInto(int fd, const Feed& feed) {
     }
     return true;
   };
-  std::string once = feed.onceFromFile.empty() ? feed.once : ReadFile(feed.onceFromFile);
+  std::string once = feed.onceFromFile.empty() ? feed.once : ReadFile(work / feed.onceFromFile);
   if (writeAll(once) && !feed.repeated.empty()) {
     std::string block;
     while (block.size() < (1 << 16)) block += feed.repeated;
@@ -132,7 +133,7 @@ Measured RunMeasured(const fs::path& work, const fs::path& tmp, const Row& row) 
   std::atomic<bool> ended{false};
   if (piped) {
     close(in[0]);
-    feeder = std::thread([fd = in[1], &row] { FeedInto(fd, row.feed); });
+    feeder = std::thread([fd = in[1], &row, &work] { FeedInto(fd, row.feed, work); });
   } else if (!row.feed.fifo.empty()) {
     // Opened without waiting, so that a tool that never opens the FIFO does not hold the feeder.
     feeder = std::thread([&] {
@@ -141,7 +142,7 @@ Measured RunMeasured(const fs::path& work, const fs::path& tmp, const Row& row) 
         const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) {
           fcntl(fd, F_SETFL, 0);
-          FeedInto(fd, row.feed);
+          FeedInto(fd, row.feed, work);
           return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -248,6 +249,17 @@ std::vector<Row> Rows() {
                   -1, 0, {"wrote 'o.glb': camera"}, {"f.scr", "o.glb"}});
   rows.push_back({"FifoGltfListed", fifo("s.gltf"), {"cameras", "s.gltf"}, {"", "", "s.gltf", kExampleScene}, -1, 0,
                   {"FlightCam", "TowerCam"}, {"s.gltf"}});
+  rows.push_back({"FifoGltfWithABufferBeside",
+                  [](const fs::path& work) {
+                    WriteFile(work / "data.bin", std::string(48, '\0'));
+                    WriteFile(work / "scene.json", R"({"asset":{"version":"2.0"},"scenes":[{"nodes":[0]}],
+                      "nodes":[{"name":"Cam","camera":0,"translation":[1,2,3]}],
+                      "cameras":[{"type":"perspective","perspective":{"yfov":0.8,"znear":0.1}}],
+                      "buffers":[{"byteLength":48,"uri":"data.bin"}],"bufferViews":[{"buffer":0,"byteLength":48}],
+                      "accessors":[{"bufferView":0,"componentType":5126,"count":4,"type":"VEC3"}]})");
+                    MakeFifo(work, "s.gltf");
+                  },
+                  {"cameras", "s.gltf"}, {"", "", "s.gltf", "scene.json"}, -1, 0, {"Cam"}, {"data.bin", "s.gltf", "scene.json"}});
   rows.push_back({"FifoChanExported", fifo("f.chan"), {"export", "f.chan", "f.scr"}, {"", "", "f.chan", kChan}, -1, 0,
                   {"wrote 'f.scr'"}, {"f.chan", "f.scr"}});
   rows.push_back({"FifoFbxListed", fifo("s.fbx"), {"cameras", "s.fbx"}, {"", "", "s.fbx", kFbx}, -1, 0, {"perspective"},
