@@ -18,6 +18,7 @@
 
 #include "base/Angles.h"
 #include "base/Time.h"
+#include "formats/assimp/ColladaTracks.h"
 #include "formats/assimp/FileFacts.h"
 #include "host/geometry/Matrix3.h"
 #include "scene/Axes.h"
@@ -38,6 +39,9 @@ using scene::WorldAxes;
 constexpr std::string_view kHelperMark = "_$AssimpFbx$_";
 /// assimp's own tools take an animation without a rate as 25 ticks a second.
 constexpr double kDefaultTicksPerSecond = 25.0;
+/// Why a finite value from the file cannot be kept: the file's unit (or an FBX unit factor) has
+/// scaled it past single precision.
+constexpr const char* kBeyondFloat = "its values in metres are beyond the range of the host's numbers (the file's unit makes them too large)";
 /// How far from 0 or 1 a component of a unit vector may be and still count as one.
 constexpr float kAxisTolerance = 1e-6f;
 
@@ -85,6 +89,7 @@ private:
 };
 
 bool Finite(const aiVector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 /// From assimp's world (below its root node) to the host's: axes, then a uniform scale to metres,
 /// then an offset in host metres. Applied to root nodes only: below them the frames stay the
@@ -275,12 +280,14 @@ struct Channel {
   std::string label;       ///< "animation 'Scene'"
   double ticksPerSecond = kDefaultTicksPerSecond;
   double startSeconds = 0.0; ///< the time of tick 0
+  bool step = false;         ///< each key holds until the next
 };
 
 class Reader {
 public:
-  Reader(const aiScene& s, FileKind k, std::span<const std::uint8_t> bytes, const formats::ReadOptions& o)
-      : file(s), kind(k), content(bytes), options(o) {}
+  Reader(const aiScene& s, FileKind k, std::span<const std::uint8_t> bytes, const formats::ReadOptions& o,
+         const ColladaFacts* c)
+      : file(s), kind(k), content(bytes), options(o), collada(c) {}
 
   Result<SceneDescription> Read() {
     if (Status st = scene::CheckRequestedRate(options.framesPerSecond); !st) return st.error();
@@ -291,11 +298,18 @@ public:
     std::optional<scene::FrameRate> fileRate;
     if (kind == FileKind::Fbx && fbxRate) fileRate = *fbxRate;
     if (Status st = scene::ApplyKeyTimes(out, seconds, options.framesPerSecond, fileRate); !st) return st.error();
+    if (collada) {
+      ConvertVerticalFovTracks(out, verticalFovTracks);
+      if (collada->authoringTool.starts_with("Blender") && !collada->cameras.empty()) {
+        out.warnings.push_back("the file was written by Blender, whose Collada export does not say how a camera's sensor "
+                               "was fitted to the picture: each xfov is the sensor's width (a camera fitted vertically "
+                               "renders wider)");
+      }
+      return std::move(out);
+    }
     out.warnings.push_back("the file does not say how a camera's sensor was fitted to the picture: each horizontal field "
                            "of view is taken as the file gives it (a camera fitted vertically renders wider)");
-    const bool fovAnimated =
-        kind == FileKind::Fbx ? FbxAnimatesFieldOfView(content) : ColladaAnimatesFieldOfView(content);
-    if (fovAnimated) {
+    if (FbxAnimatesFieldOfView(content)) {
       out.warnings.push_back("the file animates a camera's field of view, which is not read: each camera keeps the one "
                              "field of view the file gives it");
     }
@@ -304,6 +318,18 @@ public:
 
 private:
   Status FindChannels() {
+    if (collada) {
+      out.warnings.insert(out.warnings.end(), collada->warnings.begin(), collada->warnings.end());
+      for (const ColladaNodeAnimation& a : collada->nodes) {
+        Channel channel;
+        channel.keys = colladaKeys.emplace_back(NodeAnimOf(a)).get();
+        channel.label = a.label;
+        channel.ticksPerSecond = 1.0;
+        channel.step = a.interpolation == ColladaInterpolation::Step;
+        channels.emplace(a.node, std::move(channel));
+      }
+      return {};
+    }
     auto selected = SelectAnimations(file, options);
     if (!selected) return selected.error();
     const std::vector<FbxTake> takes = kind == FileKind::Fbx ? ReadFbxTakes(content) : std::vector<FbxTake>{};
@@ -471,7 +497,12 @@ private:
     cam.sourceIndex = static_cast<int>(index);
     const std::string label = "camera " + Quoted(c.mName.C_Str());
     cam.aspect = std::isfinite(c.mAspect) && c.mAspect > 0.0f ? c.mAspect : static_cast<float>(options.defaultAspect);
-    if (std::isfinite(c.mOrthographicWidth) && c.mOrthographicWidth > 0.0f) {
+    if (const ColladaCamera* stated = collada ? collada->CameraOn(node.mName.C_Str()) : nullptr) {
+      if (std::string why = SetLens(cam, *stated, collada->metre, options.defaultAspect); !why.empty()) {
+        out.warnings.push_back(label + ": " + why);
+      }
+      colladaCameraOf.emplace(static_cast<int>(out.cameras.size()), stated);
+    } else if (std::isfinite(c.mOrthographicWidth) && c.mOrthographicWidth > 0.0f) {
       // A view mOrthographicWidth wide on each side: the field of view as wide at the target distance.
       cam.perspective = false;
       cam.fov = static_cast<float>(2.0 * std::atan(c.mOrthographicWidth * world.scale / cam.targetDistance));
@@ -553,6 +584,7 @@ private:
     d.translation = Translation(frame, t);
     d.rotation = Rotation(frame, rotation);
     d.scale = Scale(frame, aiVector3D(sx, sy, sz));
+    if (!Finite(d.translation) || !Finite(d.scale)) return Error{"node " + Quoted(name) + ": " + kBeyondFloat};
     return {};
   }
 
@@ -574,7 +606,7 @@ private:
                              if (!Finite(k.mValue)) return false;
                              const Point3 p = Translation(frame, k.mValue);
                              v[0] = p.x, v[1] = p.y, v[2] = p.z;
-                             return true;
+                             return Finite(p);
                            });
       if (!st) return st;
       st = AddTrack(TrackTarget::Rotation, index, channel, origin + " rotation",
@@ -594,10 +626,11 @@ private:
                       if (!Finite(k.mValue)) return false;
                       const Point3 s = Scale(frame, k.mValue);
                       v[0] = s.x, v[1] = s.y, v[2] = s.z;
-                      return true;
+                      return Finite(s);
                     });
       if (!st) return st;
     }
+    if (collada) verticalFovTracks = AddFovTracks(*collada, colladaCameraOf, out, seconds);
     return {};
   }
 
@@ -612,6 +645,7 @@ private:
     track.target = target;
     track.node = node;
     track.origin = origin;
+    if (channel.step) track.interpolation = scene::Interpolation::Step;
     const auto comps = static_cast<std::size_t>(track.Components());
     for (std::size_t k = 0; k < keys.size(); ++k) {
       const double t = keys[k].mTime;
@@ -625,7 +659,7 @@ private:
     for (std::size_t k = 0; k < keys.size(); ++k) {
       if (!convert(keys[k], track.values.data() + k * comps)) {
         return Error{origin + ": key " + std::to_string(k) + " is not a finite " +
-                     (target == TrackTarget::Rotation ? "rotation" : "vector")};
+                     (target == TrackTarget::Rotation ? "rotation" : "vector") + " (or " + kBeyondFloat + ")"};
       }
     }
     if (keys.size() == 1) {
@@ -650,6 +684,11 @@ private:
   const FileKind kind;
   const std::span<const std::uint8_t> content;
   const formats::ReadOptions& options;
+
+  const ColladaFacts* collada = nullptr;    ///< for a Collada file: what assimp does not read
+  std::vector<std::unique_ptr<aiNodeAnim>> colladaKeys;  ///< the channels' keys, read from the file
+  std::map<int, const ColladaCamera*> colladaCameraOf;   ///< by scene camera
+  std::vector<std::size_t> verticalFovTracks;            ///< yfov tracks, in out.tracks
 
   std::map<std::string, Channel> channels;  ///< by node name
   WorldChange world;
@@ -681,12 +720,20 @@ Result<SceneDescription> ReadScene(std::span<const std::uint8_t> file, FileKind 
   importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_EMBEDDED_TEXTURES_LEGACY_NAMING, false);
   // assimp turns its own faults into an error string; what escapes it is caught here.
   try {
-    const aiScene* s = importer.ReadFileFromMemory(file.data(), file.size(), 0, extension);
+    std::optional<ColladaFacts> collada;
+    std::span<const std::uint8_t> forAssimp = file;
+    if (kind == FileKind::Collada) {
+      auto facts = ReadColladaFacts(file, options.animation);
+      if (!facts) return Error{Mention(name) + " could not be read: " + facts.error().message};
+      collada = std::move(*facts);
+      if (!collada->forAssimp.empty()) forAssimp = collada->forAssimp;
+    }
+    const aiScene* s = importer.ReadFileFromMemory(forAssimp.data(), forAssimp.size(), 0, extension);
     if (!s || !s->mRootNode) {
       const std::string why = importer.GetErrorString();
       return Error{Mention(name) + " could not be read: " + (why.empty() ? std::string("assimp gives no scene") : why)};
     }
-    auto description = Reader(*s, kind, file, options).Read();
+    auto description = Reader(*s, kind, file, options, collada ? &*collada : nullptr).Read();
     if (!description) return description.error().In(name);
     if (description->cameras.empty()) return NoCamera(*s, name);
     return description;
