@@ -39,6 +39,14 @@ base::Result<std::string> ChanText(const scene::CameraAnimation& camera) {
     return Error{"camera '" + camera.name + "': " + camera.framesPerSecond.Text() + " frames per second is no rate"};
   }
   if (!std::isfinite(camera.yfov)) return Error{"camera '" + camera.name + "': its field of view is not finite"};
+  // Written with six decimals, an angle within half a millionth of a degree of 0 or 180 reads back
+  // as 0 or 180, which no reader takes (a wide aspect ratio makes a horizontal angle's vertical
+  // one that small).
+  const double fovDegrees = camera.yfov * base::kDegreesPerRadian;
+  if (!(fovDegrees >= 0.0000005 && fovDegrees < 179.9999995)) {
+    return Error{"camera '" + camera.name + "': its vertical field of view of " + std::to_string(fovDegrees) +
+                 " degrees is not between 0 and 180 as a .chan file writes it (six decimals)"};
+  }
   std::string out;
   out.reserve(n * 72);
   EulerDegrees previousAngles;
@@ -78,7 +86,7 @@ base::Result<std::string> ChanText(const scene::CameraAnimation& camera) {
       AppendDegrees(out, a);
     }
     out += '\t';
-    AppendDegrees(out, camera.yfov * base::kDegreesPerRadian);
+    AppendDegrees(out, fovDegrees);
     out += '\n';
   }
   return out;
