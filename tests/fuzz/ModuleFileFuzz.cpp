@@ -15,8 +15,16 @@
 #include "tests/fuzz/FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("tolvarin-fuzz-module-" + std::to_string(::getpid()) + ".dle");
+  // One file for the run, removed when the process exits.
+  static const struct ScratchFile {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("tolvarin-fuzz-module-" + std::to_string(::getpid()) + ".dle");
+    ~ScratchFile() {
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+    }
+  } scratch;
+  const std::filesystem::path& file = scratch.path;
   std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                 static_cast<std::streamsize>(size));
   (void)runtime::ReadElfFileLayout(file, ".rsrc");
