@@ -39,8 +39,12 @@ struct Document {
   /// The folder buffers were read from and images are looked for in (resolved); empty when the
   /// file came from standard input or is a new scene.
   std::filesystem::path folder;
-  /// A .glb as read, which holds its BIN chunk; empty for a .gltf, whose JSON holds it all.
+  /// A .glb as read, which holds its BIN chunk; empty for a .gltf, whose JSON holds it all, and
+  /// for a .glb read in place (sparse).
   FileBytes bytes;
+  /// A .glb file read in place: its header, chunk headers, JSON chunk and the part of its BIN
+  /// chunk that buffer 0 declares; nothing else of the file is read.
+  std::shared_ptr<const SparseFileBytes> sparse;
   /// The JSON as the file holds it.
   nlohmann::ordered_json json;
   Model model;

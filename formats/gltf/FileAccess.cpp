@@ -1,5 +1,6 @@
 #include "formats/gltf/FileAccess.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -154,6 +155,23 @@ Result<FileBytes> ReadFilePrefix(const fs::path& file, std::size_t length) {
   FileBytes bytes;
   if (Status read = ReadFileStart(file, length, bytes); !read) return read.error();
   return bytes;
+}
+
+Result<std::shared_ptr<SparseFileBytes>> SparseFileBytes::Reserve(const formats::Source& source, std::size_t size) {
+  void* data = size == 0 ? nullptr
+                         : ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (data == MAP_FAILED) return Error{"there is not enough memory to read it: " + std::string(std::strerror(errno))};
+  return std::shared_ptr<SparseFileBytes>(new SparseFileBytes(source, static_cast<std::uint8_t*>(data), size));
+}
+
+SparseFileBytes::~SparseFileBytes() {
+  if (data != nullptr) ::munmap(data, size);
+}
+
+Status SparseFileBytes::Fill(std::size_t offset, std::size_t length) {
+  if (offset >= size) return {};
+  length = std::min(length, size - offset);
+  return source.ReadAt(offset, std::span(data + offset, length));
 }
 
 } // namespace gltf

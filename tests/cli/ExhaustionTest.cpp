@@ -205,6 +205,24 @@ void WriteSparseBuffer(const fs::path& work) {
     "accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[0,0,0]}]})");
 }
 
+/// A .glb whose BIN chunk fills a 1 GiB sparse file, of which buffer 0 declares 36 bytes.
+void WriteSparseGlb(const fs::path& work) {
+  std::string json = R"({"asset":{"version":"2.0"},"scenes":[{"nodes":[0]}],
+    "nodes":[{"name":"Cam","camera":0,"translation":[1,2,3]}],
+    "cameras":[{"type":"perspective","perspective":{"yfov":0.8,"znear":0.1}}],
+    "buffers":[{"byteLength":36}],"bufferViews":[{"buffer":0,"byteLength":36}],
+    "accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[0,0,0]}]})";
+  while (json.size() % 4 != 0) json += ' ';
+  const std::uint32_t total = 1u << 30, binAt = 12 + 8 + static_cast<std::uint32_t>(json.size());
+  auto u32 = [](std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  {
+    std::ofstream glb(work / "sparse.glb", std::ios::binary);
+    glb << "glTF" << u32(2) << u32(total) << u32(static_cast<std::uint32_t>(json.size())) << "JSON" << json
+        << u32(total - binAt - 8) << std::string("BIN\0", 4);
+  }
+  fs::resize_file(work / "sparse.glb", total);
+}
+
 void MakeFifo(const fs::path& work, const std::string& name) { ASSERT_EQ(mkfifo((work / name).c_str(), 0600), 0); }
 
 /// The first bytes of the module.
@@ -305,6 +323,8 @@ std::vector<Row> Rows() {
   rows.push_back({"IndicesWithoutData", WriteIndexCountLie, {"plot", "lie.gltf", "-o", "p.svg", "--frames", "0:1"}, {}, -1,
                   0, {"indices accessor 1 has no bufferView and gives 0 of its 150000000 values", "wrote 'p.svg'"},
                   {"lie.bin", "lie.gltf", "p.svg"}});
+  rows.push_back({"SmallBufferInAGibibyteGlb", WriteSparseGlb, {"cameras", "sparse.glb"}, {}, -1, 0, {"Cam"},
+                  {"sparse.glb"}, 100 * kMiB});
   rows.push_back({"SmallBufferInAGibibyteFile", WriteSparseBuffer, {"cameras", "sparse.gltf"}, {}, -1, 0, {"Cam"},
                   {"big.bin", "sparse.gltf"}, 100 * kMiB});
   return rows;
