@@ -161,6 +161,8 @@ Result<std::shared_ptr<SparseFileBytes>> SparseFileBytes::Reserve(const formats:
   void* data = size == 0 ? nullptr
                          : ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (data == MAP_FAILED) return Error{"there is not enough memory to read it: " + std::string(std::strerror(errno))};
+  // As for the key tables: the pages read are faulted in as few huge pages as the kernel gives.
+  if (size >= runtime::LargeTableAllocator<std::uint8_t>::kAdvisedBytes) (void)::madvise(data, size, MADV_HUGEPAGE);
   return std::shared_ptr<SparseFileBytes>(new SparseFileBytes(source, static_cast<std::uint8_t*>(data), size));
 }
 
