@@ -43,12 +43,15 @@ std::string ExtensionList(bool writing) {
   return list;
 }
 
-base::Result<const SceneFormat*> FormatForReading(const Source& source) {
+base::Result<const SceneFormat*> FormatForReading(const Source& source, std::string_view extension) {
   const std::span<const std::uint8_t> head = source.Head();
   for (const SceneFormat* format : kFormats) {
     if (format->recognises && format->recognises(head)) return format;
   }
   if (const SceneFormat* format = ByExtension(source.path, false)) return format;
+  if (!extension.empty()) {
+    if (const SceneFormat* format = ByExtension(std::filesystem::path("-").concat(extension), false)) return format;
+  }
   return base::Error{"'" + source.Name() + "' is not a scene file tolvarin reads: " + ExtensionList(false)};
 }
 

@@ -34,7 +34,7 @@ bool LooksLikeScript(const std::filesystem::path& file) {
   return HasHeader(reader);
 }
 
-base::Result<Flight> FlightFromScript(const std::filesystem::path& script, const std::optional<FrameSpan>& frames,
+base::Result<Flight> FlightFromScript(const std::filesystem::path& script, const std::optional<FrameRange>& frames,
                                          float aspect) {
   const std::string where = "'" + script.string() + "'";
   File in = Open(script);
@@ -42,7 +42,7 @@ base::Result<Flight> FlightFromScript(const std::filesystem::path& script, const
   return FlightFromScript(in.get(), where, frames, aspect);
 }
 
-base::Result<Flight> FlightFromScript(std::FILE* in, const std::string& where, const std::optional<FrameSpan>& frames,
+base::Result<Flight> FlightFromScript(std::FILE* in, const std::string& where, const std::optional<FrameRange>& frames,
                                          float aspect) {
   ScriptReader reader(in);
   if (!HasHeader(reader)) {

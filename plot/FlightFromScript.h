@@ -21,10 +21,10 @@ bool LooksLikeScript(const std::filesystem::path& file);
 /// frames. Errors name the file and the data line: no header, a line without six numbers (the
 /// classic dialect is not read), a value that is not finite in single precision, no data lines
 /// (or none in frames), more than kMaxPlotFrames frames, a read error.
-base::Result<Flight> FlightFromScript(const std::filesystem::path& script, const std::optional<FrameSpan>& frames,
+base::Result<Flight> FlightFromScript(const std::filesystem::path& script, const std::optional<FrameRange>& frames,
                                          float aspect);
 /// As above, from a stream read once to where the flight ends; where names it in the errors.
-base::Result<Flight> FlightFromScript(std::FILE* in, const std::string& where, const std::optional<FrameSpan>& frames,
+base::Result<Flight> FlightFromScript(std::FILE* in, const std::string& where, const std::optional<FrameRange>& frames,
                                          float aspect);
 
 } // namespace plot

@@ -68,6 +68,7 @@ const formats::SceneFormat kChanFormat{
     .recognises = nullptr,
     .read = &Read,
     .write = &Write,
+    .writesAspect = false,
     .writeAxes = scene::kYUp,
 };
 
