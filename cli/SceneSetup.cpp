@@ -66,7 +66,14 @@ std::string Quoted(const formats::Source& source) {
   return IsStandardStream(source.path) ? source.Name() : "'" + source.path.string() + "'";
 }
 
-Result<formats::Source> SceneSource(const std::filesystem::path& file) { return formats::Source::Open(file); }
+Result<formats::Source> SceneSource(const std::filesystem::path& file) {
+  std::error_code ignored;
+  if (!IsStandardStream(file) && std::filesystem::is_directory(file, ignored)) {
+    return Error{"'" + file.string() + "' is a folder, not a scene file (tolvarin reads " + formats::ExtensionList(false) +
+                 ")"};
+  }
+  return formats::Source::Open(file);
+}
 
 Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, const SceneOptions& options,
                               const Console& console) {
@@ -77,6 +84,11 @@ Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, cons
     auto format = formats::FormatForReading(*source, fromStdin ? options.inputFormat : std::string());
     if (!format) {
       Error e = format.error();
+      std::error_code ignored;
+      if (!source->content && std::filesystem::is_directory(source->path, ignored)) {
+        return Error{"'" + source->path.string() + "' is a folder, not a scene file (tolvarin reads " +
+                     formats::ExtensionList(false) + ")"};
+      }
       if (fromStdin && options.inputFormat.empty()) e.message += UnsignedFormatsHint(options.takesInputFormat);
       if (LooksLikeScript(*source)) {
         const std::string name = IsStandardStream(source->path) ? "-" : source->path.string();
