@@ -2,7 +2,8 @@
 // The values an export will write, computed before it writes them: the module prints what the
 // sampling gives, and a scene can hold transforms whose samples overflow (a position near the
 // largest float, a target beyond it), which would print as "inf" or "nan" in a script that
-// reads back as garbage. The samples are taken exactly as the module's walk takes them.
+// reads back as garbage. The samples are taken exactly as the module's walk takes them, on several
+// threads where the node offers ConcurrentSampling, as the module's export does.
 #include <string>
 
 #include "host/geometry/Interval.h"

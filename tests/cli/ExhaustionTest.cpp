@@ -358,6 +358,33 @@ TEST_P(Exhaustion, EndsWithAMessageWithinItsBounds) {
 INSTANTIATE_TEST_SUITE_P(Table, Exhaustion, ::testing::ValuesIn(Rows()),
                          [](const ::testing::TestParamInfo<Row>& info) { return info.param.name; });
 
+// A camera animated past float's range: the first frame whose value overflows is named, though
+// the frames are checked on several threads, and every frame before it is written.
+TEST_F(ToolTest, TheFirstFrameThatOverflowsIsNamed) {
+  const float data[] = {0.0f, 10000.0f, 0.0f, 0.0f, 0.0f, 3.4e38f, 0.0f, 0.0f};
+  WriteFile(Path("grow.bin"), std::string(reinterpret_cast<const char*>(data), sizeof data));
+  WriteFile(Path("grow.gltf"), R"({"asset":{"version":"2.0"},"scenes":[{"nodes":[1]}],
+    "nodes":[{"name":"Cam","camera":0},{"name":"Rig","children":[0],"translation":[1.7e38,0,0]}],
+    "cameras":[{"type":"perspective","perspective":{"yfov":0.8,"znear":0.1}}],
+    "buffers":[{"byteLength":32,"uri":"grow.bin"}],
+    "bufferViews":[{"buffer":0,"byteLength":8},{"buffer":0,"byteOffset":8,"byteLength":24}],
+    "accessors":[{"bufferView":0,"componentType":5126,"count":2,"type":"SCALAR","min":[0],"max":[10000]},
+                 {"bufferView":1,"componentType":5126,"count":2,"type":"VEC3"}],
+    "animations":[{"channels":[{"sampler":0,"target":{"node":0,"path":"translation"}}],
+                   "samplers":[{"input":0,"output":1}]}]})");
+  const RunResult all = Tool({"export", "grow.gltf", "out.scr", "--fps", "30"});
+  EXPECT_EQ(all.status, 1);
+  const std::string prefix = "tolvarin: error: camera 'Rig/Cam' at frame ";
+  const std::size_t at = all.err.find(prefix);
+  ASSERT_NE(at, std::string::npos) << all.err;
+  const long long frame = std::stoll(all.err.substr(at + prefix.size()));
+  EXPECT_GT(frame, 65536) << "past the first of the threads' chunks";
+  EXPECT_NE(all.err.find("the position x the script would get is inf"), std::string::npos) << all.err;
+  EXPECT_FALSE(fs::exists(Path("out.scr")));
+  const RunResult before = Tool({"export", "grow.gltf", "out.scr", "--fps", "30", "--frames", "0:" + std::to_string(frame - 1)});
+  EXPECT_EQ(before.status, 0) << before.err;
+}
+
 // SIGTERM while the reader child works: the tool ends with 143 and the child is gone with it.
 TEST_F(ToolTest, TheReaderChildEndsWithTheTool) {
   // One changed byte makes the Collada reader grow a list until its memory bound, for seconds.
