@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "scene/FrameRate.h"
 
@@ -25,7 +26,7 @@ struct FrameRange {
 /// Options every command that reads a scene file shares.
 struct SceneOptions {
   std::optional<scene::FrameRate> framesPerSecond;
-  std::optional<std::string> animation;
+  std::vector<std::string> animations;  ///< --animation, each time it is given
   double aspect = 4.0 / 3.0;
   /// Read the meshes' triangles too (formats::ReadOptions::meshes): only a plot draws them.
   bool meshes = false;

@@ -85,7 +85,7 @@ Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, cons
     }
     formats::ReadOptions read;
     read.framesPerSecond = options.framesPerSecond;
-    read.animation = options.animation;
+    read.animations = options.animations;
     read.defaultAspect = options.aspect;
     read.meshes = options.meshes;
     auto read_file = (*format)->read(*source, read);

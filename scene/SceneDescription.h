@@ -13,6 +13,7 @@
 #include "host/geometry/Quat.h"
 #include "runtime/scene/LargeTable.h"
 #include "scene/CameraFov.h"
+#include "scene/CameraLens.h"
 #include "scene/FrameRate.h"
 
 namespace scene {
@@ -43,6 +44,7 @@ struct CameraDescription {
   float fov = 0.0f;          ///< horizontal, radians
   float aspect = 0.0f;       ///< width / height used to turn yfov into fov
   float targetDistance = kDefaultTargetDistance;
+  AngleSource angleSource = AngleSource::Stated;  ///< where fov came from, for `cameras`
 };
 
 enum class Interpolation { Linear, Step, CubicSpline };

@@ -109,6 +109,7 @@ std::vector<std::uint8_t> EncodeOutcome(const Result<SceneDescription>& outcome)
   for (const scene::CameraDescription& c : d.cameras) {
     w.Put(static_cast<std::int32_t>(c.sourceIndex));
     w.Put(static_cast<std::uint8_t>(c.perspective));
+    w.Put(static_cast<std::uint8_t>(c.angleSource));
     w.Put(c.fov), w.Put(c.aspect), w.Put(c.targetDistance);
   }
   w.Put(static_cast<std::uint64_t>(d.tracks.size()));
@@ -168,14 +169,17 @@ Result<SceneDescription> DecodeOutcome(std::span<const std::uint8_t> bytes) {
     n.kind = static_cast<scene::NodeKind>(nodeKind);
     n.camera = camera;
   }
-  if (!r.Count(count, 4 + 1 + 3 * 4)) return Damaged("camera count");
+  if (!r.Count(count, 4 + 1 + 1 + 3 * 4)) return Damaged("camera count");
   d.cameras.resize(static_cast<std::size_t>(count));
   for (scene::CameraDescription& c : d.cameras) {
     std::int32_t source = 0;
-    std::uint8_t perspective = 0;
-    if (!r.Get(source) || !r.Get(perspective) || !r.Get(c.fov) || !r.Get(c.aspect) || !r.Get(c.targetDistance)) {
+    std::uint8_t perspective = 0, angleSource = 0;
+    if (!r.Get(source) || !r.Get(perspective) || !r.Get(angleSource) || !r.Get(c.fov) || !r.Get(c.aspect) ||
+        !r.Get(c.targetDistance)) {
       return Damaged("a camera is cut short");
     }
+    if (angleSource > static_cast<std::uint8_t>(scene::AngleSource::FormatDefault)) return Damaged("a camera's angle source");
+    c.angleSource = static_cast<scene::AngleSource>(angleSource);
     c.sourceIndex = source;
     c.perspective = perspective != 0;
   }

@@ -2,12 +2,14 @@
 // same scene saved as glTF, frames as the file numbers them; the files it refuses are refused
 // with their reason, exit 1 and nothing written, a memory bomb included.
 #include <cmath>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "ToolRun.h"
 #include "formats/assimp/BoundedChild.h"
@@ -70,7 +72,8 @@ struct AgreementCase {
   const char* scene;
   const char* camera;
   /// False for TowerCam, fitted vertically: the file's horizontal angle, and so the classic
-  /// dialect's focal length, is that of a horizontal fit (the reader warns of it).
+  /// dialect's focal length, is that of a horizontal fit (the reader warns of it). False for
+  /// FlyCam's zoom in FBX, which Blender's glTF export leaves out (ZoomFollowsBlender checks it).
   bool focalLengthAgrees = true;
 };
 
@@ -93,9 +96,28 @@ TEST_P(Agreement, ExportsTheSameFlightAsTheSceneSavedAsGltf) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Agreement,
-                         ::testing::Values(AgreementCase{"scene.fbx", "FlyCam"}, AgreementCase{"scene.fbx", "OrbitCam"},
+                         ::testing::Values(AgreementCase{"scene.fbx", "FlyCam", false}, AgreementCase{"scene.fbx", "OrbitCam"},
                                            AgreementCase{"scene.fbx", "TowerCam", false}, AgreementCase{"scene.dae", "FlyCam"},
                                            AgreementCase{"scene.dae", "OrbitCam"}, AgreementCase{"scene.dae", "TowerCam", false}));
+
+// FlyCam zooms 35 -> 50 -> 24 -> 35 mm; the FBX file keys its FocalLength at every frame. The
+// classic dialect's FocalLength is 16 / tan(hfov / 2) of the angle Blender renders at that frame
+// (readings.json), within 0.5 %.
+TEST_F(FormatToolTest, ZoomFollowsBlenderFrameByFrame) {
+  const std::string script = Export("scene.fbx", "FlyCam", {"--classic", "--frames", "1:120"});
+  std::ifstream in(kFormats / "readings.json");
+  const nlohmann::json frames = nlohmann::json::parse(in)["cameras"]["FlyCam"]["frames"];
+  std::vector<double> focal;
+  std::istringstream lines(script);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("FocalLength ")) focal.push_back(std::stod(line.substr(12)));
+  }
+  ASSERT_EQ(focal.size(), frames.size());
+  for (std::size_t f = 0; f < focal.size(); ++f) {
+    const double expected = 16.0 / std::tan(frames[f]["hfov"].get<double>() / 2);
+    EXPECT_NEAR(focal[f] / expected, 1.0, 0.005) << "frame " << f + 1;
+  }
+}
 
 // The camera's own keys give frames 1 to 120, as in Blender: 120 lines, the first at Blender's
 // frame 1 position.
@@ -177,10 +199,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "'cube.fbx' could not be read: FBX-Parser (TOK_DATA, line 1, col 2) unexpected token, expected TOK_KEY"},
         RefusalCase{"NoCamera", nullptr, "triangle.dae", kTriangleOnly,
                     "'triangle.dae' holds 1 mesh and no cameras: there is no camera to read"},
-        RefusalCase{"TakesOnOneNode", "all-actions.fbx", "takes.fbx", nullptr,
-                    "takes.fbx: animation 'CamA|CamAAction' and animation 'CamA|CamBAction' both animate node 'CamA'; "
-                    "choose one animation with --animation (the file has 'CamA|CamAAction', 'CamA|CamBAction', "
-                    "'CamB|CamAAction', 'CamB|CamBAction')"},
+        RefusalCase{"TakesOnOneNode", "ambiguous-takes.fbx", "takes.fbx", nullptr,
+                    "takes.fbx: node 'CamA' is moved by the takes 'CamA|CamZAction', 'CamA|CamBAction' and the file does "
+                    "not say which one it plays; name one take per object with --animation (for example --animation "
+                    "'CamA|CamZAction'), or export with All Actions off"},
         RefusalCase{"Truncated", "truncated.fbx", "truncated.fbx", nullptr,
                     "'truncated.fbx' could not be read: FBX-Tokenize (offset 0x4560) block offset is out of range"},
         // One changed byte in a <p> list: assimp appends indices until memory is gone. The child
