@@ -111,44 +111,55 @@ struct LensProperties {
   FbxCamera& camera;
   bool fromTemplate = false;
 
-  double Get(std::string_view name, double formatDefault) {
+  /// The property; a property the result depends on (`matters`) and that neither the camera nor
+  /// the template states is listed for the warning.
+  double Get(std::string_view name, double formatDefault, bool matters = true) {
     if (auto v = NumberOf(own, name)) return *v;
     if (auto v = NumberOf(templ, name)) {
-      fromTemplate = true;
+      fromTemplate = fromTemplate || matters;
       return *v;
     }
-    camera.unstated.emplace_back(name);
+    if (matters) camera.unstated.emplace_back(name);
     return formatDefault;
   }
 };
 
 double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
-void ReadLens(const Properties& own, const Properties& templ, FbxCamera& camera) {
+/// orthoZoom: the attribute's own CameraOrthoZoom record, which files also write beside (or in
+/// place of) the OrthoZoom property.
+void ReadLens(const Properties& own, const Properties& templ, std::optional<double> orthoZoom, FbxCamera& camera) {
   scene::LensStatement& lens = camera.lens;
   LensProperties p{own, templ, camera};
+  // Writers leave out a perspective projection and an unsqueezed film: no warning for those.
+  const bool ortho = p.Get("CameraProjectionType", 0.0, false) == 1.0;
+  lens.projection = ortho ? scene::Projection::Orthographic : scene::Projection::Perspective;
+  lens.filmSqueeze = p.Get("FilmSqueezeRatio", 1.0, false);
   const double width = p.Get("AspectWidth", 320.0), height = p.Get("AspectHeight", 200.0);
   if (width > 0.0 && height > 0.0) lens.aspect = width / height;
-  lens.filmWidth = p.Get("FilmWidth", 0.816) * kMillimetresPerInch;
-  lens.filmHeight = p.Get("FilmHeight", 0.612) * kMillimetresPerInch;
-  lens.filmSqueeze = p.Get("FilmSqueezeRatio", 1.0);
-  const double fit = p.Get("GateFit", 0.0);
-  if (fit >= 0 && fit <= 5 && fit == std::floor(fit)) lens.gateFit = static_cast<scene::GateFit>(static_cast<int>(fit));
-  const bool ortho = p.Get("CameraProjectionType", 0.0) == 1.0;
-  lens.projection = ortho ? scene::Projection::Orthographic : scene::Projection::Perspective;
-  if (ortho) camera.orthoExtent = kOrthoExtentAtZoomOne * p.Get("OrthoZoom", 1.0);
-  // Only the properties the aperture mode names make the angle; whether they come from the
-  // template is what marks the angle as the file's default.
+  camera.apertureMode = ortho ? 3 : static_cast<int>(p.Get("ApertureMode", 2.0));
+  if (camera.apertureMode < 0 || camera.apertureMode > 3) camera.apertureMode = 2;
+  // Only the properties that make the angle mark it as the file's default.
   p.fromTemplate = false;
-  camera.apertureMode = static_cast<int>(p.Get("ApertureMode", 2.0));
-  switch (camera.apertureMode) {
-    case 0:
-      lens.horizontalFov = Radians(p.Get("FieldOfViewX", 40.0));
-      lens.verticalFov = Radians(p.Get("FieldOfViewY", 40.0));
-      break;
-    case 1: lens.horizontalFov = Radians(p.Get("FieldOfView", 25.115)); break;
-    case 3: lens.focalLength = p.Get("FocalLength", 34.893); break;
-    default: camera.apertureMode = 2; lens.verticalFov = Radians(p.Get("FieldOfView", 25.115)); break;
+  const bool film = camera.apertureMode == 3;
+  if (film) {
+    lens.filmWidth = p.Get("FilmWidth", 0.816, !ortho) * kMillimetresPerInch;
+    lens.filmHeight = p.Get("FilmHeight", 0.612, !ortho) * kMillimetresPerInch;
+    const double fit = p.Get("GateFit", 0.0, !ortho);
+    if (fit >= 0 && fit <= 5 && fit == std::floor(fit)) lens.gateFit = static_cast<scene::GateFit>(static_cast<int>(fit));
+  }
+  if (ortho) {
+    const bool stated = NumberOf(own, "OrthoZoom").has_value() || !orthoZoom;
+    camera.orthoExtent = kOrthoExtentAtZoomOne * (stated ? p.Get("OrthoZoom", 1.0) : *orthoZoom);
+  } else if (camera.apertureMode == 0) {
+    lens.horizontalFov = Radians(p.Get("FieldOfViewX", 40.0));
+    lens.verticalFov = Radians(p.Get("FieldOfViewY", 40.0));
+  } else if (camera.apertureMode == 1) {
+    lens.horizontalFov = Radians(p.Get("FieldOfView", 25.115));
+  } else if (camera.apertureMode == 2) {
+    lens.verticalFov = Radians(p.Get("FieldOfView", 25.115));
+  } else {
+    lens.focalLength = p.Get("FocalLength", 34.893);
   }
   lens.anglesFromFileDefault = p.fromTemplate || !camera.unstated.empty();
 }
@@ -316,7 +327,9 @@ Result<FbxFacts> Facts(const fbx::Document& doc) {
     g.To(Graph::Id(o), "Model", [&](const Record& model, const Graph::Link&) {
       FbxCamera camera;
       camera.node = g.Name(model);
-      ReadLens(PropertiesOf(&o), cameraTemplate, camera);
+      std::optional<double> orthoZoom;
+      if (const Record* zoom = o.Child("CameraOrthoZoom"); zoom && !zoom->values.empty()) orthoZoom = zoom->values[0].Number();
+      ReadLens(PropertiesOf(&o), cameraTemplate, orthoZoom, camera);
       facts.cameras.push_back(std::move(camera));
     });
   }
