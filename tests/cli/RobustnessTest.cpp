@@ -3,6 +3,7 @@
 // outputs that are the scene's own files, and signals during a long export.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -161,9 +162,40 @@ TEST_F(RobustnessTest, NamesWithNulAndControlCharactersAreMatchedAsTheDialogShow
   EXPECT_EQ(cameras[0]["path"], "Cam");
 }
 
-/// Runs the tool in dir with the signal sent once `ready` holds (or after 20 s); its exit status.
+/// Whether file descriptor fd of process pid is open for writing.
+bool OpenForWriting(pid_t pid, const std::string& fd) {
+  std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + fd);
+  for (std::string key; info >> key;) {
+    if (key == "flags:") {
+      std::string octal;
+      info >> octal;
+      return (std::stoul(octal, nullptr, 8) & O_ACCMODE) != O_RDONLY;
+    }
+  }
+  return false;
+}
+
+/// Whether process pid holds a file open for writing under dir that has content: its output, named
+/// or not (an unnamed temporary shows in /proc as the folder's path).
+bool WritesUnder(pid_t pid, const fs::path& dir) {
+  std::error_code ec;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    if (!OpenForWriting(pid, fd.path().filename().string())) continue;
+    std::error_code linkError;
+    const std::string target = fs::read_symlink(fd.path(), linkError).string();
+    struct stat info{};
+    if (!linkError && target.rfind(dir.string() + "/", 0) == 0 && stat(fd.path().c_str(), &info) == 0 &&
+        S_ISREG(info.st_mode) && info.st_size > 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+/// Runs the tool in dir with the signal sent once `ready(pid)` holds (or after 20 s); its exit
+/// status.
 int RunAndSignal(const fs::path& dir, const fs::path& tmp, const std::vector<std::string>& args, int signal,
-                 const std::function<bool()>& ready) {
+                 const std::function<bool(pid_t)>& ready) {
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR);
@@ -181,7 +213,7 @@ int RunAndSignal(const fs::path& dir, const fs::path& tmp, const std::vector<std
     _exit(127);
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!ready() && std::chrono::steady_clock::now() < deadline) {
+  while (!ready(pid) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   kill(pid, signal);
@@ -194,16 +226,12 @@ TEST_F(RobustnessTest, InterruptedExportLeavesTheTargetAsItWasAndEndsWith128Plus
   for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
     SCOPED_TRACE(signal);
     WriteFile(Path("out.scr"), "an earlier script\n");
-    // Five million frames take seconds to write; the signal comes once the writing has begun.
+    // Five million frames take a while to write; the signal comes once script lines are seen in
+    // a file the tool holds open in the folder.
     const int got = RunAndSignal(work, tmp,
                                  {"export", "examples/terrain.gltf", "out.scr", "--camera", "TowerCam", "--frames",
                                   "0:5000000"},
-                                 signal, [&, start = std::chrono::steady_clock::now()] {
-                                   // The module's unnamed temporary shows no name: half a second
-                                   // in, the writing has begun either way.
-                                   return Leftovers({"out.scr"}).size() > 0 ||
-                                          std::chrono::steady_clock::now() - start > std::chrono::milliseconds(500);
-                                 });
+                                 signal, [&](pid_t pid) { return WritesUnder(pid, work); });
     EXPECT_EQ(got, status);
     EXPECT_EQ(ReadFile(Path("out.scr")), "an earlier script\n");
     EXPECT_EQ(Leftovers({"out.scr"}), std::vector<std::string>{});
@@ -213,7 +241,7 @@ TEST_F(RobustnessTest, InterruptedExportLeavesTheTargetAsItWasAndEndsWith128Plus
 TEST_F(RobustnessTest, InterruptedExportToStandardOutputLeavesNothingInTheTemporaryFolder) {
   const int got = RunAndSignal(work, tmp, {"export", "examples/terrain.gltf", "-", "--camera", "TowerCam", "--frames",
                                            "0:5000000"},
-                               SIGINT, [&] { return !Names(tmp).empty(); });
+                               SIGINT, [&](pid_t) { return !Names(tmp).empty(); });
   EXPECT_EQ(got, 130);
   EXPECT_EQ(Names(tmp), std::vector<std::string>{});
 }

@@ -145,24 +145,6 @@ std::vector<std::string> Names(const fs::path& dir) {
   return names;
 }
 
-bool ValidatorAvailable() {
-  static const bool available = std::system("command -v node >/dev/null 2>&1") == 0 &&
-                                fs::exists(fs::path(TOLVARIN_TOOLS) / "node_modules/gltf-validator/package.json");
-  return available;
-}
-
-RunResult Validate(const fs::path& file) {
-  static const std::string node = [] {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-      if (!dir.empty() && access((fs::path(dir) / "node").c_str(), X_OK) == 0) return (fs::path(dir) / "node").string();
-    }
-    return std::string("node");
-  }();
-  return clitest::Run(file.parent_path(), node, {(fs::path(TOLVARIN_TOOLS) / "validate-gltf.mjs").string(), file.string()});
-}
-
 std::vector<std::string> OptionsOfHelp(const std::string& help) {
   std::set<std::string> options;
   const std::string table = help.substr(0, help.find("Examples:"));

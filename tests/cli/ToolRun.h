@@ -50,10 +50,6 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir);
 /// Every name below dir, of any kind (files, folders, pipes, links).
 std::vector<std::string> Names(const fs::path& dir);
 
-/// Whether node and the validator package are installed.
-bool ValidatorAvailable();
-/// The validator's verdict on file: status 0 when clean, the problems in `out`.
-RunResult Validate(const fs::path& file);
 
 /// The option names ("--camera") in the part of a help text before its examples.
 std::vector<std::string> OptionsOfHelp(const std::string& help);
@@ -80,10 +76,5 @@ protected:
   fs::path work;  ///< the tool's current folder
   fs::path tmp;   ///< the tool's TMPDIR
 };
-
-#define SKIP_WITHOUT_VALIDATOR()                                                                  \
-  do {                                                                                            \
-    if (!::clitest::ValidatorAvailable()) GTEST_SKIP() << "node or the glTF validator is missing (run scripts/install-deps)"; \
-  } while (0)
 
 } // namespace clitest

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolRun.h"
+#include "tests/support/GltfValidator.h"
 
 namespace clitest {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 class ValidatorTest : public ToolTest {};
 
 TEST_F(ValidatorTest, ExampleSceneAndEveryWrittenSceneAreClean) {
-  SKIP_WITHOUT_VALIDATOR();
+  if (!testsupport::ValidatorPresentOrRecorded()) GTEST_SKIP() << "this test only validates";
   WriteFile(Path("header.scr"), "Vista Script File\n");
   const std::vector<std::vector<std::string>> commands = {
       {"import", "examples/flight.scr", "-o", "flight.glb", "--name", "Flight"},
@@ -32,8 +33,8 @@ TEST_F(ValidatorTest, ExampleSceneAndEveryWrittenSceneAreClean) {
   }
   for (const char* file : {"examples/terrain.gltf", "flight.glb", "flight.gltf", "scene.gltf", "scene.glb", "twice.glb",
                            "unchanged.gltf", "again.glb"}) {
-    const RunResult v = Validate(Path(file));
-    EXPECT_EQ(v.status, 0) << file << ":\n" << v.out << v.err;
+    SCOPED_TRACE(file);
+    testsupport::ExpectValidGltf({Path(file).string()});
   }
 }
 

@@ -220,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
                      doc["accessors"][1]["componentType"] = 5126;
                      doc["accessors"][1]["count"] = 3;
                    },
-                   "indices accessor 1 are not scalars of unsigned byte, short or int"}));
+                   "indices accessor 1 are not scalars of unsigned byte, short or int"}),
+    [](const testing::TestParamInfo<BrokenMesh>& i) { return std::string(i.param.name); });
 
 TEST(MeshReader, TerrainsBeyondTheTriangleBoundAreRefused) {
   const HandMadeScene file;

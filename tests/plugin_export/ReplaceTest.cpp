@@ -125,12 +125,13 @@ TEST_F(ReplaceTest, WhatARenameWouldLoseIsKept) {
          }
        }},
   };
+  std::string notGiven;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string file = PathOf("flight.scr");
     WriteFile(file, kOldScript);
     if (!c.give(file)) {
-      std::printf("skipped: cannot give a file %s here\n", c.what);
+      notGiven += notGiven.empty() ? c.what : std::string(", ") + c.what;
       std::remove(file.c_str());
       continue;
     }
@@ -142,6 +143,8 @@ TEST_F(ReplaceTest, WhatARenameWouldLoseIsKept) {
     EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"flight.scr"});
     ASSERT_EQ(std::remove(file.c_str()), 0);
   }
+  // Reported after every case that could run has run.
+  if (!notGiven.empty()) GTEST_SKIP() << "this system cannot give a file " << notGiven;
 }
 
 // A file that may be written in a folder that may not: fopen would write it, so the export does,
@@ -210,7 +213,9 @@ TEST_F(ReplaceTest, SpecialFilesAreWrittenAndLeftAsTheyAre) {
     EXPECT_TRUE(S_ISCHR(StatOf(device).st_mode));
     names.insert(names.begin(), "device.scr");
   } else {
-    std::printf("skipped: cannot make a device here (%s)\n", std::strerror(errno));
+    const std::string why = std::strerror(errno);
+    EXPECT_EQ(FolderEntries(folder), names);
+    GTEST_SKIP() << "pipe and link written; cannot make a device here (" << why << ")";
   }
   EXPECT_EQ(FolderEntries(folder), names);
 }

@@ -124,7 +124,11 @@ TEST_P(ImportRangeTest, RangeOnlyGrows) {
 
 INSTANTIATE_TEST_SUITE_P(Ranges, ImportRangeTest,
                          ::testing::Values(RangeCase{251, 0, 100, 0, 250}, RangeCase{10, 0, 100, 0, 100},
-                                           RangeCase{10, 20, 100, 0, 100}, RangeCase{1, 5, 6, 0, 6}));
+                                           RangeCase{10, 20, 100, 0, 100}, RangeCase{1, 5, 6, 0, 6}),
+                         [](const ::testing::TestParamInfo<RangeCase>& i) {
+                           return std::to_string(i.param.lines) + "LinesInFrames" + std::to_string(i.param.startFrame) + "To" +
+                                  std::to_string(i.param.endFrame);
+                         });
 
 TEST_F(ImportTest, ScriptBeyondTheHostsTimeIsRefusedBeforeAnythingIsMade) {
   // At one frame a second the last frame that 32-bit ticks can hold is 447392.

@@ -22,4 +22,8 @@ std::string MakeTempFolder(const std::string& tag);
 /// Removes folder with everything in it; an empty or missing folder is no error.
 void RemoveFolder(const std::string& folder);
 
+/// text as a parameterised test's name: letters and digits kept, every other run of characters
+/// one underscore ("scene.fbx" gives "scene_fbx").
+std::string TestName(const std::string& text);
+
 } // namespace testsupport

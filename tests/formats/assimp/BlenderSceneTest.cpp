@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/TestFiles.h"
 #include "AssimpTestSupport.h"
 #include "formats/gltf/Document.h"
 #include "formats/gltf/SceneReader.h"
@@ -167,7 +168,8 @@ TEST_P(BlenderSceneFile, TakesTheFilesFieldOfViewAndSaysWhatItCannotTell) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BlenderSceneFile, ::testing::Values("scene.fbx", "scene.dae"));
+INSTANTIATE_TEST_SUITE_P(Files, BlenderSceneFile, ::testing::Values("scene.fbx", "scene.dae"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return testsupport::TestName(i.param); });
 
 TEST(BlenderSceneFile, SaysNothingOfFieldOfViewAnimationWhereThereIsNone) {
   auto d = ReadFixture("camera-only.dae");

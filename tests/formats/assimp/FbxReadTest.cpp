@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestFiles.h"
 #include "AssimpTestSupport.h"
 
 namespace assimptest {
@@ -49,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PivotCase{"pivot-prerotation.fbx", 24, P(100, 0, 0), P(0, 0, -1), P(0, 1, 0)},
                       PivotCase{"pivot-rotation-pivot.fbx", 12, P(51.4645f, -3.5355f, 0), P(kHalf, kHalf, 0), P(0, 0, 1)},
                       PivotCase{"pivot-rotation-pivot.fbx", 24, P(105, -5, 0), P(0, 1, 0), P(0, 0, 1)},
-                      PivotCase{"pivot-rotation-pivot.fbx", 0, P(0, 0, 0), P(1, 0, 0), P(0, 0, 1)}));
+                      PivotCase{"pivot-rotation-pivot.fbx", 0, P(0, 0, 0), P(1, 0, 0), P(0, 0, 1)}),
+    [](const ::testing::TestParamInfo<PivotCase>& i) {
+      return testsupport::TestName(std::string(i.param.file) + "_frame" + std::to_string(i.param.frame));
+    });
 
 // assimp fills the kinds of key a helper does not animate with one key of its rest value; those
 // make no tracks and no key range.
@@ -269,7 +273,8 @@ TEST_P(TakeChoice, AppliesOnlyTheChosenTake) {
 INSTANTIATE_TEST_SUITE_P(ByNameOrIndex, TakeChoice,
                          ::testing::Values(ChoiceCase{"CamA|CamAAction", P(10, 0, 0), P(0, 0, 0)},
                                            ChoiceCase{"CamA|CamBAction", P(0, 10, 0), P(0, 0, 0)},
-                                           ChoiceCase{"3", P(0, 0, 0), P(0, 10, 0)}));
+                                           ChoiceCase{"3", P(0, 0, 0), P(0, 10, 0)}),
+                         [](const ::testing::TestParamInfo<ChoiceCase>& i) { return testsupport::TestName(i.param.animation); });
 
 TEST(Takes, AnUnknownTakeIsAnErrorListingTheTakes) {
   formats::ReadOptions options;

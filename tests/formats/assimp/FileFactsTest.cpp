@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestFiles.h"
 #include "AssimpTestSupport.h"
 #include "formats/assimp/FileFacts.h"
 
@@ -189,7 +190,8 @@ TEST_P(FieldOfViewAnimation, IsFoundWhereTheFileHasIt) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FieldOfViewAnimation,
                          ::testing::Values(FovCase{"scene.fbx", true, true}, FovCase{"pivot-prerotation.fbx", true, false},
-                                           FovCase{"scene.dae", false, true}, FovCase{"camera-only.dae", false, false}));
+                                           FovCase{"scene.dae", false, true}, FovCase{"camera-only.dae", false, false}),
+                         [](const ::testing::TestParamInfo<FovCase>& i) { return testsupport::TestName(i.param.file); });
 
 } // namespace
 } // namespace assimptest

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/TestFiles.h"
 #include "ToolRun.h"
 #include "formats/assimp/BoundedChild.h"
 
@@ -98,7 +99,10 @@ TEST_P(Agreement, ExportsTheSameFlightAsTheSceneSavedAsGltf) {
 INSTANTIATE_TEST_SUITE_P(Files, Agreement,
                          ::testing::Values(AgreementCase{"scene.fbx", "FlyCam", false}, AgreementCase{"scene.fbx", "OrbitCam"},
                                            AgreementCase{"scene.fbx", "TowerCam", false}, AgreementCase{"scene.dae", "FlyCam"},
-                                           AgreementCase{"scene.dae", "OrbitCam"}, AgreementCase{"scene.dae", "TowerCam", false}));
+                                           AgreementCase{"scene.dae", "OrbitCam"}, AgreementCase{"scene.dae", "TowerCam", false}),
+                         [](const ::testing::TestParamInfo<AgreementCase>& i) {
+                           return testsupport::TestName(std::string(i.param.scene) + "_" + i.param.camera);
+                         });
 
 // FlyCam zooms 35 -> 50 -> 24 -> 35 mm; the FBX file keys its FocalLength at every frame. The
 // classic dialect's FocalLength is 16 / tan(hfov / 2) of the angle Blender renders at that frame

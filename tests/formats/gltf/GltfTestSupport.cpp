@@ -256,39 +256,4 @@ Built Build(const fs::path& file, const gltf::ReadOptions& options) {
   return b;
 }
 
-namespace {
-bool HaveNode() {
-  return std::system("command -v node >/dev/null 2>&1") == 0;
-}
-} // namespace
-
-Validation Validate(const std::vector<fs::path>& files) {
-  Validation v;
-  const fs::path tools = TOLVARIN_TEST_TOOLS;
-  std::error_code missing; // a broken link to the packages is as good as none
-  if (!fs::exists(tools / "node_modules" / "gltf-validator" / "package.json", missing)) {
-    v.why = "the glTF validator is not installed in " + tools.string() + " (scripts/install-deps installs it)";
-    return v;
-  }
-  if (!HaveNode()) {
-    v.why = "node is not installed";
-    return v;
-  }
-  v.available = true;
-  std::string command = "node '" + (tools / "validate-gltf.mjs").string() + "'";
-  for (const auto& f : files) command += " '" + f.string() + "'";
-  command += " 2>&1";
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    v.output = "cannot run node";
-    return v;
-  }
-  char chunk[4096];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) v.output.append(chunk, n);
-  const int status = ::pclose(pipe);
-  v.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return v;
-}
-
 } // namespace gltftest

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/GltfValidator.h"
+
 #include "runtime/util/Result.h"
 #include "scene/SceneDescription.h"
 #include "formats/gltf/SceneReader.h"
@@ -107,21 +109,13 @@ struct Built {
 /// ReadSceneFile and BuildScene; a failure of either is a test failure (the scene is then empty).
 Built Build(const fs::path& file, const gltf::ReadOptions& options = {});
 
-/// What the glTF validator said of some files.
-struct Validation {
-  bool available = false; ///< false: node or the validator package is missing (why says which)
-  int exitCode = -1;
-  std::string output;
-  std::string why;
-};
-Validation Validate(const std::vector<fs::path>& files);
-
 } // namespace gltftest
 
-/// Skips the rest of the test when the validator cannot run; else expects the files to be clean.
-#define EXPECT_VALID_GLTF(...)                                                                                         \
-  do {                                                                                                                 \
-    const ::gltftest::Validation v_ = ::gltftest::Validate({__VA_ARGS__});                                             \
-    if (!v_.available) GTEST_SKIP() << v_.why;                                                                         \
-    EXPECT_EQ(v_.exitCode, 0) << v_.output;                                                                            \
+/// Expects the files clean under the glTF validator; where it is missing only this check is left
+/// out (a failure in CI).
+#define EXPECT_VALID_GLTF(...)                                                                   \
+  do {                                                                                           \
+    std::vector<std::string> files_;                                                             \
+    for (const auto& f_ : {__VA_ARGS__}) files_.push_back(::std::filesystem::path(f_).string()); \
+    ::testsupport::ExpectValidGltf(files_);                                                      \
   } while (0)
