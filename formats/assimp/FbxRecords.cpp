@@ -77,10 +77,19 @@ std::string BinaryArrayDamage(const Value& v, std::uint32_t encoding) {
          (inflated > expected ? std::string("holds more or is damaged") : "inflates to " + std::to_string(inflated) + " bytes");
 }
 
-std::string PathText(std::span<const std::string_view> path) {
+std::string PathText(std::span<const std::string> labels) {
   std::string text;
-  for (std::string_view name : path) text += (text.empty() ? "" : " > ") + std::string(name);
+  for (const std::string& label : labels) text += (text.empty() ? "" : " > ") + label;
   return text;
+}
+
+/// How a message names a record: its name, and for an object its own name ("Geometry 'Ground'").
+std::string Label(std::span<const std::string_view> path, const std::vector<Value>& values, bool binary) {
+  std::string label(path.back());
+  if (path.size() == 2 && path[0] == "Objects" && values.size() > 1 && values[1].kind == Value::Text) {
+    label += " '" + std::string(ObjectName(values[1].text, binary)) + "'";
+  }
+  return label;
 }
 
 // ---- binary FBX: records with absolute end offsets, a null record closing each list ----
@@ -111,11 +120,16 @@ class BinaryReader {
       const bool kept = keep(path);
       Record record;
       record.name = path.back();
-      Values(properties, propertiesEnd, kept ? &record.values : nullptr);
+      // An object's values are read even when it is not kept, for its name in messages.
+      const bool named = kept || (path.size() == 2 && path[0] == "Objects");
+      Values(properties, propertiesEnd, named ? &record.values : nullptr);
+      labels.push_back(Label(path, record.values, true));
+      if (!kept) record.values.clear();
       std::vector<Record>& children = kept ? record.children : sink;
       if (runtime::Status st = List(propertiesEnd, static_cast<std::size_t>(end), depth + 1, children); !st) return st;
       if (kept) sink.push_back(std::move(record));
       path.pop_back();
+      labels.pop_back();
       pos = static_cast<std::size_t>(end);
     }
     return {};
@@ -160,7 +174,11 @@ class BinaryReader {
           v.compressed = encoding == 1;
           v.data = std::string_view(at + 12, size - 12);
           v.damage = BinaryArrayDamage(v, encoding);
-          if (!v.damage.empty() && !out && doc.damage.empty()) doc.damage = PathText(path) + ": the array " + v.damage;
+          if (!v.damage.empty() && !keep(path) && doc.damage.empty()) {
+            labels.emplace_back(path.back());
+            doc.damage = PathText(labels) + ": the array " + v.damage;
+            labels.pop_back();
+          }
         }
       }
       if (out) out->push_back(std::move(v));
@@ -185,6 +203,7 @@ class BinaryReader {
   Document& doc;
   bool wide = false;
   std::vector<std::string_view> path;
+  std::vector<std::string> labels;  ///< per path, for messages
 };
 
 // ---- ASCII FBX: "Key: value, value {" blocks, strings in double quotes, ';' comments ----
@@ -285,6 +304,7 @@ class AsciiReader {
       }
       path.push_back(token.text);
       const bool kept = keep(path);
+      const bool named = kept || (path.size() == 2 && path[0] == "Objects");
       Record record;
       record.name = token.text;
       std::optional<std::uint64_t> count;
@@ -296,7 +316,7 @@ class AsciiReader {
           count = ArrayCount(token);
         }
         last = token.text;
-        if (kept && n < kMaxListedValues) {
+        if (named && n < kMaxListedValues) {
           Value v;
           if (token.kind == Token::String) {
             v.kind = Value::Text;
@@ -316,9 +336,17 @@ class AsciiReader {
         v.count = arrayCount && record.name == "a" ? *arrayCount : n;
         v.data = n == 0 ? std::string_view() : std::string_view(first.data(), last.data() + last.size() - first.data());
         if (v.count != n) v.damage = "states " + std::to_string(v.count) + " values but holds " + std::to_string(n);
-        if (!v.damage.empty() && !kept && doc.damage.empty()) doc.damage = PathText(path) + ": the array " + v.damage;
+        const bool damaged = !v.damage.empty();
         record.values.assign(1, std::move(v));
+        if (damaged && !kept && doc.damage.empty()) {
+          // "a" holds the array of the record above it, which names it.
+          if (record.name != "a") labels.emplace_back(path.back());
+          doc.damage = PathText(labels) + ": the array " + record.values[0].damage;
+          if (record.name != "a") labels.pop_back();
+        }
       }
+      labels.push_back(Label(path, record.values, false));
+      if (!kept) record.values.clear();
       if (token.kind == Token::Open) {
         token = lexer.Next();
         std::vector<Record>& children = kept ? record.children : sink;
@@ -326,6 +354,7 @@ class AsciiReader {
       }
       if (kept) sink.push_back(std::move(record));
       path.pop_back();
+      labels.pop_back();
     }
     return {};
   }
@@ -335,6 +364,7 @@ class AsciiReader {
   Document& doc;
   Token token;
   std::vector<std::string_view> path;
+  std::vector<std::string> labels;  ///< per path, for messages
 };
 
 /// Calls add(text) for each number of an ASCII array.
