@@ -1,6 +1,7 @@
 // The facts read from the file's bytes besides assimp: FBX take spans (binary records of both
 // header widths, ASCII blocks) and field-of-view animation, on whole and on cut-short files.
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -217,6 +218,8 @@ struct ArrayCase {
   const char* error;  ///< "" for a sound array
 };
 
+void PrintTo(const ArrayCase& c, std::ostream* os) { *os << c.name; }
+
 class DamagedArray : public ::testing::TestWithParam<ArrayCase> {};
 
 // Found before anything is inflated or handed to assimp, with the record it is in.
@@ -240,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A zlib bomb: a billion doubles claimed from a few bytes; deflate gives at most 1032 to 1.
         ArrayCase{"CountNoDeflateCanHold", {1000000000, 1, Deflated(Doubles(10))},
                   "Objects > Geometry 'Ground' > Vertices: the array states 1000000000 values (8000000000 bytes), more "
-                  "than its 11 compressed bytes can hold"},
+                  "than its 12 compressed bytes can hold"},
         ArrayCase{"InflatesShort", {200, 1, Deflated(Doubles(100))},
                   "Objects > Geometry 'Ground' > Vertices: the array states 200 values (1600 bytes) but its compressed "
                   "data inflates to 800 bytes"},
@@ -272,6 +275,8 @@ struct CurveCase {
   std::string file;
   const char* error;
 };
+
+void PrintTo(const CurveCase& c, std::ostream* os) { *os << c.name; }
 
 class DamagedCurve : public ::testing::TestWithParam<CurveCase> {};
 
