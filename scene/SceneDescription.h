@@ -74,6 +74,11 @@ struct Track {
   }
 };
 
+/// Most triangles a scene's meshes may hold over all mesh nodes, for every format (vertices may
+/// number three times as many): about 50 bytes a triangle while read, so a larger terrain is
+/// refused with an Error rather than exhausting memory.
+inline constexpr std::size_t kMaxMeshTriangles = 50'000'000;
+
 /// The triangles of one mesh node, in the node's own frame: its transform is not applied, and its
 /// axes are the file's, as its children's transforms are. Morph targets and skins are not applied.
 struct MeshGeometry {

@@ -278,6 +278,7 @@ public:
     if (Status st = ReadNodes(); !st) return st.error();
     if (Status st = ReadTracks(); !st) return st.error();
     if (Status st = ReadLensTracks(); !st) return st.error();
+    if (Status st = ReadMeshes(); !st) return st.error();
     WarnOfStillAncestors();
     std::optional<scene::FrameRate> fileRate;
     if (facts && facts->rate) fileRate = *facts->rate;
@@ -441,6 +442,7 @@ private:
           cameraOf.erase(camera);
         }
         if (Status st = SetTransform(node.mTransformation, name, frame, d); !st) return st;
+        if (options.meshes && node.mNumMeshes > 0) meshNodes.emplace_back(self, &node);
         nodeOf.emplace(name, self);
         frames.push_back(frame);
         out.nodes.push_back(std::move(d));
@@ -653,6 +655,61 @@ private:
     return {};
   }
 
+  /// The triangles of the mesh nodes, in each node's own frame (the file's axes, as its children's
+  /// transforms are), for the plot's terrain. Polygons are cut into fans from their first corner
+  /// (exact for the convex faces terrains are made of); points and lines are left out. Refused
+  /// beyond scene::kMaxMeshTriangles triangles, counted before anything is copied.
+  Status ReadMeshes() {
+    std::size_t triangles = 0, vertices = 0;
+    for (const auto& [index, node] : meshNodes) {
+      for (unsigned m = 0; m < node->mNumMeshes; ++m) {
+        if (node->mMeshes[m] >= file.mNumMeshes) continue;
+        const aiMesh& mesh = *file.mMeshes[node->mMeshes[m]];
+        vertices += mesh.mNumVertices;
+        for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+          if (mesh.mFaces[f].mNumIndices >= 3) triangles += mesh.mFaces[f].mNumIndices - 2;
+        }
+      }
+    }
+    if (triangles > scene::kMaxMeshTriangles || vertices > 3 * scene::kMaxMeshTriangles) {
+      return Error{"the scene's meshes hold " + std::to_string(triangles) + " triangles and " + std::to_string(vertices) +
+                   " vertices, more than " + std::to_string(scene::kMaxMeshTriangles) + " triangles (or " +
+                   std::to_string(3 * scene::kMaxMeshTriangles) + " vertices); a terrain this large is not read"};
+    }
+    for (const auto& [index, node] : meshNodes) {
+      scene::MeshGeometry geometry;
+      geometry.node = index;
+      for (unsigned m = 0; m < node->mNumMeshes; ++m) {
+        if (node->mMeshes[m] >= file.mNumMeshes) continue;
+        const aiMesh& mesh = *file.mMeshes[node->mMeshes[m]];
+        const auto base = static_cast<std::uint32_t>(geometry.positions.size());
+        for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+          const aiVector3D& p = mesh.mVertices[v];
+          if (!Finite(p)) {
+            return Error{"mesh " + Quoted(mesh.mName.C_Str()) + " of node " + Quoted(node->mName.C_Str()) + ": vertex " +
+                         std::to_string(v) + " is not finite"};
+          }
+          geometry.positions.emplace_back(p.x, p.y, p.z);
+        }
+        for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+          const aiFace& face = mesh.mFaces[f];
+          for (unsigned k = 2; k < face.mNumIndices; ++k) {
+            for (unsigned corner : {face.mIndices[0], face.mIndices[k - 1], face.mIndices[k]}) {
+              if (corner >= mesh.mNumVertices) {
+                return Error{"mesh " + Quoted(mesh.mName.C_Str()) + " of node " + Quoted(node->mName.C_Str()) + ": face " +
+                             std::to_string(f) + " names vertex " + std::to_string(corner) + " of " +
+                             std::to_string(mesh.mNumVertices)};
+              }
+              geometry.indices.push_back(base + corner);
+            }
+          }
+        }
+      }
+      if (!geometry.indices.empty()) out.meshes.push_back(std::move(geometry));
+    }
+    return {};
+  }
+
   static aiVector3D ScaleOf(const aiMatrix4x4& m) {
     return {std::hypot(m.a1, m.b1, m.c1), std::hypot(m.a2, m.b2, m.c2), std::hypot(m.a3, m.b3, m.c3)};
   }
@@ -804,6 +861,7 @@ private:
   std::optional<int> fbxRate;
   std::map<std::string, int> nodeOf;        ///< the first node of each name, as assimp finds channels' nodes
   std::vector<NodeFrame> frames;            ///< per out.nodes
+  std::vector<std::pair<int, const aiNode*>> meshNodes;  ///< out.nodes index, for ReadMeshes
   SceneDescription out;
   scene::KeyTimeLists seconds;
 };

@@ -104,6 +104,20 @@ INSTANTIATE_TEST_SUITE_P(Files, Agreement,
                            return testsupport::TestName(std::string(i.param.scene) + "_" + i.param.camera);
                          });
 
+// The ground of an FBX or Collada scene is the plot's terrain, drawn under the flight or under a
+// script's flight with --scene: the 200 m ground of 288 triangles, as the glTF file has it.
+TEST_F(FormatToolTest, PlotDrawsTheGroundOfFbxAndColladaScenes) {
+  for (const char* scene : {"scene.fbx", "scene.dae"}) {
+    const RunResult r = Tool({"plot", scene, "-o", std::string(scene) + ".png", "--camera", "OrbitCam"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("over 1 mesh of 288 triangles"), std::string::npos) << scene << ": " << r.out;
+  }
+  Export("scene.glb", "OrbitCam", {"--frames", "1:120"});
+  const RunResult r = Tool({"plot", "scene.glb.OrbitCam.--frames.scr", "-o", "s.png", "--scene", "scene.fbx"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("over 1 mesh of 288 triangles"), std::string::npos) << r.out;
+}
+
 // FlyCam zooms 35 -> 50 -> 24 -> 35 mm; the FBX file keys its FocalLength at every frame. The
 // classic dialect's FocalLength is 16 / tan(hfov / 2) of the angle Blender renders at that frame
 // (readings.json), within 0.5 %.
