@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Angles.h"
 #include "cli/CameraList.h"
 #include "cli/Commands.h"
 #include "cli/SceneSetup.h"
@@ -58,8 +59,8 @@ CameraRow MakeRow(const CameraEntry& entry, runtime::Scene& scene, double defaul
   row.aspect = entry.description && entry.description->aspect > 0.0f ? entry.description->aspect : defaultAspect;
   auto* camera = static_cast<CameraObject*>(entry.node->EvaluateObject(scene.CurrentTime()));
   const double fov = camera->GetFov(scene.CurrentTime());
-  row.horizontalFov = fov * 180.0 / M_PI;
-  row.verticalFov = scene::VerticalFov(fov, row.aspect) * 180.0 / M_PI;
+  row.horizontalFov = fov * 180.0 / base::kPi;
+  row.verticalFov = scene::VerticalFov(fov, row.aspect) * 180.0 / base::kPi;
   const Interval keys = runtime::KeyRange(*entry.node);
   row.keyed = !keys.Empty();
   if (row.keyed) {

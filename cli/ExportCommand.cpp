@@ -1,6 +1,7 @@
-#include <climits>
 #include <filesystem>
 
+#include "base/Angles.h"
+#include "base/Time.h"
 #include "cli/CameraList.h"
 #include "cli/Commands.h"
 #include "cli/DialogAnswers.h"
@@ -52,8 +53,8 @@ bool NamesASceneFile(const std::filesystem::path& out) {
 /// so that the dialog's spinners reach them. False when the frames lie beyond the host's time.
 bool CoverFrames(runtime::Scene& scene, const FrameRange& frames) {
   const long long tpf = scene.TicksPerFrame();
+  if (!base::FramesFitTicks(frames.start, frames.end, tpf)) return false;
   const long long lo = frames.start * tpf, hi = frames.end * tpf;
-  if (lo < INT_MIN || hi > INT_MAX) return false;
   const Interval range = scene.AnimRange();
   const Interval wider(static_cast<TimeValue>(std::min<long long>(lo, range.Start())),
                        static_cast<TimeValue>(std::max<long long>(hi, range.End())));
@@ -119,7 +120,7 @@ int RunExport(const ExportOptions& options, const GlobalOptions& global) {
   if (camera && camera->description && !camera->description->perspective) {
     console.Warn("camera '" + camera->path + "' is orthographic; the script gets a perspective view from its place, " +
                  (options.classic ? "with the field of view of its width at its target distance (" +
-                                        std::to_string(static_cast<int>(camera->description->fov * 180.0 / M_PI + 0.5)) +
+                                        std::to_string(static_cast<int>(camera->description->fov * 180.0 / base::kPi + 0.5)) +
                                         " degrees)"
                                   : std::string("as a 4.0 script has no field of view")));
   }
@@ -176,8 +177,8 @@ int RunExport(const ExportOptions& options, const GlobalOptions& global) {
     if (dialogFailed) {
       if (chosen.frames && !framesReachable) {
         console.Explain("at " + rate.Text() + " fps the host's time holds frames " +
-                        std::to_string(INT_MIN / scene.TicksPerFrame()) + " to " +
-                        std::to_string(INT_MAX / scene.TicksPerFrame()));
+                        std::to_string(base::FirstFrameInTicks(scene.TicksPerFrame())) + " to " +
+                        std::to_string(base::LastFrameInTicks(scene.TicksPerFrame())));
       }
     } else if (createFailed) {
       console.Explain(toStdout ? "cannot write to standard output" : WhyNotCreated(options.script));

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <future>
@@ -10,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/Time.h"
 #include "cli/Commands.h"
 #include "cli/DialogAnswers.h"
 #include "cli/MemoryShortfall.h"
@@ -75,9 +75,8 @@ Status WriteScene(const formats::SceneFormat& format, formats::LoadedFile* base,
 /// beyond the host's time.
 std::string FormatCause(const ScriptFacts& facts, const ScriptInput& input, const scene::FrameRate& rate) {
   if (!facts.formatFault.empty()) return facts.formatFault;
-  const long long tpf = rate.TicksPerFrame();
-  const long long lastFrame = INT_MAX / tpf;
-  if (facts.dataLines - 1 > lastFrame) {
+  const long long lastFrame = base::LastFrameInTicks(rate.TicksPerFrame());
+  if (!base::FramesFitTicks(0, facts.dataLines - 1, rate.TicksPerFrame())) {
     return input.Name() + " has " + std::to_string(facts.dataLines) + " data lines, one frame each; at " + rate.Text() +
            " fps the host's 32-bit time ends at frame " + std::to_string(lastFrame) +
            " (a higher --fps, up to 4800, holds more frames; or split the script)";

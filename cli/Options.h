@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/CameraFov.h"
 #include "scene/FrameRate.h"
 
 namespace cli {
@@ -27,7 +28,7 @@ struct FrameRange {
 struct SceneOptions {
   std::optional<scene::FrameRate> framesPerSecond;
   std::vector<std::string> animations;  ///< --animation, each time it is given
-  double aspect = 4.0 / 3.0;
+  double aspect = scene::kDefaultAspect;
   /// Read the meshes' triangles too (formats::ReadOptions::meshes): only a plot draws them.
   bool meshes = false;
 };

@@ -56,7 +56,7 @@ std::string CameraNames(const std::vector<runtime::Node*>& cameras) {
 }
 
 /// The ground: the meshes of a loaded scene, placed at the scene's start.
-runtime::Result<plot::SceneTerrain> GroundOf(LoadedScene& loaded) {
+base::Result<plot::SceneTerrain> GroundOf(LoadedScene& loaded) {
   if (!loaded.file) return plot::SceneTerrain{};
   return plot::TerrainFromScene(std::move(loaded.file->description.meshes), loaded.scene->Nodes(),
                                 loaded.scene->AnimRange().Start());
@@ -201,7 +201,7 @@ int RunPlot(const PlotOptions& options, const GlobalOptions& global) {
   sheetOptions.tickEvery = options.tickEvery;
   sheetOptions.caption = in.caption + "  " + FramesText(in.flight);
   plot::Sheet sheet;
-  if (runtime::Status s = sheet.Prepare(in.flight, in.ground.terrain, sheetOptions); !s) {
+  if (base::Status s = sheet.Prepare(in.flight, in.ground.terrain, sheetOptions); !s) {
     console.Error(s.error().In("'" + options.input.string() + "'").What());
     return kFailure;
   }
@@ -212,7 +212,7 @@ int RunPlot(const PlotOptions& options, const GlobalOptions& global) {
     console.Warn("camera is below the ground at " + std::string(one ? "frame " : "frames ") +
                  plot::FormatFrameRanges(below));
   }
-  if (runtime::Status s = plot::WritePlotFile(options.output, *format, sheet); !s) {
+  if (base::Status s = plot::WritePlotFile(options.output, *format, sheet); !s) {
     console.Error(s.error().What());
     return kFailure;
   }

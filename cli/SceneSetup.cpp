@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/Time.h"
 #include "cli/StandardStreams.h"
 #include "cli/Text.h"
 #include "formats/SceneFormats.h"
@@ -40,7 +41,7 @@ bool LooksLikeScript(const formats::Source& source) {
 
 template <class Plugin>
 Result<Operation<Plugin>> Prepare(LoadedScene loaded, const GlobalOptions& global,
-                                  runtime::Result<runtime::PluginObject<Plugin>> (runtime::Module::*create)() const) {
+                                  base::Result<runtime::PluginObject<Plugin>> (runtime::Module::*create)() const) {
   auto module = OpenModule(global);
   if (!module) return module.error();
   Operation<Plugin> operation;
@@ -94,11 +95,11 @@ Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, cons
     for (const std::string& w : loaded.file->description.warnings) console.Warn(source->Name() + ": " + w);
     loaded.rate = loaded.file->description.framesPerSecond;
   } else {
-    loaded.rate = options.framesPerSecond.value_or(scene::kDefaultRate);
+    loaded.rate = options.framesPerSecond.value_or(base::kDefaultFramesPerSecond);
     empty = scene::EmptyScene(loaded.rate);
   }
   loaded.scene = std::make_unique<runtime::Scene>();
-  if (runtime::Status s = scene::BuildScene(loaded.file ? loaded.file->description : empty, *loaded.scene); !s) {
+  if (base::Status s = scene::BuildScene(loaded.file ? loaded.file->description : empty, *loaded.scene); !s) {
     return source ? s.error().In(source->Name()) : s.error();
   }
   return loaded;

@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.h"
 #include "cli/Console.h"
 #include "cli/Options.h"
 #include "formats/SceneFormat.h"
 #include "runtime/module/Module.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "runtime/scene/SceneHost.h"
-#include "runtime/util/Result.h"
 
 namespace cli {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 /// A scene file argument as the formats read it: a path, or for "-" the bytes of standard input.
 Result<formats::Source> SceneSource(const std::filesystem::path& file);

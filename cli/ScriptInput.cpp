@@ -68,7 +68,7 @@ int CopyIntoMemory(int from) {
 
 } // namespace
 
-runtime::Result<ScriptInput> ScriptInput::Open(const std::filesystem::path& file) {
+base::Result<ScriptInput> ScriptInput::Open(const std::filesystem::path& file) {
   ScriptInput input;
   const bool standard = IsStandardStream(file);
   input.name = standard ? std::string("standard input") : "'" + file.string() + "'";
@@ -97,7 +97,7 @@ runtime::Result<ScriptInput> ScriptInput::Open(const std::filesystem::path& file
     const int saved = errno;
     if (!standard) ::close(opened);
     if (input.fd < 0) {
-      return runtime::Error{"cannot keep " + input.name + " in memory to read it: " + std::strerror(saved)};
+      return base::Error{"cannot keep " + input.name + " in memory to read it: " + std::strerror(saved)};
     }
   }
   if (input.fd < 0) {
@@ -108,7 +108,7 @@ runtime::Result<ScriptInput> ScriptInput::Open(const std::filesystem::path& file
   if (::access(path.c_str(), R_OK) == 0) {
     input.modulePath = path;
   } else if (!S_ISREG(info.st_mode)) {
-    return runtime::Error{"cannot hand " + input.name + " to the module: " + path + " is not there (" +
+    return base::Error{"cannot hand " + input.name + " to the module: " + path + " is not there (" +
                           std::strerror(errno) + ")"};
   }
   return input;

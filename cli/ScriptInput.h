@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 
 namespace cli {
 
@@ -17,7 +17,7 @@ public:
   /// Opens file ("-": standard input). A file that cannot be opened is no Error here: the module
   /// is given its name and says so itself, and Problem() says why. An Error when a stream cannot be
   /// kept in memory.
-  static runtime::Result<ScriptInput> Open(const std::filesystem::path& file);
+  static base::Result<ScriptInput> Open(const std::filesystem::path& file);
 
   ScriptInput(ScriptInput&& other) noexcept;
   ScriptInput& operator=(ScriptInput&&) = delete;

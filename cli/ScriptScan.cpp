@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/Angles.h"
 #include "cli/Text.h"
 #include "script/ScriptDataLine.h"
 #include "script/ScriptReader.h"
@@ -123,7 +124,7 @@ ScriptFacts ScanScript(std::FILE* file, const std::string& name) {
     if (!facts.nonFinite) {
       for (int i = 0; i < kScriptDataFieldCount; ++i) {
         // The heading enters the key as pi minus the field, rounded once.
-        const double kept = i == 4 ? 3.1415927 - values[i] : values[i];
+        const double kept = i == 4 ? static_cast<double>(base::kPiSingle) - values[i] : values[i];
         if (!std::isfinite(static_cast<float>(kept))) {
           facts.nonFinite = NonFiniteField{static_cast<int>(dataLine), i + 1, values[i]};
           break;

@@ -10,14 +10,14 @@
 #include <thread>
 #include <vector>
 
+#include "base/Result.h"
 #include "cli/Interrupt.h"
-#include "runtime/util/Result.h"
 
 namespace cli {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 /// All of standard input, read once.
 Result<std::vector<std::uint8_t>> ReadStandardInput();

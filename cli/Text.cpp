@@ -3,36 +3,17 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/Utf16.h"
+
 namespace cli {
 namespace {
 
 /// The length of the valid UTF-8 sequence at text[at], with its code point; 0 when the bytes there
 /// are no complete, valid sequence.
 std::size_t Sequence(std::string_view text, std::size_t at, std::uint32_t& code) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  if (lead < 0x80) {
-    code = lead;
-    return 1;
-  }
-  std::size_t length = 0;
-  std::uint32_t minimum = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, minimum = 0x80, code = lead & 0x1Fu;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, minimum = 0x800, code = lead & 0x0Fu;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, minimum = 0x10000, code = lead & 0x07u;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(at + i) & 0x3Fu);
-  }
-  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
+  const base::Utf8Char c = base::DecodeUtf8At(text, at);
+  code = c.code;
+  return c.valid ? c.length : 0;
 }
 
 void AppendHex(std::string& out, const char* format, unsigned value) {

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "base/Signals.h"
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
 #include "cli/MemoryShortfall.h"
 #include "cli/Text.h"
-#include "runtime/util/Signals.h"
 
 int main(int argc, char** argv) {
-  runtime::RemoveTemporariesOnSignals();
+  base::RemoveTemporariesOnSignals();
   cli::HandleInterrupts();
   // Whatever a command meets, the process ends with a status and a message: never with an
   // exception. Running out of memory gets a text that needs none.

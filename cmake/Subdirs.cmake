@@ -1,7 +1,7 @@
 # Every folder of the build, in dependency order. A folder that is missing its CMakeLists.txt is
 # an error rather than a silent gap: a test suite must not disappear from the build unnoticed.
 set(TOLVARIN_FOLDERS
-  host/geometry host/sdk script geometry
+  host/geometry host/sdk base script geometry
   runtime resources plugin
   scene formats plot cli
   examples)

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 #include "scene/Axes.h"
 #include "scene/FrameRate.h"
 #include "scene/SceneDescription.h"
@@ -26,7 +26,7 @@ struct ReadOptions {
   /// apply; all of them (scene/AnimationChoice.h) when empty.
   std::vector<std::string> animations;
   /// width / height for perspective cameras that give no aspect ratio.
-  double defaultAspect = 4.0 / 3.0;
+  double defaultAspect = scene::kDefaultAspect;
   /// Read the triangles of the mesh nodes into SceneDescription::meshes, for drawing the ground;
   /// a format that holds no meshes reads none.
   bool meshes = false;
@@ -67,10 +67,10 @@ struct SceneFormat {
   /// Whether a file's first bytes (up to 64) are this format's; null when it has no signature.
   bool (*recognises)(std::span<const std::uint8_t> head) = nullptr;
   /// Reads a file. Every fault is an Error naming the problem.
-  runtime::Result<std::unique_ptr<LoadedFile>> (*read)(const Source& source, const ReadOptions& options) = nullptr;
+  base::Result<std::unique_ptr<LoadedFile>> (*read)(const Source& source, const ReadOptions& options) = nullptr;
   /// Writes base (read by this format; null for an empty scene) with camera (when not null) added,
   /// to out, replacing it only when complete. Null for a format that is only read.
-  runtime::Status (*write)(LoadedFile* base, const scene::CameraAnimation* camera, const std::filesystem::path& out) = nullptr;
+  base::Status (*write)(LoadedFile* base, const scene::CameraAnimation* camera, const std::filesystem::path& out) = nullptr;
   /// The world axes a camera is sampled in for write.
   scene::WorldAxes writeAxes;
 };

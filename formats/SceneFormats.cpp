@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "formats/chan/ChanFormat.h"
 #include "formats/assimp/AssimpFormat.h"
+#include "formats/chan/ChanFormat.h"
 #include "formats/gltf/GltfFormat.h"
 
 namespace formats {
@@ -47,7 +47,7 @@ std::string ExtensionList(bool writing) {
   return list;
 }
 
-runtime::Result<const SceneFormat*> FormatForReading(const Source& source) {
+base::Result<const SceneFormat*> FormatForReading(const Source& source) {
   std::array<std::uint8_t, 64> head{};
   std::size_t got = 0;
   if (source.content) {
@@ -55,19 +55,19 @@ runtime::Result<const SceneFormat*> FormatForReading(const Source& source) {
     std::copy_n(source.content->begin(), got, head.begin());
   } else {
     std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(source.path.c_str(), "rb"), &std::fclose);
-    if (!in) return runtime::Error{"cannot open '" + source.path.string() + "': " + std::strerror(errno)};
+    if (!in) return base::Error{"cannot open '" + source.path.string() + "': " + std::strerror(errno)};
     got = std::fread(head.data(), 1, head.size(), in.get());
   }
   for (const SceneFormat* format : kFormats) {
     if (format->recognises && format->recognises(std::span(head.data(), got))) return format;
   }
   if (const SceneFormat* format = ByExtension(source.path, false)) return format;
-  return runtime::Error{"'" + source.Name() + "' is not a scene file tolvarin reads: " + ExtensionList(false)};
+  return base::Error{"'" + source.Name() + "' is not a scene file tolvarin reads: " + ExtensionList(false)};
 }
 
-runtime::Result<const SceneFormat*> FormatForWriting(const std::filesystem::path& out) {
+base::Result<const SceneFormat*> FormatForWriting(const std::filesystem::path& out) {
   if (const SceneFormat* format = ByExtension(out, true)) return format;
-  return runtime::Error{"'" + out.string() + "' is not a scene file tolvarin writes: " + ExtensionList(true)};
+  return base::Error{"'" + out.string() + "' is not a scene file tolvarin writes: " + ExtensionList(true)};
 }
 
 } // namespace formats

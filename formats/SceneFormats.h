@@ -14,10 +14,10 @@ std::span<const SceneFormat* const> AllFormats();
 /// The format of a file to read: the one whose signature its first bytes carry, else the one its
 /// extension names. An Error, listing the extensions read, when neither tells or the file cannot
 /// be opened.
-runtime::Result<const SceneFormat*> FormatForReading(const Source& source);
+base::Result<const SceneFormat*> FormatForReading(const Source& source);
 
 /// The format that writes a file of out's extension. An Error listing the extensions written.
-runtime::Result<const SceneFormat*> FormatForWriting(const std::filesystem::path& out);
+base::Result<const SceneFormat*> FormatForWriting(const std::filesystem::path& out);
 
 /// ".gltf, .glb, ...": the extensions of the formats that read (or, with writing, write) files.
 std::string ExtensionList(bool writing);

@@ -1,10 +1,10 @@
 #include "geometry/CameraKeyRecord.h"
 
+#include "base/Angles.h"
 #include "host/geometry/Matrix3.h"
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 constexpr float kTargetReach = 160.0f;
 constexpr float kFieldOfViewDegrees = 50.0f;
 
@@ -14,7 +14,7 @@ CameraKeyRecord MakeCameraKeyRecord(int lineNumber, const double values[6]) {
   // The line's bank turns about the camera's Y axis first, the heading becomes pi - heading
   // about Z (taken in double, then rounded), and the pitch turns about X.
   const float yaw = static_cast<float>(values[3]);
-  const float pitch = static_cast<float>(static_cast<double>(kPi) - values[4]);
+  const float pitch = static_cast<float>(static_cast<double>(base::kPiSingle) - values[4]);
   const float roll = static_cast<float>(values[5]);
   const Matrix3 r = RotateYPRMatrix(yaw, pitch, roll);
 

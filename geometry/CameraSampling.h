@@ -2,12 +2,13 @@
 // Turning a camera's world transform, target distance and field of view into the values a camera
 // script writes for one frame. The host queries stay with the caller: these functions take values.
 
+#include "base/Angles.h"
 #include "host/geometry/Matrix3.h"
 #include "host/geometry/Point3.h"
 
 /// Radians to degrees for the classic dialect's bank: the single-precision constant 57.29578,
 /// a little more than 180/pi, widened to double.
-inline constexpr double kBankDegreesPerRadian = static_cast<double>(57.29578f);
+inline constexpr double kBankDegreesPerRadian = static_cast<double>(base::kDegreesPerRadianSingle);
 
 /// Normalizes rows 0-2 in place. The translation is kept, and so is any shear: the rows are not
 /// made orthogonal.

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Angles.h"
+
 namespace {
 
 constexpr double kTolerance = 1e-6;
-constexpr float kPi = 3.1415927f;
-constexpr float kHalfPi = 1.5707964f;
 
 // Dot products and the tests on them are taken in double from the float components.
 double Dot(const Point3& a, const Point3& b) {
@@ -88,7 +88,7 @@ Matrix3 OrientFromPrevious(const KeyDirections& record, const KeyDirections& pre
   const double d = Dot(previousView, view);
   Matrix3 m; // the identity, kept when the views already agree
   if (Near(d, -1.0)) {
-    m = RotAngleAxisMatrix(HalfTurnAxis(view), kPi);
+    m = RotAngleAxisMatrix(HalfTurnAxis(view), base::kPiSingle);
   } else if (!Near(d, 1.0)) {
     m = TurnOnto(Normalize(CrossProd(previousView, view)), previousView, view, d);
   }
@@ -100,7 +100,7 @@ Matrix3 OrientFromPrevious(const KeyDirections& record, const KeyDirections& pre
     return m;
   }
   if (Near(e, -1.0)) {
-    return m * RotAngleAxisMatrix(view, kPi);
+    return m * RotAngleAxisMatrix(view, base::kPiSingle);
   }
   return m * TurnAboutView(view, turnedUp, up);
 }
@@ -126,7 +126,7 @@ AngAxis RelativeRotationKeys::Next(const KeyDirections& record) {
 
 Matrix3 InitialNodeTransform(const CameraKeyRecord& record) {
   Matrix3 m = OrientFromPrevious(record, kRestView, kRestUp);
-  m.PreRotateX(kHalfPi);
+  m.PreRotateX(base::kHalfPiSingle);
   m.Translate(record.position);
   return m;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Angles.h"
 #include "plot/NiceNumber.h"
 #include "plot/SheetDrawing.h"
 #include "plot/SheetText.h"
@@ -20,7 +21,7 @@ std::optional<double> PitchAngle(const FlightFrame& f) {
 
 /// The vertical field of view from the horizontal one and the aspect; nullopt when out of range.
 std::optional<double> VerticalFov(const FlightFrame& f) {
-  if (!(f.horizontalFov > 0.0f && f.horizontalFov < kPi)) return std::nullopt;
+  if (!(f.horizontalFov > 0.0f && f.horizontalFov < base::kPi)) return std::nullopt;
   const double aspect = f.aspect > 0.0f ? f.aspect : 1.0;
   return 2.0 * std::atan(std::tan(f.horizontalFov / 2.0) / aspect);
 }

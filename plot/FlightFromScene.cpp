@@ -1,14 +1,14 @@
 #include "plot/FlightFromScene.h"
 
 #include <cstdint>
-#include <limits>
 #include <string>
 
+#include "base/Time.h"
 #include "geometry/CameraSampling.h"
 #include "runtime/scene/KeyRange.h"
 #include "runtime/scene/Node.h"
 #include "runtime/scene/Ranges.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 
 namespace plot {
 namespace {
@@ -19,18 +19,16 @@ std::int64_t FloorDivide(std::int64_t value, std::int64_t by) {
   return q;
 }
 
-bool IsTime(std::int64_t ticks) {
-  return ticks >= std::numeric_limits<TimeValue>::min() && ticks <= std::numeric_limits<TimeValue>::max();
-}
+bool IsTime(std::int64_t ticks) { return base::FitsTicks(static_cast<double>(ticks)); }
 
 } // namespace
 
-runtime::Result<Flight> FlightFromCamera(runtime::Node& node, const std::optional<FrameSpan>& frames, float aspect) {
+base::Result<Flight> FlightFromCamera(runtime::Node& node, const std::optional<FrameSpan>& frames, float aspect) {
   const runtime::Scene* scene = node.GetScene();
-  if (!scene) return runtime::Error{"node '" + node.Name() + "' is in no scene"};
+  if (!scene) return base::Error{"node '" + node.Name() + "' is in no scene"};
   SceneObject* object = node.EvaluateObject(scene->CurrentTime());
   if (!object || object->GetSuperClassId() != CAMERA_CLASS_ID) {
-    return runtime::Error{"node '" + node.Name() + "' shows no camera"};
+    return base::Error{"node '" + node.Name() + "' shows no camera"};
   }
   auto* camera = static_cast<CameraObject*>(object);
   const std::int64_t tpf = scene->TicksPerFrame();
@@ -39,18 +37,18 @@ runtime::Result<Flight> FlightFromCamera(runtime::Node& node, const std::optiona
     start = frames->first * tpf;
     end = frames->last * tpf;
     if (!IsTime(start) || !IsTime(end)) {
-      return runtime::Error{"frames " + std::to_string(frames->first) + " to " + std::to_string(frames->last) +
+      return base::Error{"frames " + std::to_string(frames->first) + " to " + std::to_string(frames->last) +
                             " lie beyond the host's time at " + std::to_string(scene->FrameRate()) + " frames a second"};
     }
   } else {
     const Interval keys = runtime::KeyRange(node);
-    if (keys.Empty()) return runtime::Error{"camera '" + node.Name() + "' has no animation keys"};
+    if (keys.Empty()) return base::Error{"camera '" + node.Name() + "' has no animation keys"};
     start = keys.Start();
     end = keys.End();
   }
   const std::int64_t count = (end - start) / tpf + 1;
   if (count > kMaxPlotFrames) {
-    return runtime::Error{"camera '" + node.Name() + "': " + std::to_string(count) + " frames; a plot draws at most " +
+    return base::Error{"camera '" + node.Name() + "': " + std::to_string(count) + " frames; a plot draws at most " +
                           std::to_string(kMaxPlotFrames)};
   }
 

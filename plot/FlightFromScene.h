@@ -2,8 +2,8 @@
 // A scene camera's flight for the plot, sampled through the runtime as the export samples it.
 #include <optional>
 
+#include "base/Result.h"
 #include "plot/PlotInput.h"
-#include "runtime/util/Result.h"
 
 namespace runtime {
 class Node;
@@ -30,6 +30,6 @@ inline constexpr long long kMaxPlotFrames = 10'000'000;
 /// nothing may change the scene meanwhile. Errors: the node shows no camera, is in no scene, has
 /// no keys while frames is not given; more than kMaxPlotFrames frames; a frame beyond the host's
 /// time.
-runtime::Result<Flight> FlightFromCamera(runtime::Node& camera, const std::optional<FrameSpan>& frames, float aspect);
+base::Result<Flight> FlightFromCamera(runtime::Node& camera, const std::optional<FrameSpan>& frames, float aspect);
 
 } // namespace plot

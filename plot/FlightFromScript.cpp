@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Angles.h"
 #include "geometry/CameraKeyRecord.h"
 #include "script/ScriptDataLine.h"
 #include "script/ScriptReader.h"
@@ -33,17 +34,17 @@ bool LooksLikeScript(const std::filesystem::path& file) {
   return HasHeader(reader);
 }
 
-runtime::Result<Flight> FlightFromScript(const std::filesystem::path& script, const std::optional<FrameSpan>& frames,
+base::Result<Flight> FlightFromScript(const std::filesystem::path& script, const std::optional<FrameSpan>& frames,
                                          float aspect) {
   const std::string where = "'" + script.string() + "'";
   File in = Open(script);
-  if (!in) return runtime::Error{std::string("cannot open: ") + std::strerror(errno), where};
+  if (!in) return base::Error{std::string("cannot open: ") + std::strerror(errno), where};
   ScriptReader reader(in.get());
   if (!HasHeader(reader)) {
-    if (std::ferror(in.get())) return runtime::Error{"cannot read it", where};
-    return runtime::Error{std::string("not a VistaPro script: its first line is not '") + kScriptHeaderText + "'", where};
+    if (std::ferror(in.get())) return base::Error{"cannot read it", where};
+    return base::Error{std::string("not a VistaPro script: its first line is not '") + kScriptHeaderText + "'", where};
   }
-  const float radiansPerDegree = static_cast<float>(M_PI / 180.0);
+  const float radiansPerDegree = base::kRadiansPerDegreeSingle;
   Flight flight;
   int dataLine = 0;
   while (reader.ReadLine() != 0) {
@@ -55,7 +56,7 @@ runtime::Result<Flight> FlightFromScript(const std::filesystem::path& script, co
     double values[kScriptDataFieldCount];
     const int fields = ParseScriptDataLine(lineBuffer, values);
     if (fields < kScriptDataFieldCount) {
-      return runtime::Error{"data line " + std::to_string(dataLine) + " holds " + std::to_string(fields) +
+      return base::Error{"data line " + std::to_string(dataLine) + " holds " + std::to_string(fields) +
                                 " fields, not the six numbers of a 4.0-dialect line" +
                                 (classic ? "; classic-dialect scripts are not read" : ""),
                             where};
@@ -63,13 +64,13 @@ runtime::Result<Flight> FlightFromScript(const std::filesystem::path& script, co
     if (frames && frame < frames->first) continue;
     for (int i = 0; i < kScriptDataFieldCount; ++i) {
       if (!std::isfinite(static_cast<float>(values[i]))) {
-        return runtime::Error{"data line " + std::to_string(dataLine) + ": field " + std::to_string(i + 1) + " (" +
+        return base::Error{"data line " + std::to_string(dataLine) + ": field " + std::to_string(i + 1) + " (" +
                                   std::to_string(values[i]) + ") is not a finite number",
                               where};
       }
     }
     if (static_cast<long long>(flight.frames.size()) >= kMaxPlotFrames) {
-      return runtime::Error{"more than " + std::to_string(kMaxPlotFrames) + " frames; a plot draws at most that many", where};
+      return base::Error{"more than " + std::to_string(kMaxPlotFrames) + " frames; a plot draws at most that many", where};
     }
     const CameraKeyRecord record = MakeCameraKeyRecord(dataLine, values);
     FlightFrame f;
@@ -78,16 +79,16 @@ runtime::Result<Flight> FlightFromScript(const std::filesystem::path& script, co
     f.viewDirection = ViewDirection(record);
     f.upDirection = UpDirection(record);
     if (!Finite(f.position) || !Finite(f.viewDirection) || !Finite(f.upDirection)) {
-      return runtime::Error{"data line " + std::to_string(dataLine) + ": its position or directions are not finite", where};
+      return base::Error{"data line " + std::to_string(dataLine) + ": its position or directions are not finite", where};
     }
     f.horizontalFov = record.fovDegrees * radiansPerDegree;
     f.aspect = aspect;
     flight.frames.push_back(f);
   }
-  if (std::ferror(in.get())) return runtime::Error{"cannot read it after data line " + std::to_string(dataLine), where};
+  if (std::ferror(in.get())) return base::Error{"cannot read it after data line " + std::to_string(dataLine), where};
   if (flight.frames.empty()) {
-    if (dataLine == 0) return runtime::Error{"the script has no data lines: there is no flight to plot", where};
-    return runtime::Error{"frames " + std::to_string(frames->first) + " to " + std::to_string(frames->last) +
+    if (dataLine == 0) return base::Error{"the script has no data lines: there is no flight to plot", where};
+    return base::Error{"frames " + std::to_string(frames->first) + " to " + std::to_string(frames->last) +
                               " hold no data lines (the script's frames are 0 to " + std::to_string(dataLine - 1) + ")",
                           where};
   }

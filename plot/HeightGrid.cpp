@@ -87,13 +87,13 @@ std::optional<float> HeightGrid::HeightAt(double x, double y) const {
   return static_cast<float>(sum / weight);
 }
 
-runtime::Status RasteriseTerrain(const Terrain& terrain, const GridLayout& layout, HeightGrid& grid) {
+base::Status RasteriseTerrain(const Terrain& terrain, const GridLayout& layout, HeightGrid& grid) {
   if (layout.columns < 2 || layout.rows < 2 || !(layout.step > 0.0)) {
-    return runtime::Error{"height grid of " + std::to_string(layout.columns) + " x " + std::to_string(layout.rows) +
+    return base::Error{"height grid of " + std::to_string(layout.columns) + " x " + std::to_string(layout.rows) +
                           " nodes: needs at least 2 x 2 and a positive step"};
   }
   if (terrain.indices.size() % 3 != 0) {
-    return runtime::Error{"terrain has " + std::to_string(terrain.indices.size()) +
+    return base::Error{"terrain has " + std::to_string(terrain.indices.size()) +
                           " triangle indices, not a multiple of 3"};
   }
   grid = HeightGrid(layout);
@@ -103,7 +103,7 @@ runtime::Status RasteriseTerrain(const Terrain& terrain, const GridLayout& layou
   for (std::size_t k = 0; k < vertices.size(); ++k) {
     const Point3& p = terrain.positions[k];
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
-      return runtime::Error{"terrain vertex " + std::to_string(k) + " is not finite: " + Describe(p)};
+      return base::Error{"terrain vertex " + std::to_string(k) + " is not finite: " + Describe(p)};
     }
     vertices[k] = {(p.x - layout.x0) / layout.step, (layout.y0 - p.y) / layout.step, static_cast<double>(p.z)};
   }
@@ -115,7 +115,7 @@ runtime::Status RasteriseTerrain(const Terrain& terrain, const GridLayout& layou
   for (std::size_t t = 0; t < triangles; ++t) {
     const std::uint32_t* index = &terrain.indices[3 * t];
     if (index[0] >= vertices.size() || index[1] >= vertices.size() || index[2] >= vertices.size()) {
-      return runtime::Error{"terrain triangle " + std::to_string(t) + " refers to vertex " +
+      return base::Error{"terrain triangle " + std::to_string(t) + " refers to vertex " +
                             std::to_string(std::max({index[0], index[1], index[2]})) + " of " +
                             std::to_string(vertices.size())};
     }

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/Result.h"
 #include "plot/PlotInput.h"
-#include "runtime/util/Result.h"
 
 namespace plot {
 
@@ -43,7 +43,7 @@ public:
   std::optional<float> HeightAt(double x, double y) const;
 
 private:
-  friend runtime::Status RasteriseTerrain(const Terrain&, const GridLayout&, HeightGrid&);
+  friend base::Status RasteriseTerrain(const Terrain&, const GridLayout&, HeightGrid&);
   void Finish();
 
   GridLayout layout_;
@@ -58,6 +58,6 @@ private:
 /// triangles share are covered by both, so a closed surface leaves no cracks. Errors name the
 /// triangle or vertex: an index outside positions, a coordinate that is not finite, an index count
 /// that is not a multiple of three. layout needs at least two columns and two rows.
-runtime::Status RasteriseTerrain(const Terrain& terrain, const GridLayout& layout, HeightGrid& grid);
+base::Status RasteriseTerrain(const Terrain& terrain, const GridLayout& layout, HeightGrid& grid);
 
 } // namespace plot

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "base/Angles.h"
 #include "plot/Contours.h"
 #include "plot/NiceNumber.h"
 #include "plot/PngWriter.h"
@@ -216,7 +217,7 @@ void DrawPlan(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& poi
   for (std::size_t k : sheet.WedgeFrames()) {
     const FlightFrame& f = frames[k];
     const std::optional<double> angle = PlanAngle(f);
-    if (!angle || !(f.horizontalFov > 0.0f && f.horizontalFov < kPi)) continue;
+    if (!angle || !(f.horizontalFov > 0.0f && f.horizontalFov < base::kPi)) continue;
     FillWedge(cr, points[k], *angle, f.horizontalFov / 2.0, style.wedgeRadius, sheet.FrameColour(k), style.thinLine);
   }
   StrokePath(cr, sheet, points, Sheet::kPlanPathMark);
@@ -240,7 +241,7 @@ void DrawPlan(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& poi
   // The start as a ring, the end as a square, in their frames' colours.
   cairo_save(cr);
   const double r = style.pathWidth * 1.6;
-  cairo_arc(cr, points.front().x, points.front().y, r, 0.0, 2.0 * kPi);
+  cairo_arc(cr, points.front().x, points.front().y, r, 0.0, 2.0 * base::kPi);
   cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
   cairo_fill_preserve(cr);
   SetColour(cr, sheet.FrameColour(0));

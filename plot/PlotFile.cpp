@@ -7,8 +7,8 @@
 #include <new>
 #include <span>
 
+#include "base/AtomicWrite.h"
 #include "plot/PngWriter.h"
-#include "runtime/util/AtomicWrite.h"
 
 namespace plot {
 
@@ -38,7 +38,7 @@ std::optional<PlotFormat> PlotFormatFromPath(const std::filesystem::path& path) 
 
 const char* PlotExtensions() { return ".svg, .pdf or .png"; }
 
-runtime::Result<std::vector<std::uint8_t>> RenderPlot(PlotFormat format, const Sheet& sheet) {
+base::Result<std::vector<std::uint8_t>> RenderPlot(PlotFormat format, const Sheet& sheet) {
   std::vector<std::uint8_t> bytes;
   cairo_surface_t* surface = nullptr;
   switch (format) {
@@ -62,15 +62,15 @@ runtime::Result<std::vector<std::uint8_t>> RenderPlot(PlotFormat format, const S
   cairo_surface_finish(surface);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS) return runtime::Error{std::string("cannot draw the plot: ") + cairo_status_to_string(status)};
+  if (status != CAIRO_STATUS_SUCCESS) return base::Error{std::string("cannot draw the plot: ") + cairo_status_to_string(status)};
   return bytes;
 }
 
-runtime::Status WritePlotFile(const std::filesystem::path& path, PlotFormat format, const Sheet& sheet) {
+base::Status WritePlotFile(const std::filesystem::path& path, PlotFormat format, const Sheet& sheet) {
   auto bytes = RenderPlot(format, sheet);
   if (!bytes) return bytes.error().In("'" + path.string() + "'");
   const std::span<const std::uint8_t> pieces[] = {*bytes};
-  runtime::Status written = runtime::WriteFileAtomically(path, pieces);
+  base::Status written = base::WriteFileAtomically(path, pieces);
   // Some of its messages name only the folder; the user asked for the file.
   if (!written && written.error().What().find(path.string()) == std::string::npos) {
     return written.error().In("'" + path.string() + "'");

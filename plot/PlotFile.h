@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.h"
 #include "plot/Sheet.h"
-#include "runtime/util/Result.h"
 
 namespace plot {
 
@@ -20,12 +20,12 @@ const char* PlotExtensions();
 
 /// The sheet drawn as format, the whole file in memory: SVG in px, PDF in pt, PNG one pixel a
 /// page unit. An Error carries cairo's reason.
-runtime::Result<std::vector<std::uint8_t>> RenderPlot(PlotFormat format, const Sheet& sheet);
+base::Result<std::vector<std::uint8_t>> RenderPlot(PlotFormat format, const Sheet& sheet);
 
-/// Draws sheet as format and writes it to path through runtime::WriteFileAtomically, so that a
+/// Draws sheet as format and writes it to path through base::WriteFileAtomically, so that a
 /// failure leaves path as it was. The file is drawn in memory first: a sheet's file is a few
 /// megabytes at most (its relief is one image, its path at most one point a frame). Errors name
 /// path and the system's or cairo's reason.
-runtime::Status WritePlotFile(const std::filesystem::path& path, PlotFormat format, const Sheet& sheet);
+base::Status WritePlotFile(const std::filesystem::path& path, PlotFormat format, const Sheet& sheet);
 
 } // namespace plot

@@ -40,20 +40,20 @@ std::string Describe(const Point3& p) {
   return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
 }
 
-runtime::Status CheckFlight(const Flight& flight) {
-  if (flight.frames.empty()) return runtime::Error{"the flight has no frames to plot"};
+base::Status CheckFlight(const Flight& flight) {
+  if (flight.frames.empty()) return base::Error{"the flight has no frames to plot"};
   for (std::size_t k = 0; k < flight.frames.size(); ++k) {
     const FlightFrame& f = flight.frames[k];
     const std::string name = "frame " + std::to_string(f.frame);
-    if (!Finite(f.position)) return runtime::Error{name + ": position is not finite " + Describe(f.position)};
+    if (!Finite(f.position)) return base::Error{name + ": position is not finite " + Describe(f.position)};
     if (!Finite(f.viewDirection)) {
-      return runtime::Error{name + ": view direction is not finite " + Describe(f.viewDirection)};
+      return base::Error{name + ": view direction is not finite " + Describe(f.viewDirection)};
     }
-    if (!Finite(f.upDirection)) return runtime::Error{name + ": up direction is not finite " + Describe(f.upDirection)};
-    if (!std::isfinite(f.horizontalFov)) return runtime::Error{name + ": field of view is not finite"};
-    if (!std::isfinite(f.aspect)) return runtime::Error{name + ": aspect is not finite"};
+    if (!Finite(f.upDirection)) return base::Error{name + ": up direction is not finite " + Describe(f.upDirection)};
+    if (!std::isfinite(f.horizontalFov)) return base::Error{name + ": field of view is not finite"};
+    if (!std::isfinite(f.aspect)) return base::Error{name + ": aspect is not finite"};
     if (k > 0 && f.frame <= flight.frames[k - 1].frame) {
-      return runtime::Error{name + " follows frame " + std::to_string(flight.frames[k - 1].frame) +
+      return base::Error{name + " follows frame " + std::to_string(flight.frames[k - 1].frame) +
                             ": frame numbers must increase"};
     }
   }
@@ -246,15 +246,15 @@ int Sheet::ColourStep(double frame) const {
   return std::clamp(static_cast<int>(t * kColourSteps), 0, kColourSteps - 1);
 }
 
-runtime::Status Sheet::Prepare(const Flight& flight, const Terrain& terrain, const SheetOptions& options) {
+base::Status Sheet::Prepare(const Flight& flight, const Terrain& terrain, const SheetOptions& options) {
   if (options.width < kMinSheetWidth || options.height < kMinSheetHeight || options.width > kMaxSheetSide ||
       options.height > kMaxSheetSide) {
-    return runtime::Error{"plot size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+    return base::Error{"plot size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
                           " is outside " + std::to_string(kMinSheetWidth) + "x" + std::to_string(kMinSheetHeight) + " to " +
                           std::to_string(kMaxSheetSide) + "x" + std::to_string(kMaxSheetSide)};
   }
-  if (options.tickEvery < 0) return runtime::Error{"tick step " + std::to_string(options.tickEvery) + " is negative"};
-  if (runtime::Status s = CheckFlight(flight); !s) return s;
+  if (options.tickEvery < 0) return base::Error{"tick step " + std::to_string(options.tickEvery) + " is negative"};
+  if (base::Status s = CheckFlight(flight); !s) return s;
 
   // Built aside, so that a failure leaves this sheet as it was.
   Sheet sheet;
@@ -269,7 +269,7 @@ runtime::Status Sheet::Prepare(const Flight& flight, const Terrain& terrain, con
   anyHeight.Add(terrainBounds.z);
   const std::optional<Layout> layout = LayOut(sheet.options_, sheet.style_, anyHeight, flight);
   if (!layout) {
-    return runtime::Error{"plot size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+    return base::Error{"plot size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
                           " leaves no room for the views beside the labels"};
   }
   sheet.legend_ = layout->legend;
@@ -277,7 +277,7 @@ runtime::Status Sheet::Prepare(const Flight& flight, const Terrain& terrain, con
   style.wedgeRadius = std::max(style.tickLength * 1.8, 0.08 * std::min(layout->plan.Width(), layout->plan.Height()));
   const double pad = std::min(style.wedgeRadius + style.font, 0.25 * std::min(layout->plan.Width(), layout->plan.Height()));
   sheet.plan_ = FramePlan(layout->plan, pad, flightBounds, terrainBounds);
-  if (runtime::Status s = RasteriseTerrain(terrain, GridFor(sheet.plan_, sheet.cell_), sheet.grid_); !s) return s;
+  if (base::Status s = RasteriseTerrain(terrain, GridFor(sheet.plan_, sheet.cell_), sheet.grid_); !s) return s;
 
   sheet.FindGround();
   Range heights = flightBounds.z;

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.h"
 #include "plot/Colours.h"
 #include "plot/FrameRanges.h"
 #include "plot/HeightGrid.h"
 #include "plot/PlotInput.h"
 #include "plot/SheetTransform.h"
-#include "runtime/util/Result.h"
 
 namespace plot {
 
@@ -53,7 +53,7 @@ public:
   /// Lays the sheet out for flight over terrain. The flight is copied; the terrain is read only
   /// here. Errors: page size or tick step out of range, no frames, a value that is not finite,
   /// frame numbers that do not increase, a broken terrain (see RasteriseTerrain).
-  runtime::Status Prepare(const Flight& flight, const Terrain& terrain, const SheetOptions& options);
+  base::Status Prepare(const Flight& flight, const Terrain& terrain, const SheetOptions& options);
 
   /// Paints the sheet with cairo user space in page units, origin top left. Leaves cr's state as
   /// it found it; errors stay in cr's status for the caller to check.

@@ -3,7 +3,6 @@
 // the page positions of its frames in the view it draws.
 #include <cairo.h>
 
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,6 @@
 
 namespace plot::drawing {
 
-inline constexpr double kPi = std::numbers::pi;
 
 /// Colours shared by the views and the legend, so the key shows what the views draw.
 inline constexpr Rgb kInk{0.12, 0.12, 0.14};

@@ -2,6 +2,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "base/Utf16.h"
+
 namespace plot::text {
 
 namespace {
@@ -91,35 +93,12 @@ std::string ValidUtf8(const std::string& text) {
   static const std::string kReplacement = "\xEF\xBF\xBD";
   std::string out;
   out.reserve(text.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  std::size_t k = 0;
-  while (k < n) {
-    const unsigned char c = p[k];
-    std::size_t length = 0;
-    unsigned lowest = 0;
-    if (c < 0x80) {
-      length = 1;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      length = 2, lowest = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3, lowest = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4, lowest = 0x10000;
-    }
-    bool valid = length > 0 && k + length <= n;
-    unsigned code = length == 1 ? c : c & (0x7F >> length);
-    for (std::size_t m = 1; valid && m < length; ++m) {
-      valid = (p[k + m] & 0xC0) == 0x80;
-      code = (code << 6) | (p[k + m] & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not text either.
-    if (valid && length > 1) valid = code >= lowest && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+  for (std::size_t k = 0; k < text.size();) {
+    const base::Utf8Char c = base::DecodeUtf8At(text, k);
     // NUL would end the string cairo sees; control characters have no glyph.
-    if (valid && code < 0x20) valid = false;
-    if (valid) {
-      out.append(text, k, length);
-      k += length;
+    if (c.valid && c.code >= 0x20) {
+      out.append(text, k, c.length);
+      k += c.length;
     } else {
       out += kReplacement;
       ++k;

@@ -8,20 +8,20 @@
 
 namespace plot {
 
-runtime::Result<SceneTerrain> TerrainFromScene(std::vector<scene::MeshGeometry>&& meshes,
+base::Result<SceneTerrain> TerrainFromScene(std::vector<scene::MeshGeometry>&& meshes,
                                                const std::vector<runtime::Node*>& nodes, TimeValue t) {
   SceneTerrain out;
   std::size_t positions = 0, indices = 0;
   for (const scene::MeshGeometry& mesh : meshes) {
     if (mesh.node < 0 || static_cast<std::size_t>(mesh.node) >= nodes.size()) {
-      return runtime::Error{"mesh of node " + std::to_string(mesh.node) + ": the scene has " +
+      return base::Error{"mesh of node " + std::to_string(mesh.node) + ": the scene has " +
                             std::to_string(nodes.size()) + " nodes"};
     }
     positions += mesh.positions.size();
     indices += mesh.indices.size();
   }
   if (positions > std::numeric_limits<std::uint32_t>::max()) {
-    return runtime::Error{"the meshes hold " + std::to_string(positions) + " vertices, more than a plot indexes"};
+    return base::Error{"the meshes hold " + std::to_string(positions) + " vertices, more than a plot indexes"};
   }
   Terrain& terrain = out.terrain;
   for (scene::MeshGeometry& mesh : meshes) {

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/Result.h"
 #include "host/geometry/Interval.h"
 #include "plot/PlotInput.h"
-#include "runtime/util/Result.h"
 #include "scene/SceneDescription.h"
 
 namespace runtime {
@@ -26,7 +26,7 @@ struct SceneTerrain {
 /// creates the runtime nodes in the description's order, so for a scene built from one
 /// description alone, nodes is runtime::Scene::Nodes(). An Error when a mesh names a node that
 /// nodes does not hold, or the triangles outgrow 32-bit indices.
-runtime::Result<SceneTerrain> TerrainFromScene(std::vector<scene::MeshGeometry>&& meshes,
+base::Result<SceneTerrain> TerrainFromScene(std::vector<scene::MeshGeometry>&& meshes,
                                                const std::vector<runtime::Node*>& nodes, TimeValue t);
 
 } // namespace plot

@@ -4,7 +4,7 @@
 #include "host/sdk/CustomControls.h"
 #include "host/sdk/Plugin.h"
 #include "host/sdk/Scene.h"
-#include "plugin/Plugin.h"
+#include "plugin/EntryPoints.h"
 
 class ScriptWriter;
 

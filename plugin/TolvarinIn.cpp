@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "base/Time.h"
 #include "geometry/KeyOrientation.h"
 #include "host/sdk/CStr.h"
 #include "host/sdk/Globals.h"
@@ -72,8 +73,7 @@ void ShowImportMessage(HostInterface* host, const char* text) {
 /// Frame times of the records must be host ticks: a script too long for the host's 32-bit time
 /// cannot be keyed, and its products would overflow.
 bool FramesFitInTicks(std::int64_t firstFrame, std::int64_t lastFrame) {
-  const std::int64_t ticksPerFrame = GetTicksPerFrame();
-  return firstFrame * ticksPerFrame >= INT32_MIN && lastFrame * ticksPerFrame <= INT32_MAX;
+  return base::FramesFitTicks(firstFrame, lastFrame, GetTicksPerFrame());
 }
 
 } // namespace
@@ -97,14 +97,14 @@ ScriptImporter::~ScriptImporter() { keys.zfree(); }
 SceneImportPlugin* NewScriptImporter() { return new (std::nothrow) ScriptImporter(); }
 
 int ScriptImporter::FirstKeyFrame() const {
-  if (keys.Count() == 0) return 0;
+  if (keys.Count() == 0) return base::kDefaultFirstFrame;
   int first = keys[0].frame;
   for (int i = 1; i < keys.Count(); ++i) first = keys[i].frame < first ? keys[i].frame : first;
   return first;
 }
 
 int ScriptImporter::LastKeyFrame() const {
-  if (keys.Count() == 0) return 100;
+  if (keys.Count() == 0) return base::kDefaultLastFrame;
   int last = keys[0].frame;
   for (int i = 1; i < keys.Count(); ++i) last = keys[i].frame > last ? keys[i].frame : last;
   return last;

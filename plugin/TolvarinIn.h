@@ -3,11 +3,12 @@
 // a new animated camera node, its key-track builders and the camera-name dialog.
 #include <cstdio>
 
+#include "base/Angles.h"
 #include "geometry/CameraKeyRecord.h"
 #include "host/sdk/Plugin.h"
 #include "host/sdk/Scene.h"
 #include "host/sdk/Tab.h"
-#include "plugin/Plugin.h"
+#include "plugin/EntryPoints.h"
 
 /// Room in ScriptImporter::cameraName: at most 15 characters and the terminating zero.
 inline constexpr int kCameraNameSize = 16;
@@ -75,7 +76,7 @@ INT_PTR ImportDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void SetCameraName(char (&name)[kCameraNameSize], const char* text);
 
 /// The record's field of view in radians: fovDegrees times the single-precision 0.017453292.
-inline float FieldOfView(const CameraKeyRecord& record) { return record.fovDegrees * 0.017453292f; }
+inline float FieldOfView(const CameraKeyRecord& record) { return record.fovDegrees * base::kRadiansPerDegreeSingle; }
 
 /// The distance from record.position to record.target, worked in double and rounded once.
 float TargetDistance(const CameraKeyRecord& record);

@@ -37,7 +37,7 @@ std::string AnimationList(std::span<const AnimationInfo> all) {
   return list.empty() ? "none" : list;
 }
 
-runtime::Result<std::vector<std::size_t>> NamedAnimations(std::span<const AnimationInfo> all,
+base::Result<std::vector<std::size_t>> NamedAnimations(std::span<const AnimationInfo> all,
                                                           std::span<const std::string> requested) {
   std::vector<std::size_t> chosen;
   for (const std::string& wanted : requested) {
@@ -48,14 +48,14 @@ runtime::Result<std::vector<std::size_t>> NamedAnimations(std::span<const Animat
     std::size_t index = 0;
     if (found == all.size() && ParseIndex(wanted, index) && index < all.size()) found = index;
     if (found == all.size()) {
-      return runtime::Error{"no animation " + Quoted(wanted) + " in the file; it has " + AnimationList(all)};
+      return base::Error{"no animation " + Quoted(wanted) + " in the file; it has " + AnimationList(all)};
     }
     if (std::find(chosen.begin(), chosen.end(), found) == chosen.end()) chosen.push_back(found);
   }
   return chosen;
 }
 
-runtime::Result<std::vector<std::size_t>> DefaultAnimations(std::span<const AnimationInfo> all,
+base::Result<std::vector<std::size_t>> DefaultAnimations(std::span<const AnimationInfo> all,
                                                             std::vector<std::string>& warnings) {
   std::map<std::string, std::vector<std::size_t>> movers;  // node -> the animations that move it
   for (std::size_t a = 0; a < all.size(); ++a) {
@@ -72,7 +72,7 @@ runtime::Result<std::vector<std::size_t>> DefaultAnimations(std::span<const Anim
       return TakeObject(all[a].name) == node;
     });
     if (!perObject) {
-      return runtime::Error{"animation " + Label(all, list[0]) + " and animation " + Label(all, list[1]) +
+      return base::Error{"animation " + Label(all, list[0]) + " and animation " + Label(all, list[1]) +
                             " both animate node " + Quoted(node) + "; choose one animation with --animation (the file has " +
                             AnimationList(all) + ")"};
     }
@@ -81,7 +81,7 @@ runtime::Result<std::vector<std::size_t>> DefaultAnimations(std::span<const Anim
     if (it == list.end()) {
       std::string takes;
       for (std::size_t a : list) takes += (takes.empty() ? "" : ", ") + Label(all, a);
-      return runtime::Error{"node " + Quoted(node) + " is moved by the takes " + takes +
+      return base::Error{"node " + Quoted(node) + " is moved by the takes " + takes +
                             " and the file does not say which one it plays; name one take per object with --animation "
                             "(for example --animation " + Label(all, list[0]) + "), or export with All Actions off"};
     }

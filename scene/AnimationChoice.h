@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 
 namespace scene {
 
@@ -23,14 +23,14 @@ std::string AnimationList(std::span<const AnimationInfo> all);
 
 /// The animations requested names, each by name or else by its number from 0, in the order
 /// given and without repeats. An Error names the first that matches none and lists the file's.
-runtime::Result<std::vector<std::size_t>> NamedAnimations(std::span<const AnimationInfo> all,
+base::Result<std::vector<std::size_t>> NamedAnimations(std::span<const AnimationInfo> all,
                                                           std::span<const std::string> requested);
 
 /// The animations that play when the user names none: all of them when no two move one node.
 /// Otherwise, when each node is moved by takes named `Node|Action`, for each such node the one
 /// whose action is `<Node>Action` (said in one line added to warnings); an Error where that is
 /// not there or where the takes are not named so, naming the node, the takes and --animation.
-runtime::Result<std::vector<std::size_t>> DefaultAnimations(std::span<const AnimationInfo> all,
+base::Result<std::vector<std::size_t>> DefaultAnimations(std::span<const AnimationInfo> all,
                                                             std::vector<std::string>& warnings);
 
 }  // namespace scene

@@ -13,6 +13,9 @@ inline double HorizontalFov(double yfov, double aspect) { return 2.0 * std::atan
 /// The vertical field of view of a view hfov wide with width / height = aspect.
 inline double VerticalFov(double hfov, double aspect) { return 2.0 * std::atan(std::tan(hfov * 0.5) / aspect); }
 
+/// width / height of a perspective view when the file gives none.
+inline constexpr double kDefaultAspect = 4.0 / 3.0;
+
 /// The host's target distance when the file gives none: a new camera's.
 inline constexpr float kDefaultTargetDistance = runtime::Camera::kDefaultTargetDistance;
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 
+#include "base/Angles.h"
 #include "scene/CameraFov.h"
 
 namespace scene {
@@ -14,7 +14,7 @@ namespace {
 constexpr double kAssumedFilmWidth = 36.0;
 constexpr double kAssumedFilmHeight = 24.0;
 
-double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
+double Degrees(double radians) { return radians * base::kDegreesPerRadian; }
 
 std::string Number(double value) {
   char text[32];
@@ -36,7 +36,7 @@ class Assumptions {
 /// reported and treated as unstated.
 std::optional<double> UsableAngle(const std::optional<double>& angle, const char* what, Assumptions& notes) {
   if (!angle) return std::nullopt;
-  if (std::isfinite(*angle) && *angle > 0.0 && *angle < std::numbers::pi) return angle;
+  if (std::isfinite(*angle) && *angle > 0.0 && *angle < base::kPi) return angle;
   notes.Add(std::string("the stated ") + what + " of " + Number(Degrees(*angle)) + " degrees is not a usable angle");
   return std::nullopt;
 }
@@ -143,7 +143,7 @@ Lens LensFromStatement(const LensStatement& statement, double defaultAspect, dou
               Number(Degrees(lens.horizontalFov)) + " degrees across assumed");
   }
   // A usable result can still come out of range (a very wide squeezed film); keep it an angle.
-  if (!(lens.horizontalFov > 0.0 && lens.horizontalFov < std::numbers::pi)) {
+  if (!(lens.horizontalFov > 0.0 && lens.horizontalFov < base::kPi)) {
     notes.Add("the lens gives an angle of " + Number(Degrees(lens.horizontalFov)) + " degrees; " +
               Number(Degrees(runtime::Camera::kDefaultFov)) + " assumed");
     lens.horizontalFov = runtime::Camera::kDefaultFov;

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <vector>
 
-#include "scene/Axes.h"
-#include "scene/CameraFov.h"
-#include "scene/FrameRate.h"
 #include "runtime/scene/ControllerBase.h"
 #include "runtime/scene/Node.h"
 #include "runtime/scene/Ranges.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
+#include "scene/Axes.h"
+#include "scene/CameraFov.h"
+#include "scene/FrameRate.h"
 
 namespace scene {
 namespace {
@@ -50,7 +50,7 @@ Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect, const W
   out.name = node.Name();
   out.aspectRatio = aspect;
   const runtime::Scene* scene = node.GetScene();
-  const FrameRate rate = wanted ? *wanted : FrameRate(scene ? scene->FrameRate() : kDefaultRate);
+  const FrameRate rate = wanted ? *wanted : FrameRate(scene ? scene->FrameRate() : base::kDefaultFramesPerSecond);
   out.framesPerSecond = rate;
   out.yfov = VerticalFov(camera->GetFov(ticks.front()), aspect);
   out.targetDistance = camera->GetTargetDistance(ticks.front());

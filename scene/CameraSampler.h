@@ -2,7 +2,7 @@
 // Reading an animated camera back out of the host runtime's scene, for a writer.
 #include <optional>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 #include "scene/Axes.h"
 #include "scene/FrameRate.h"
 #include "scene/SceneDescription.h"
@@ -13,9 +13,9 @@ class Node;
 
 namespace scene {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 /// The camera node's flight: one key at each key time of its position and rotation tracks
 /// (their union; the scene's time 0 alone when neither has keys), each the node's world

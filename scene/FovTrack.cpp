@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/Angles.h"
 #include "scene/CameraFov.h"
 #include "scene/FrameRate.h"
 
@@ -13,7 +14,7 @@ namespace {
 /// A cubic spline may overshoot its keys; the view must stay wider than nothing and narrower
 /// than half a turn.
 constexpr double kNarrowest = 1e-6;
-constexpr double kWidest = M_PI - 1e-6;
+constexpr double kWidest = base::kPi - 1e-6;
 
 long long FloorToFrame(long long t, long long tpf) { return (t >= 0 ? t / tpf : -((-t + tpf - 1) / tpf)) * tpf; }
 
@@ -26,7 +27,7 @@ double VerticalAt(const Track& track, std::size_t k, TimeValue t) {
   }
   // glTF's Hermite form: value, then out-tangent, of key k; in-tangent, then value, of key k + 1;
   // tangents per second over an interval of (t1 - t0) / 4800 seconds.
-  const double span = (t1 - t0) / kTicksPerSecond;
+  const double span = (t1 - t0) / base::kTicksPerSecond;
   const double p0 = track.values[3 * k + 1], m0 = track.values[3 * k + 2] * span;
   const double m1 = track.values[3 * (k + 1)] * span, p1 = track.values[3 * (k + 1) + 1];
   const double u2 = u * u, u3 = u2 * u;

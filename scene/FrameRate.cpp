@@ -29,7 +29,7 @@ double Tolerance(float seconds, double fps) {
   return std::max(1e-3, 4.0 * FloatSpacing(std::max(std::fabs(seconds), 1e-30f)) * fps);
 }
 
-bool IsWholeRate(long long fps) { return fps >= 1 && fps <= kTicksPerSecond && kTicksPerSecond % fps == 0; }
+bool IsWholeRate(long long fps) { return fps >= 1 && fps <= base::kTicksPerSecond && base::kTicksPerSecond % fps == 0; }
 
 template <class T>
 bool ParseWhole(std::string_view text, T& out) {
@@ -93,7 +93,7 @@ std::optional<FrameRate> ParseFrameRate(std::string_view text) {
 
 std::string AcceptedRates() {
   std::string list;
-  for (int fps = 1; fps <= kTicksPerSecond; ++fps) {
+  for (int fps = 1; fps <= base::kTicksPerSecond; ++fps) {
     if (IsWholeRate(fps)) list += (list.empty() ? "" : ", ") + std::to_string(fps);
   }
   list += " (whole numbers that divide 4800 ticks a second), and";
@@ -113,7 +113,7 @@ bool OnFrame(float seconds, FrameRate rate) {
 FrameRate ChooseRate(std::span<const std::span<const float>> times) {
   bool any = false;
   for (const auto& list : times) any = any || !list.empty();
-  if (!any) return kDefaultRate;
+  if (!any) return base::kDefaultFramesPerSecond;
   for (const FrameRate& rate : kCandidateRates) {
     bool all = true;
     for (const auto& list : times) {
@@ -127,7 +127,7 @@ FrameRate ChooseRate(std::span<const std::span<const float>> times) {
     }
     if (all) return rate;
   }
-  return kDefaultRate;
+  return base::kDefaultFramesPerSecond;
 }
 
 Result<TimeValue> SecondsToTicks(float seconds, FrameRate rate) {
@@ -135,8 +135,8 @@ Result<TimeValue> SecondsToTicks(float seconds, FrameRate rate) {
   const double frames = static_cast<double>(seconds) * rate.PerSecond();
   const double ticks = OnFrame(seconds, rate) ? std::round(frames) * tpf : std::round(rate.TicksAtSecond(seconds));
   // Keep a frame of room at both ends, so that a walk over frames never overflows.
-  const double limit = static_cast<double>(std::numeric_limits<TimeValue>::max()) - tpf;
-  if (!(std::fabs(ticks) <= limit)) {
+  if (!base::FitsTicks(ticks, tpf)) {
+    const double limit = static_cast<double>(base::kLastTick - tpf);
     return Error{"key time " + std::to_string(seconds) + " s is beyond the host's time range (about " +
                  std::to_string(static_cast<long long>(rate.SecondsAtTick(limit))) + " s)"};
   }

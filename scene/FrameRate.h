@@ -13,23 +13,21 @@
 #include <string>
 #include <string_view>
 
+#include "base/Result.h"
+#include "base/Time.h"
 #include "host/geometry/Interval.h"
-#include "runtime/scene/ClassIds.h"
-#include "runtime/util/Result.h"
 
 namespace scene {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
-
-inline constexpr int kTicksPerSecond = runtime::TICKS_PER_SECOND;
+using base::Error;
+using base::Result;
+using base::Status;
 
 /// Frames per second as a fraction: 24 (24/1) or 30000/1001. Made from a whole number where a
 /// whole rate is meant, so `rate = 60` reads as it should.
 struct FrameRate {
   /// frames / seconds frames a second.
-  int frames = 30;
+  int frames = base::kDefaultFramesPerSecond;
   int seconds = 1;
 
   constexpr FrameRate() = default;
@@ -41,7 +39,7 @@ struct FrameRate {
   /// The whole rate the host runs the scene at: the rate itself, or 30 for 30000/1001.
   constexpr int HostRate() const { return Whole() ? frames : (frames + seconds / 2) / seconds; }
   /// Host ticks per frame; only for a valid rate.
-  constexpr int TicksPerFrame() const { return kTicksPerSecond / HostRate(); }
+  constexpr int TicksPerFrame() const { return base::kTicksPerSecond / HostRate(); }
 
   /// The file's seconds at host tick t: t / 4800 for a whole rate, conformed otherwise.
   double SecondsAtTick(double ticks) const;
@@ -64,7 +62,6 @@ auto operator<<(Stream& out, const FrameRate& rate) -> decltype(out << std::stri
 /// whose keys fit both (a single key at 0) keeps a whole rate.
 inline constexpr FrameRate kCandidateRates[] = {24, 25, 30, 48, 50, 60, {24000, 1001}, {30000, 1001}, {60000, 1001}};
 /// The rate of a scene whose key times fit none of the candidates, or that has no keys.
-inline constexpr int kDefaultRate = 30;
 
 /// A rate the host can keep: a whole number of ticks per frame (4800 divisible by it), or N
 /// thousand per 1001 seconds for such an N of 24, 30, 48, 60 or 120 (23.976 to 119.88).
@@ -80,8 +77,8 @@ std::string AcceptedRates();
 /// True when t seconds lies on a frame at rate, allowing for the float rounding of t.
 bool OnFrame(float seconds, FrameRate rate);
 
-/// The first candidate rate that puts every time of every list on a frame, else kDefaultRate;
-/// kDefaultRate when there are no times at all.
+/// The first candidate rate that puts every time of every list on a frame, else the default rate;
+/// the default rate when there are no times at all.
 FrameRate ChooseRate(std::span<const std::span<const float>> times);
 
 /// Seconds to ticks: the exact frame tick when t lies on a frame at rate, else the nearest tick

@@ -59,7 +59,7 @@ Status ApplyKeyTimes(SceneDescription& scene, KeyTimeLists& seconds, std::option
     }
   }
   seconds = {};
-  scene.animationRange = first <= last ? RoundOutToFrames(first, last, tpf) : Interval(0, 100 * tpf);
+  scene.animationRange = first <= last ? RoundOutToFrames(first, last, tpf) : Interval(base::kDefaultFirstFrame * tpf, base::kDefaultLastFrame * tpf);
   return {};
 }
 

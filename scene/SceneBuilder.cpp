@@ -7,7 +7,7 @@
 #include "runtime/scene/Node.h"
 #include "runtime/scene/PlainObject.h"
 #include "runtime/scene/SampledControllers.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 
 namespace scene {
 namespace {
@@ -36,7 +36,7 @@ Result<std::unique_ptr<Controller>> MakeController(const Track& track, const typ
   auto c = std::make_unique<Controller>(ToRuntime(track.interpolation), constant);
   const std::size_t n = track.ticks.size();
   const std::size_t comps = static_cast<std::size_t>(track.Components());
-  runtime::Status s;
+  base::Status s;
   if (track.interpolation == Interpolation::CubicSpline) {
     std::vector<T> in(n), value(n), out(n);
     for (std::size_t k = 0; k < n; ++k) {
@@ -78,7 +78,7 @@ SClass_ID PlainClass(NodeKind kind) {
 } // namespace
 
 Status BuildScene(const SceneDescription& d, runtime::Scene& scene) {
-  if (runtime::Status s = scene.SetFrameRate(d.framesPerSecond.HostRate()); !s) return Error{s.error().message};
+  if (base::Status s = scene.SetFrameRate(d.framesPerSecond.HostRate()); !s) return Error{s.error().message};
   std::vector<runtime::Node*> nodes;
   std::vector<runtime::Camera*> cameras(d.cameras.size(), nullptr);
   nodes.reserve(d.nodes.size());
@@ -124,7 +124,7 @@ Status BuildScene(const SceneDescription& d, runtime::Scene& scene) {
     }
     if (!s) return s;
   }
-  if (runtime::Status s = scene.SetAnimRange(d.animationRange); !s) return Error{s.error().message};
+  if (base::Status s = scene.SetAnimRange(d.animationRange); !s) return Error{s.error().message};
   return {};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Building the host runtime's scene from what a scene file holds.
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 #include "scene/SceneDescription.h"
 
 namespace runtime {
@@ -9,9 +9,9 @@ class Scene;
 
 namespace scene {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 /// Adds the description's nodes to scene (top-level nodes after those it has) with their
 /// objects (runtime cameras; plain geometry, light or helper objects), constant transforms and

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 #include "host/geometry/Interval.h"
 #include "host/geometry/Point3.h"
 #include "host/geometry/Quat.h"
@@ -18,9 +18,9 @@
 
 namespace scene {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 /// What a node shows.
 enum class NodeKind { Helper, Mesh, Light, Camera };
@@ -109,7 +109,7 @@ struct SceneDescription {
 inline SceneDescription EmptyScene(FrameRate fps) {
   SceneDescription d;
   d.framesPerSecond = fps;
-  d.animationRange = Interval(0, 100 * fps.TicksPerFrame());
+  d.animationRange = Interval(base::kDefaultFirstFrame * fps.TicksPerFrame(), base::kDefaultLastFrame * fps.TicksPerFrame());
   return d;
 }
 
@@ -118,7 +118,7 @@ inline SceneDescription EmptyScene(FrameRate fps) {
 struct CameraAnimation {
   std::string name;
   double yfov = 0.0;          ///< vertical field of view, radians
-  double aspectRatio = 4.0 / 3.0;
+  double aspectRatio = kDefaultAspect;
   float targetDistance = kDefaultTargetDistance;
   /// The rate of the scene the camera was sampled in, for writers that count frames: times * rate
   /// (PerSecond) are the frame numbers, for conformed rates (29.97) too.

@@ -18,13 +18,13 @@
 
 #include "bench/inputs/Flight.h"
 #include "bench/plugin_import/HeapCounter.h"
-#include "scene/CameraSampler.h"
 #include "formats/gltf/Document.h"
-#include "scene/SceneBuilder.h"
 #include "formats/gltf/SceneReader.h"
 #include "formats/gltf/SceneWriter.h"
 #include "runtime/scene/Node.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
+#include "scene/CameraSampler.h"
+#include "scene/SceneBuilder.h"
 
 namespace {
 

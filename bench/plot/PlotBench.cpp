@@ -38,7 +38,7 @@ plot::SheetOptions Options() {
 const plot::Sheet& TheSheet() {
   static const plot::Sheet sheet = [] {
     plot::Sheet s;
-    if (runtime::Status st = s.Prepare(TheFlight(), TheTerrain(), Options()); !st) std::fprintf(stderr, "%s\n", st.error().What().c_str());
+    if (base::Status st = s.Prepare(TheFlight(), TheTerrain(), Options()); !st) std::fprintf(stderr, "%s\n", st.error().What().c_str());
     return s;
   }();
   return sheet;
@@ -54,7 +54,7 @@ void BM_RasteriseTerrain(benchmark::State& state) {
   const plot::GridLayout layout = TheSheet().Grid().Layout();
   plot::HeightGrid grid;
   for (auto _ : state) {
-    if (runtime::Status st = plot::RasteriseTerrain(TheTerrain(), layout, grid); !st) state.SkipWithError(st.error().What().c_str());
+    if (base::Status st = plot::RasteriseTerrain(TheTerrain(), layout, grid); !st) state.SkipWithError(st.error().What().c_str());
     benchmark::DoNotOptimize(grid.MaxHeight());
   }
   state.counters["triangles"] = static_cast<double>(TheTerrain().indices.size() / 3);
@@ -66,7 +66,7 @@ BENCHMARK(BM_RasteriseTerrain)->Unit(benchmark::kMillisecond);
 void BM_PrepareSheet(benchmark::State& state) {
   plot::Sheet sheet;
   for (auto _ : state) {
-    if (runtime::Status st = sheet.Prepare(TheFlight(), TheTerrain(), Options()); !st) state.SkipWithError(st.error().What().c_str());
+    if (base::Status st = sheet.Prepare(TheFlight(), TheTerrain(), Options()); !st) state.SkipWithError(st.error().What().c_str());
     benchmark::DoNotOptimize(sheet.BelowGround().size());
   }
 }
@@ -113,8 +113,8 @@ void BM_PlotFile(benchmark::State& state, plot::PlotFormat format, const char* e
   const std::string path = OutputPath(extension);
   for (auto _ : state) {
     plot::Sheet sheet;
-    if (runtime::Status st = sheet.Prepare(TheFlight(), TheTerrain(), Options()); !st) state.SkipWithError(st.error().What().c_str());
-    if (runtime::Status st = plot::WritePlotFile(path, format, sheet); !st) state.SkipWithError(st.error().What().c_str());
+    if (base::Status st = sheet.Prepare(TheFlight(), TheTerrain(), Options()); !st) state.SkipWithError(st.error().What().c_str());
+    if (base::Status st = plot::WritePlotFile(path, format, sheet); !st) state.SkipWithError(st.error().What().c_str());
   }
   std::error_code ec;
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path, ec));

@@ -14,7 +14,7 @@
 #include "runtime/module/Module.h"
 #include "runtime/scene/Camera.h"
 #include "runtime/scene/SampledControllers.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "runtime/scene/SceneHost.h"
 #include "runtime/ui/MessageSink.h"
 #include "runtime/ui/OpenDialog.h"
@@ -88,7 +88,7 @@ void BuildFlight(runtime::Scene& scene, int frames, int depth = 1, bool animated
 /// toNull.
 void ExportFrames(benchmark::State& state, bool classic, int depth = 1, bool animatedAncestors = false,
                   bool toNull = false) {
-  static runtime::Result<runtime::Module> module = runtime::Module::Open(TOLVARIN_MODULE_PATH);
+  static base::Result<runtime::Module> module = runtime::Module::Open(TOLVARIN_MODULE_PATH);
   if (!module) {
     state.SkipWithError(module.error().message.c_str());
     return;

@@ -12,16 +12,16 @@
 #include <string>
 
 #include "bench/plugin_import/HeapCounter.h"
-#include "scene/CameraSampler.h"
 #include "runtime/module/Module.h"
 #include "runtime/scene/Node.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "runtime/scene/SceneHost.h"
+#include "scene/CameraSampler.h"
 
 namespace {
 
 runtime::Module* LoadedModule() {
-  static runtime::Result<runtime::Module> module = runtime::Module::Open(TOLVARIN_MODULE_PATH);
+  static base::Result<runtime::Module> module = runtime::Module::Open(TOLVARIN_MODULE_PATH);
   if (!module) {
     std::cerr << "cannot load the module: " << module.error().message << "\n";
     return nullptr;

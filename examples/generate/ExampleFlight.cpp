@@ -59,10 +59,10 @@ double SmoothStepSlope(double a, double b, double u) {
 
 FlightPose FlightPoseAt(int k) {
   const double u = static_cast<double>(k) / (kFlightKeys - 1);
-  const Vec3 p{-420.0 + 840.0 * u, 70.0 + 80.0 * SmoothStep(0.35, 0.75, u), 170.0 * std::sin(2.0 * kPi * u)};
-  const Vec3 velocity{840.0, 80.0 * SmoothStepSlope(0.35, 0.75, u), 170.0 * 2.0 * kPi * std::cos(2.0 * kPi * u)};
+  const Vec3 p{-420.0 + 840.0 * u, 70.0 + 80.0 * SmoothStep(0.35, 0.75, u), 170.0 * std::sin(2.0 * base::kPi * u)};
+  const Vec3 velocity{840.0, 80.0 * SmoothStepSlope(0.35, 0.75, u), 170.0 * 2.0 * base::kPi * std::cos(2.0 * base::kPi * u)};
   // Leaning into the turn: the right axis is +Z, and the path turns towards +Z where sin < 0.
-  const double bank = 0.4 * std::sin(2.0 * kPi * u);
+  const double bank = 0.4 * std::sin(2.0 * base::kPi * u);
   return {{Quantize(p.x, 8), Quantize(p.y, 8), Quantize(p.z, 8)}, CameraAxes(velocity, {0, 1, 0}, bank)};
 }
 

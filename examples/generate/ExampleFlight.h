@@ -4,9 +4,9 @@
 #include <array>
 #include <vector>
 
-namespace examples {
+#include "base/Angles.h"
 
-inline constexpr double kPi = 3.14159265358979323846;
+namespace examples {
 
 /// Rounds to a multiple of 1/2^bits, exactly representable in float for the magnitudes used here.
 double Quantize(double v, int bits);

@@ -19,8 +19,8 @@
 #include <nlohmann/json.hpp>
 
 #include "examples/generate/ExampleFlight.h"
-#include "geometry/CameraSampling.h"
 #include "formats/gltf/Base64.h"
+#include "geometry/CameraSampling.h"
 #include "host/geometry/Matrix3.h"
 #include "host/geometry/Point3.h"
 #include "script/ScriptWriter.h"
@@ -195,11 +195,11 @@ bool WriteFlightScript(const std::filesystem::path& file) {
   constexpr int frames = 200;
   for (int k = 0; k < frames && ok; ++k) {
     const double u = static_cast<double>(k) / (frames - 1);
-    const double theta = -0.5 * kPi + 1.5 * kPi * u;
+    const double theta = -0.5 * base::kPi + 1.5 * base::kPi * u;
     const double radius = 320.0 - 60.0 * u, climb = 90.0;
     const Vec3 p{radius * std::cos(theta), radius * std::sin(theta), 80.0 + climb * u};
-    const Vec3 velocity{-radius * std::sin(theta) * 1.5 * kPi - 60.0 * std::cos(theta),
-                        radius * std::cos(theta) * 1.5 * kPi - 60.0 * std::sin(theta), climb};
+    const Vec3 velocity{-radius * std::sin(theta) * 1.5 * base::kPi - 60.0 * std::cos(theta),
+                        radius * std::cos(theta) * 1.5 * base::kPi - 60.0 * std::sin(theta), climb};
     const Axes a = CameraAxes(velocity, {0, 0, 1}, 0.35 * SmoothStep(0.0, 0.15, u));
     auto row = [](Vec3 v) { return Point3(float(Quantize(v.x, 20)), float(Quantize(v.y, 20)), float(Quantize(v.z, 20))); };
     Matrix3 m(row(a.right), row(a.up), row(a.back), Point3(float(Quantize(p.x, 8)), float(Quantize(p.y, 8)), float(Quantize(p.z, 8))));

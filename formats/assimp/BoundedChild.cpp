@@ -130,9 +130,9 @@ ChildLimits DefaultLimits() {
   return limits;
 }
 
-runtime::Result<std::vector<std::uint8_t>> RunBounded(const std::function<std::vector<std::uint8_t>()>& work,
+base::Result<std::vector<std::uint8_t>> RunBounded(const std::function<std::vector<std::uint8_t>()>& work,
                                                       const ChildLimits& limits) {
-  using runtime::Error;
+  using base::Error;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return Error{std::string("cannot start the reader: ") + std::strerror(errno)};
   // The child starts out resident in the pages it shares with the parent; under ASan its growth

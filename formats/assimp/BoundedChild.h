@@ -17,7 +17,7 @@
 #include <functional>
 #include <vector>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 
 namespace assimp {
 
@@ -35,7 +35,7 @@ ChildLimits DefaultLimits();
 /// stopped the child otherwise: "the reader ran out of memory (limit 2 GiB)", "the reader took
 /// longer than 30 s", "the reader crashed (signal 11, Segmentation fault)". work runs only in the
 /// child; it may throw std::bad_alloc (out of memory), nothing else.
-runtime::Result<std::vector<std::uint8_t>> RunBounded(const std::function<std::vector<std::uint8_t>()>& work,
+base::Result<std::vector<std::uint8_t>> RunBounded(const std::function<std::vector<std::uint8_t>()>& work,
                                                       const ChildLimits& limits);
 
 /// "2 GiB", "512 MiB".

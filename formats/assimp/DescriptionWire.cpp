@@ -8,8 +8,8 @@
 namespace assimp {
 namespace {
 
-using runtime::Error;
-using runtime::Result;
+using base::Error;
+using base::Result;
 using scene::SceneDescription;
 
 constexpr char kMagic[8] = {'T', 'V', 'S', 'D', 0, 0, 0, 1};

@@ -8,15 +8,15 @@
 #include <span>
 #include <vector>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 #include "scene/SceneDescription.h"
 
 namespace assimp {
 
-std::vector<std::uint8_t> EncodeOutcome(const runtime::Result<scene::SceneDescription>& outcome);
+std::vector<std::uint8_t> EncodeOutcome(const base::Result<scene::SceneDescription>& outcome);
 
 /// The outcome the bytes hold; an Error saying the reply is damaged when they are not one whole
 /// reply.
-runtime::Result<scene::SceneDescription> DecodeOutcome(std::span<const std::uint8_t> bytes);
+base::Result<scene::SceneDescription> DecodeOutcome(std::span<const std::uint8_t> bytes);
 
 } // namespace assimp

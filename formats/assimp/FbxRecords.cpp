@@ -9,8 +9,8 @@
 namespace assimp::fbx {
 namespace {
 
-using runtime::Error;
-using runtime::Result;
+using base::Error;
+using base::Result;
 
 constexpr std::string_view kBinaryMagic("Kaydara FBX Binary  \0\x1a\0", 23);
 constexpr std::size_t kBinaryStart = 27;  // magic, then the uint32 version
@@ -102,10 +102,10 @@ class BinaryReader {
     wide = version >= 7500;
   }
 
-  runtime::Status Read() { return List(kBinaryStart, file.size(), 0, doc.top); }
+  base::Status Read() { return List(kBinaryStart, file.size(), 0, doc.top); }
 
  private:
-  runtime::Status List(std::size_t begin, std::size_t limit, int depth, std::vector<Record>& sink) {
+  base::Status List(std::size_t begin, std::size_t limit, int depth, std::vector<Record>& sink) {
     if (depth > kMaxDepth) return Error{"records nest deeper than " + std::to_string(kMaxDepth) + " levels"};
     std::size_t pos = begin;
     const std::size_t header = wide ? 25 : 13;
@@ -126,7 +126,7 @@ class BinaryReader {
       labels.push_back(Label(path, record.values, true));
       if (!kept) record.values.clear();
       std::vector<Record>& children = kept ? record.children : sink;
-      if (runtime::Status st = List(propertiesEnd, static_cast<std::size_t>(end), depth + 1, children); !st) return st;
+      if (base::Status st = List(propertiesEnd, static_cast<std::size_t>(end), depth + 1, children); !st) return st;
       if (kept) sink.push_back(std::move(record));
       path.pop_back();
       labels.pop_back();
@@ -282,7 +282,7 @@ class AsciiReader {
  public:
   AsciiReader(std::string_view text, const Keep& keep, Document& doc) : lexer(text), keep(keep), doc(doc) {}
 
-  runtime::Status Read() {
+  base::Status Read() {
     token = lexer.Next();
     return List(0, doc.top, std::nullopt);
   }
@@ -290,7 +290,7 @@ class AsciiReader {
  private:
   /// Records up to the '}' closing the block (consumed) or the end. arrayCount is the enclosing
   /// record's "*N".
-  runtime::Status List(int depth, std::vector<Record>& sink, std::optional<std::uint64_t> arrayCount) {
+  base::Status List(int depth, std::vector<Record>& sink, std::optional<std::uint64_t> arrayCount) {
     if (depth > kMaxDepth) return Error{"records nest deeper than " + std::to_string(kMaxDepth) + " levels"};
     while (token.kind != Token::End) {
       if (token.kind == Token::Close) {
@@ -350,7 +350,7 @@ class AsciiReader {
       if (token.kind == Token::Open) {
         token = lexer.Next();
         std::vector<Record>& children = kept ? record.children : sink;
-        if (runtime::Status st = List(depth + 1, children, count); !st) return st;
+        if (base::Status st = List(depth + 1, children, count); !st) return st;
       }
       if (kept) sink.push_back(std::move(record));
       path.pop_back();
@@ -456,7 +456,7 @@ bool IsBinary(std::span<const std::uint8_t> file) {
 Result<Document> ReadRecords(std::span<const std::uint8_t> file, const Keep& keep) {
   Document doc;
   doc.binary = IsBinary(file);
-  runtime::Status st = doc.binary ? BinaryReader(file, keep, doc).Read() : AsciiReader(Text(file), keep, doc).Read();
+  base::Status st = doc.binary ? BinaryReader(file, keep, doc).Read() : AsciiReader(Text(file), keep, doc).Read();
   if (!st) return st.error();
   return doc;
 }

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 
 namespace assimp::fbx {
 
@@ -65,13 +65,13 @@ bool IsBinary(std::span<const std::uint8_t> file);
 
 /// The records of the file. An Error only when the file nests records beyond what any writer
 /// does (64 levels); a file cut short yields the records that fit.
-runtime::Result<Document> ReadRecords(std::span<const std::uint8_t> file, const Keep& keep);
+base::Result<Document> ReadRecords(std::span<const std::uint8_t> file, const Keep& keep);
 
 /// A sound array's elements as numbers (inflated when compressed). An Error when the array is
 /// damaged or an element is not a number.
-runtime::Result<std::vector<double>> Numbers(const Value& array);
+base::Result<std::vector<double>> Numbers(const Value& array);
 /// The same as whole numbers, for FBX times (which do not fit a double's 53 bits in long files).
-runtime::Result<std::vector<long long>> Integers(const Value& array);
+base::Result<std::vector<long long>> Integers(const Value& array);
 
 /// An object's name without its class: binary "Cam\0\1Model" and ASCII "Model::Cam" are "Cam".
 std::string_view ObjectName(std::string_view raw, bool binary);

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <numbers>
 #include <string_view>
 
+#include "base/Angles.h"
 #include "formats/assimp/FbxRecords.h"
 
 namespace assimp {
@@ -14,9 +14,9 @@ namespace {
 
 using fbx::Record;
 using fbx::Value;
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 constexpr double kMillimetresPerInch = 25.4;
 /// The width an OrthoZoom of 1 shows, in file units.
@@ -89,7 +89,7 @@ std::optional<scene::FrameRate> RateOfTimeMode(long long mode, std::optional<dou
         return std::nullopt;
       }
       const double whole = std::round(*custom);
-      if (std::fabs(*custom - whole) < 1e-6 && whole <= 4800) return scene::FrameRate(static_cast<int>(whole));
+      if (std::fabs(*custom - whole) < 1e-6 && whole <= base::kTicksPerSecond) return scene::FrameRate(static_cast<int>(whole));
       char text[32];
       std::snprintf(text, sizeof text, "%.3f", *custom);
       if (auto rate = scene::ParseFrameRate(text)) return rate;
@@ -124,7 +124,7 @@ struct LensProperties {
   }
 };
 
-double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+double Radians(double degrees) { return degrees * base::kRadiansPerDegree; }
 
 /// orthoZoom: the attribute's own CameraOrthoZoom record, which files also write beside (or in
 /// place of) the OrthoZoom property.

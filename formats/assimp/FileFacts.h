@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 #include "scene/CameraLens.h"
 #include "scene/FrameRate.h"
 
@@ -67,7 +67,7 @@ struct FbxFacts {
 /// as a silent still camera: an array whose data does not hold its count (naming the node and the
 /// track for a curve), a curve whose key times run backwards or whose values and times differ in
 /// number, nesting no writer makes. A file that is not FBX or is cut short gives what fits.
-runtime::Result<FbxFacts> ReadFbxFacts(std::span<const std::uint8_t> file);
+base::Result<FbxFacts> ReadFbxFacts(std::span<const std::uint8_t> file);
 
 /// The takes of an FBX file, in file order; empty when its facts cannot be read.
 std::vector<FbxTake> ReadFbxTakes(std::span<const std::uint8_t> file);

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Angles.h"
+#include "base/Time.h"
 #include "formats/assimp/FileFacts.h"
 #include "host/geometry/Matrix3.h"
 #include "scene/AnimationChoice.h"
@@ -317,7 +319,7 @@ private:
         base.startSeconds = FbxStart(anim, base.label, takes);
         // FBX keys come in frames of the file's rate.
         const double rate = std::round(base.ticksPerSecond);
-        if (std::fabs(rate - base.ticksPerSecond) < 1e-9 && rate <= 4800 && !fbxRate) fbxRate = static_cast<int>(rate);
+        if (std::fabs(rate - base.ticksPerSecond) < 1e-9 && rate <= base::kTicksPerSecond && !fbxRate) fbxRate = static_cast<int>(rate);
       }
       for (unsigned c = 0; c < anim.mNumChannels; ++c) {
         const aiNodeAnim* keys = anim.mChannels[c];
@@ -492,7 +494,7 @@ private:
     } else {
       // assimp's FBX and Collada readers both give the full horizontal angle here, not the half
       // its header describes.
-      if (!std::isfinite(c.mHorizontalFOV) || c.mHorizontalFOV <= 0.0f || c.mHorizontalFOV >= M_PI) {
+      if (!std::isfinite(c.mHorizontalFOV) || c.mHorizontalFOV <= 0.0f || c.mHorizontalFOV >= base::kPi) {
         return Error{label + ": horizontal field of view " + std::to_string(c.mHorizontalFOV) +
                      " rad is not between 0 and 180 degrees"};
       }
@@ -584,7 +586,7 @@ private:
       for (std::size_t k = 0; k < curve->values.size(); ++k) {
         scene::LensStatement s = Statement(c);
         const double v = curve->values[k];
-        const double angle = v * M_PI / 180.0;
+        const double angle = v * base::kRadiansPerDegree;
         if (curve->property == "FocalLength") {
           s.horizontalFov.reset(), s.verticalFov.reset();
           s.focalLength = v;

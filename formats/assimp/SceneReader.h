@@ -7,15 +7,15 @@
 #include <span>
 #include <string>
 
+#include "base/Result.h"
 #include "formats/SceneFormat.h"
-#include "runtime/util/Result.h"
 #include "scene/SceneDescription.h"
 
 namespace assimp {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 enum class FileKind { Fbx, Collada };
 

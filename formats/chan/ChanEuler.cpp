@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "base/Angles.h"
+
 namespace chan {
 namespace {
 
-constexpr double kDegrees = 180.0 / M_PI;
-constexpr double kRadians = M_PI / 180.0;
 /// Below this cos(ry) the rotation is taken as gimbal-locked: rx and rz are then no longer apart,
 /// and their sum or difference is what the matrix holds.
 constexpr double kGimbal = 1e-7;
@@ -30,7 +30,7 @@ double Distance(const EulerDegrees& a, const EulerDegrees& b) {
 } // namespace
 
 Quaternion QuaternionFromEuler(const EulerDegrees& e) {
-  const double hx = 0.5 * e.x * kRadians, hy = 0.5 * e.y * kRadians, hz = 0.5 * e.z * kRadians;
+  const double hx = 0.5 * e.x * base::kRadiansPerDegree, hy = 0.5 * e.y * base::kRadiansPerDegree, hz = 0.5 * e.z * base::kRadiansPerDegree;
   const Quaternion qx{std::sin(hx), 0, 0, std::cos(hx)}, qy{0, std::sin(hy), 0, std::cos(hy)},
       qz{0, 0, std::sin(hz), std::cos(hz)};
   return Multiply(qz, Multiply(qy, qx));
@@ -44,13 +44,13 @@ EulerDegrees EulerFromQuaternion(const Quaternion& q, const EulerDegrees& previo
   const double m11 = 1 - 2 * (x * x + z * z), m12 = 2 * (y * z - x * w);
   const double cy = std::hypot(m00, m10);
   if (cy < kGimbal) {
-    const EulerDegrees locked{std::atan2(-m12, m11) * kDegrees, std::atan2(-m20, cy) * kDegrees, 0.0};
+    const EulerDegrees locked{std::atan2(-m12, m11) * base::kDegreesPerRadian, std::atan2(-m20, cy) * base::kDegreesPerRadian, 0.0};
     return NearestTurns(locked, previous);
   }
   const EulerDegrees first = NearestTurns(
-      {std::atan2(m21, m22) * kDegrees, std::atan2(-m20, cy) * kDegrees, std::atan2(m10, m00) * kDegrees}, previous);
+      {std::atan2(m21, m22) * base::kDegreesPerRadian, std::atan2(-m20, cy) * base::kDegreesPerRadian, std::atan2(m10, m00) * base::kDegreesPerRadian}, previous);
   const EulerDegrees second = NearestTurns(
-      {std::atan2(-m21, -m22) * kDegrees, std::atan2(-m20, -cy) * kDegrees, std::atan2(-m10, -m00) * kDegrees}, previous);
+      {std::atan2(-m21, -m22) * base::kDegreesPerRadian, std::atan2(-m20, -cy) * base::kDegreesPerRadian, std::atan2(-m10, -m00) * base::kDegreesPerRadian}, previous);
   return Distance(first, previous) <= Distance(second, previous) ? first : second;
 }
 

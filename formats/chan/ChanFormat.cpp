@@ -7,16 +7,16 @@
 #include <memory>
 #include <string_view>
 
+#include "base/AtomicWrite.h"
 #include "formats/chan/ChanReader.h"
 #include "formats/chan/ChanWriter.h"
-#include "runtime/util/AtomicWrite.h"
 
 namespace chan {
 namespace {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 constexpr std::array<std::string_view, 1> kExtensions{".chan"};
 
@@ -64,7 +64,7 @@ Status Write(formats::LoadedFile* base, const scene::CameraAnimation* camera, co
   if (!text) return text.error().In(out.string());
   const std::span<const std::uint8_t> pieces[] = {
       std::span(reinterpret_cast<const std::uint8_t*>(text->data()), text->size())};
-  return runtime::WriteFileAtomically(out, pieces);
+  return base::WriteFileAtomically(out, pieces);
 }
 
 } // namespace

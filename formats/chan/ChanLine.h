@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 
 namespace chan {
 
-using runtime::Error;
-using runtime::Result;
+using base::Error;
+using base::Result;
 
 /// The fields of a data line, in file order.
 enum ChanField { kFrame, kTx, kTy, kTz, kRx, kRy, kRz, kVerticalFov, kMostFields };

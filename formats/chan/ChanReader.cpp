@@ -2,8 +2,9 @@
 
 #include <cfloat>
 #include <cmath>
-#include <limits>
 
+#include "base/Angles.h"
+#include "base/Time.h"
 #include "formats/chan/ChanEuler.h"
 #include "formats/chan/ChanLine.h"
 #include "runtime/scene/Camera.h"
@@ -14,12 +15,11 @@
 namespace chan {
 namespace {
 
-using runtime::Error;
-using runtime::Result;
+using base::Error;
+using base::Result;
 using scene::Track;
 using scene::TrackTarget;
 
-constexpr double kRadians = M_PI / 180.0;
 
 Track NewTrack(TrackTarget target, const std::string& origin) {
   Track t;
@@ -38,7 +38,7 @@ Track NewTrack(TrackTarget target, const std::string& origin) {
 
 Result<scene::SceneDescription> ReadChan(std::string_view text, const std::string& cameraName,
                                          const formats::ReadOptions& options) {
-  const scene::FrameRate fps = options.framesPerSecond.value_or(scene::FrameRate(scene::kDefaultRate));
+  const scene::FrameRate fps = options.framesPerSecond.value_or(scene::FrameRate(base::kDefaultFramesPerSecond));
   if (!scene::IsValidRate(fps)) {
     return Error{fps.Text() + " frames per second is not a rate the host keeps (4800 ticks a second must divide into whole frames)"};
   }
@@ -47,7 +47,7 @@ Result<scene::SceneDescription> ReadChan(std::string_view text, const std::strin
   }
   const int tpf = fps.TicksPerFrame();
   // A frame of room at both ends of the host's time range, as for every format.
-  const double tickLimit = static_cast<double>(std::numeric_limits<TimeValue>::max()) - tpf;
+  const double tickLimit = static_cast<double>(base::kLastTick - tpf);
 
   const std::string who = "camera '" + cameraName + "'";
   Track position = NewTrack(TrackTarget::Translation, who + " position");
@@ -82,10 +82,10 @@ Result<scene::SceneDescription> ReadChan(std::string_view text, const std::strin
     }
 
     const double tick = std::round(v[kFrame] * tpf);
-    if (!(std::fabs(tick) <= tickLimit)) {
+    if (!base::FitsTicks(tick, tpf)) {
       return Error{FieldPlace(lineNumber, kFrame) + ": frame " + ShortNumber(v[kFrame]) + " at " + fps.Text() +
                    " fps is beyond the host's time range (about " +
-                   std::to_string(static_cast<long long>(tickLimit / scene::kTicksPerSecond)) + " s)"};
+                   std::to_string(static_cast<long long>(tickLimit / base::kTicksPerSecond)) + " s)"};
     }
     if (!ticks.empty() && !(tick > ticks.back())) {
       return Error{FieldPlace(lineNumber, kFrame) + ": frame " + ShortNumber(v[kFrame]) + " does not come after frame " +
@@ -126,7 +126,7 @@ Result<scene::SceneDescription> ReadChan(std::string_view text, const std::strin
         return Error{FieldPlace(lineNumber, kVerticalFov) + ": " + ShortNumber(degrees) +
                      " degrees is not between 0 and 180"};
       }
-      fov.values.push_back(static_cast<float>(degrees * kRadians));
+      fov.values.push_back(static_cast<float>(degrees * base::kRadiansPerDegree));
     }
   }
   if (ticks.empty()) {
@@ -152,7 +152,7 @@ Result<scene::SceneDescription> ReadChan(std::string_view text, const std::strin
   } else {
     camera.fov = runtime::Camera::kDefaultFov;
     d.warnings.push_back("the file gives no field of view (an 8th field on each line); the camera keeps the default of " +
-                         std::to_string(static_cast<int>(std::lround(camera.fov / kRadians))) + " degrees across");
+                         std::to_string(static_cast<int>(std::lround(camera.fov / base::kRadiansPerDegree))) + " degrees across");
   }
   d.cameras.push_back(camera);
 

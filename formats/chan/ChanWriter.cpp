@@ -4,14 +4,14 @@
 #include <cmath>
 #include <limits>
 
+#include "base/Angles.h"
 #include "formats/chan/ChanEuler.h"
 
 namespace chan {
 namespace {
 
-using runtime::Error;
+using base::Error;
 
-constexpr double kDegrees = 180.0 / M_PI;
 
 void Append(std::string& out, const char* begin, const char* end) { out.append(begin, static_cast<std::size_t>(end - begin)); }
 
@@ -30,7 +30,7 @@ void AppendDegrees(std::string& out, double value) {
 
 } // namespace
 
-runtime::Result<std::string> ChanText(const scene::CameraAnimation& camera) {
+base::Result<std::string> ChanText(const scene::CameraAnimation& camera) {
   const std::size_t n = camera.times.size();
   if (camera.translations.size() != 3 * n || camera.rotations.size() != 4 * n) {
     return Error{"camera '" + camera.name + "': its keys' times, positions and rotations do not match"};
@@ -78,7 +78,7 @@ runtime::Result<std::string> ChanText(const scene::CameraAnimation& camera) {
       AppendDegrees(out, a);
     }
     out += '\t';
-    AppendDegrees(out, camera.yfov * kDegrees);
+    AppendDegrees(out, camera.yfov * base::kDegreesPerRadian);
     out += '\n';
   }
   return out;

@@ -2,7 +2,7 @@
 // A sampled camera as the text of a .chan file.
 #include <string>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 #include "scene/SceneDescription.h"
 
 namespace chan {
@@ -14,6 +14,6 @@ namespace chan {
 /// six (a millionth of a degree, finer than a float quaternion resolves); the text is the same in
 /// every locale. An Error when a value is not finite, the rate is not positive, or two keys fall
 /// on one frame (no reader could take the file back).
-runtime::Result<std::string> ChanText(const scene::CameraAnimation& camera);
+base::Result<std::string> ChanText(const scene::CameraAnimation& camera);
 
 } // namespace chan

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.h"
 #include "formats/gltf/Model.h"
-#include "runtime/util/Result.h"
 #include "scene/SceneDescription.h"
 
 
 namespace gltf {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 // The format-neutral scene this format reads into.
 using namespace ::scene;

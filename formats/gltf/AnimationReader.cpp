@@ -8,6 +8,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "base/Angles.h"
 #include "formats/gltf/Accessors.h"
 #include "scene/AnimationChoice.h"
 #include "scene/Axes.h"
@@ -279,7 +280,7 @@ Status ConvertValues(Track& track, bool root, const std::string& owner) {
       break;
     }
     case TrackTarget::Fov:
-      if (isValue && !(v[0] > 0.0f && v[0] < static_cast<float>(M_PI))) {
+      if (isValue && !(v[0] > 0.0f && v[0] < static_cast<float>(base::kPi))) {
         return Error{owner + ": yfov key " + std::to_string(i / (cubic ? 3 : 1)) + " is " + std::to_string(v[0]) +
                      ", not between 0 and pi"};
       }

@@ -2,17 +2,17 @@
 // Animation channels, KHR_animation_pointer channels included, every one read from the JSON.
 #include <vector>
 
+#include "base/Result.h"
 #include "formats/gltf/Document.h"
-#include "runtime/util/Result.h"
+#include "formats/gltf/SceneReader.h"
 #include "scene/KeyTimes.h"
 #include "scene/SceneDescription.h"
-#include "formats/gltf/SceneReader.h"
 
 namespace gltf {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 // The format-neutral scene this format reads into.
 using namespace ::scene;

@@ -7,16 +7,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Result.h"
 #include "formats/gltf/FileAccess.h"
 #include "formats/gltf/JsonText.h"
 #include "formats/gltf/Model.h"
-#include "runtime/util/Result.h"
 
 namespace gltf {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 /// How a file stores its JSON and buffers.
 enum class Container { Gltf, Glb };

@@ -6,14 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 #include "runtime/scene/LargeTable.h"
 
 namespace gltf {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 /// The folder of a scene file and the only place its buffers and images may come from. A URI is
 /// percent-decoded, joined to the folder and resolved through symbolic links; the result must be

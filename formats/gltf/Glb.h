@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 
 namespace gltf {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 inline constexpr std::uint32_t kGlbMagic = 0x46546C67;     // "glTF"
 inline constexpr std::uint32_t kGlbVersion = 2;

@@ -13,13 +13,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 
 namespace gltf {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 /// Arrays and objects nest at most this deep in a scene file (glTF itself needs 6), so that
 /// nothing that walks the JSON recurses without a bound.

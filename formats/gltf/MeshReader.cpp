@@ -96,7 +96,7 @@ public:
   MeshLoader& operator=(const MeshLoader&) = delete;
 
   /// Every TRIANGLES primitive of mesh `mesh` appended to out.
-  runtime::Status ReadMesh(int mesh, scene::MeshGeometry& out) {
+  base::Status ReadMesh(int mesh, scene::MeshGeometry& out) {
     const json* object = meshes_ && meshes_->is_array() && static_cast<std::size_t>(mesh) < meshes_->size()
                              ? &(*meshes_)[static_cast<std::size_t>(mesh)]
                              : nullptr;
@@ -105,20 +105,20 @@ public:
       label += " ('" + name->get<std::string>() + "')";
     }
     const json* primitives = object ? Member(*object, "primitives") : nullptr;
-    if (!primitives || !primitives->is_array()) return runtime::Error{label + ": primitives is not a list"};
+    if (!primitives || !primitives->is_array()) return base::Error{label + ": primitives is not a list"};
     for (std::size_t p = 0; p < primitives->size(); ++p) {
-      if (runtime::Status s = ReadPrimitive((*primitives)[p], label + " primitive " + std::to_string(p), out); !s) return s;
+      if (base::Status s = ReadPrimitive((*primitives)[p], label + " primitive " + std::to_string(p), out); !s) return s;
     }
     return {};
   }
 
   /// Counts a copy of geometry already read against the budget.
-  runtime::Status Charge(const scene::MeshGeometry& geometry, const std::string& what) {
+  base::Status Charge(const scene::MeshGeometry& geometry, const std::string& what) {
     return Spend(geometry.indices.size() / 3, geometry.positions.size(), what);
   }
 
 private:
-  runtime::Status ReadPrimitive(const json& primitive, const std::string& what, scene::MeshGeometry& out) {
+  base::Status ReadPrimitive(const json& primitive, const std::string& what, scene::MeshGeometry& out) {
     const json* mode = Member(primitive, "mode");
     const int modeValue = mode && mode->is_number_integer() ? mode->get<int>() : kModeTriangles;
     const json* attributes = Member(primitive, "attributes");
@@ -136,12 +136,12 @@ private:
       warnings_.push_back(what + ": no POSITION attribute; the primitive is not drawn");
       return {};
     }
-    if (!position->is_number_integer()) return runtime::Error{what + ": POSITION is not an accessor index"};
+    if (!position->is_number_integer()) return base::Error{what + ": POSITION is not an accessor index"};
     const int positions = position->get<int>();
-    if (runtime::Status s = CheckAccessor(model_, positions); !s) return runtime::Error{what + ": " + s.error().message};
+    if (base::Status s = CheckAccessor(model_, positions); !s) return base::Error{what + ": " + s.error().message};
     const auto& positionAccessor = model_.accessors[static_cast<std::size_t>(positions)];
     if (ComponentCount(positionAccessor.type) != 3) {
-      return runtime::Error{what + ": POSITION " + AccessorLabel(model_, positions) + " is not VEC3"};
+      return base::Error{what + ": POSITION " + AccessorLabel(model_, positions) + " is not VEC3"};
     }
     const std::size_t vertexCount = positionAccessor.count;
 
@@ -149,21 +149,21 @@ private:
     int indexAccessor = -1;
     std::size_t indexCount = vertexCount;
     if (indices) {
-      if (!indices->is_number_integer()) return runtime::Error{what + ": indices is not an accessor index"};
+      if (!indices->is_number_integer()) return base::Error{what + ": indices is not an accessor index"};
       indexAccessor = indices->get<int>();
-      if (runtime::Status s = CheckAccessor(model_, indexAccessor); !s) return runtime::Error{what + ": " + s.error().message};
+      if (base::Status s = CheckAccessor(model_, indexAccessor); !s) return base::Error{what + ": " + s.error().message};
       const auto& a = model_.accessors[static_cast<std::size_t>(indexAccessor)];
       if (ComponentCount(a.type) != 1 || IndexSize(a.componentType) == 0) {
-        return runtime::Error{what + ": indices " + AccessorLabel(model_, indexAccessor) +
+        return base::Error{what + ": indices " + AccessorLabel(model_, indexAccessor) +
                               " are not scalars of unsigned byte, short or int"};
       }
       indexCount = a.count;
     }
     if (indexCount % 3 != 0) {
-      return runtime::Error{what + ": " + std::to_string(indexCount) + (indices ? " indices" : " vertices without indices") +
+      return base::Error{what + ": " + std::to_string(indexCount) + (indices ? " indices" : " vertices without indices") +
                             " do not make whole triangles"};
     }
-    if (runtime::Status s = Spend(indexCount / 3, vertexCount, what); !s) return s;
+    if (base::Status s = Spend(indexCount / 3, vertexCount, what); !s) return s;
 
     const std::size_t base = out.positions.size();
     scene::KeyFloats floats;
@@ -179,7 +179,7 @@ private:
     const std::vector<std::uint32_t> values = ReadIndices(model_, indexAccessor);
     for (std::size_t k = 0; k < values.size(); ++k) {
       if (values[k] >= vertexCount) {
-        return runtime::Error{what + ": index " + std::to_string(k) + " of " + AccessorLabel(model_, indexAccessor) + " is " +
+        return base::Error{what + ": index " + std::to_string(k) + " of " + AccessorLabel(model_, indexAccessor) + " is " +
                               std::to_string(values[k]) + ", beyond the " + std::to_string(vertexCount) + " vertices"};
       }
       out.indices.push_back(static_cast<std::uint32_t>(base + values[k]));
@@ -187,11 +187,11 @@ private:
     return {};
   }
 
-  runtime::Status Spend(std::size_t triangles, std::size_t vertices, const std::string& what) {
+  base::Status Spend(std::size_t triangles, std::size_t vertices, const std::string& what) {
     triangles_ += triangles;
     vertices_ += vertices;
     if (triangles_ > maxTriangles_ || vertices_ > 3 * maxTriangles_) {
-      return runtime::Error{what + ": the scene's meshes hold more than " + std::to_string(maxTriangles_) +
+      return base::Error{what + ": the scene's meshes hold more than " + std::to_string(maxTriangles_) +
                             " triangles (or " + std::to_string(3 * maxTriangles_) +
                             " vertices); a terrain this large is not read"};
     }
@@ -208,7 +208,7 @@ private:
 
 } // namespace
 
-runtime::Status ReadMeshes(const Document& doc, scene::SceneDescription& scene, std::size_t maxTriangles) {
+base::Status ReadMeshes(const Document& doc, scene::SceneDescription& scene, std::size_t maxTriangles) {
   const Model& m = doc.model;
   MeshLoader loader(doc, maxTriangles, scene.warnings);
   const json* meshes = Member(doc.json, "meshes");
@@ -224,8 +224,8 @@ runtime::Status ReadMeshes(const Document& doc, scene::SceneDescription& scene, 
     scene::MeshGeometry geometry;
     if (known >= 0) {
       geometry = scene.meshes[static_cast<std::size_t>(known)];
-      if (runtime::Status s = loader.Charge(geometry, "node '" + node.name + "'"); !s) return s;
-    } else if (runtime::Status s = loader.ReadMesh(mesh, geometry); !s) {
+      if (base::Status s = loader.Charge(geometry, "node '" + node.name + "'"); !s) return s;
+    } else if (base::Status s = loader.ReadMesh(mesh, geometry); !s) {
       return s;
     }
     if (geometry.indices.empty()) {

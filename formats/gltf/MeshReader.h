@@ -3,8 +3,8 @@
 // caller asks for meshes: export and import never look at them.
 #include <cstddef>
 
+#include "base/Result.h"
 #include "formats/gltf/Document.h"
-#include "runtime/util/Result.h"
 #include "scene/SceneDescription.h"
 
 namespace gltf {
@@ -22,7 +22,7 @@ using scene::kMaxMeshTriangles;
 /// accessor: a POSITION that is not VEC3, indices that are not unsigned integer scalars, an index
 /// beyond the vertices, a count that is not a multiple of three, more than maxTriangles triangles
 /// (or three times as many vertices) in all.
-runtime::Status ReadMeshes(const Document& doc, scene::SceneDescription& scene,
+base::Status ReadMeshes(const Document& doc, scene::SceneDescription& scene,
                            std::size_t maxTriangles = kMaxMeshTriangles);
 
 } // namespace gltf

@@ -3,16 +3,16 @@
 #include <optional>
 #include <string>
 
+#include "base/Result.h"
 #include "formats/SceneFormat.h"
 #include "formats/gltf/Document.h"
-#include "runtime/util/Result.h"
 #include "scene/SceneDescription.h"
 
 namespace gltf {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 // The format-neutral scene this format reads into.
 using namespace ::scene;

@@ -7,9 +7,10 @@
 #include <optional>
 #include <system_error>
 
+#include "base/Angles.h"
+#include "base/AtomicWrite.h"
 #include "formats/gltf/Base64.h"
 #include "formats/gltf/Glb.h"
-#include "runtime/util/AtomicWrite.h"
 
 namespace gltf {
 namespace fs = std::filesystem;
@@ -113,7 +114,7 @@ Status CheckFinite(const CameraAnimation& c) {
       return Error{"camera '" + c.name + "' key " + std::to_string(k) + ": time does not increase"};
     }
   }
-  if (!(std::isfinite(c.yfov) && c.yfov > 0.0 && c.yfov < M_PI && std::isfinite(c.aspectRatio) && c.aspectRatio > 0.0)) {
+  if (!(std::isfinite(c.yfov) && c.yfov > 0.0 && c.yfov < base::kPi && std::isfinite(c.aspectRatio) && c.aspectRatio > 0.0)) {
     return Error{"camera '" + c.name + "': field of view or aspect ratio is out of range"};
   }
   return {};
@@ -252,7 +253,7 @@ Status WriteScene(Document& doc, const CameraAnimation* camera, const fs::path& 
 
   const SerializedJson text(doc.json);
   const auto jsonParts = text.Pieces();
-  if (!glb) return runtime::WriteFileAtomically(out, jsonParts);
+  if (!glb) return base::WriteFileAtomically(out, jsonParts);
   std::vector<std::span<const std::uint8_t>> binParts;
   if (!bin.empty()) binParts.push_back(bin);
   if (cameraBytes > 0) binParts.insert(binParts.end(), cameraParts.begin(), cameraParts.end());
@@ -260,7 +261,7 @@ Status WriteScene(Document& doc, const CameraAnimation* camera, const fs::path& 
     return Error{"'" + out.string() + "' would be larger than the 4 GiB a .glb can hold"};
   }
   const GlbLayout file(jsonParts, binParts);
-  return runtime::WriteFileAtomically(out, file.Pieces());
+  return base::WriteFileAtomically(out, file.Pieces());
 }
 
 } // namespace gltf

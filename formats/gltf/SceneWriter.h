@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.h"
 #include "formats/gltf/Document.h"
 #include "scene/SceneDescription.h"
-#include "runtime/util/Result.h"
 
 namespace gltf {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 using scene::CameraAnimation;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Angles.h"
 #include "formats/gltf/Accessors.h"
 
 namespace gltf {
@@ -73,7 +74,7 @@ Status CheckCameras(const Model& m) {
     const std::string owner = Label("camera", i);
     if (c.perspective) {
       const auto& p = c.persp;
-      if (!(p.yfov > 0.0 && p.yfov < M_PI)) {
+      if (!(p.yfov > 0.0 && p.yfov < base::kPi)) {
         return Error{owner + ": yfov " + std::to_string(p.yfov) + " is not between 0 and pi"};
       }
       if (!(p.aspectRatio >= 0.0 && std::isfinite(p.aspectRatio))) {

@@ -2,14 +2,14 @@
 // Structural checks of a loaded file beyond its indices (which ReadModel checks), so that nothing
 // later reads past a buffer or walks a cycle. Run once per load; each fault is an Error naming
 // the object and the value.
+#include "base/Result.h"
 #include "formats/gltf/Model.h"
-#include "runtime/util/Result.h"
 
 namespace gltf {
 
-using runtime::Error;
-using runtime::Result;
-using runtime::Status;
+using base::Error;
+using base::Result;
+using base::Status;
 
 /// Checks every buffer view and accessor against its buffer's bounds, the node hierarchy (one
 /// parent at most, no cycle, scenes list roots once) and the camera parameters the host uses.

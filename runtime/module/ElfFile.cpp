@@ -55,63 +55,63 @@ bool TableFits(std::uint64_t offset, std::uint64_t count, std::uint64_t entrySiz
 
 } // namespace
 
-Result<ElfFileLayout> ReadElfFileLayout(const std::filesystem::path& file, std::string_view sectionName) {
+base::Result<ElfFileLayout> ReadElfFileLayout(const std::filesystem::path& file, std::string_view sectionName) {
   const std::string where = "module file '" + file.string() + "': ";
   FileHandle in(file);
   if (!in.IsOpen()) {
-    return Error{where + "cannot be opened: " + std::strerror(errno)};
+    return base::Error{where + "cannot be opened: " + std::strerror(errno)};
   }
   const std::uint64_t fileSize = in.Size();
   Elf64_Ehdr header{};
   if (fileSize < sizeof header || !in.ReadAt(&header, sizeof header, 0) ||
       std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
-    return Error{where + "not an ELF file"};
+    return base::Error{where + "not an ELF file"};
   }
   if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB) {
-    return Error{where + "not a 64-bit little-endian ELF file"};
+    return base::Error{where + "not a 64-bit little-endian ELF file"};
   }
 
   ElfFileLayout layout;
   if (header.e_phentsize != sizeof(Elf64_Phdr) ||
       !TableFits(header.e_phoff, header.e_phnum, sizeof(Elf64_Phdr), fileSize)) {
-    return Error{where + "program header table lies outside the file"};
+    return base::Error{where + "program header table lies outside the file"};
   }
   layout.programHeaders.resize(header.e_phnum);
   if (!in.ReadAt(layout.programHeaders.data(), header.e_phnum * sizeof(Elf64_Phdr), header.e_phoff)) {
-    return Error{where + "program header table cannot be read"};
+    return base::Error{where + "program header table cannot be read"};
   }
 
   if (header.e_shoff == 0) {
     return layout; // no section headers, so no named section
   }
   if (header.e_shentsize != sizeof(Elf64_Shdr) || !TableFits(header.e_shoff, 1, sizeof(Elf64_Shdr), fileSize)) {
-    return Error{where + "section header table lies outside the file"};
+    return base::Error{where + "section header table lies outside the file"};
   }
   // Section 0 holds the real count and name-table index when they do not fit the ELF header.
   Elf64_Shdr first{};
   if (!in.ReadAt(&first, sizeof first, header.e_shoff)) {
-    return Error{where + "section header table cannot be read"};
+    return base::Error{where + "section header table cannot be read"};
   }
   const std::uint64_t count = header.e_shnum != 0 ? header.e_shnum : first.sh_size;
   const std::uint64_t namesIndex = header.e_shstrndx != SHN_XINDEX ? header.e_shstrndx : first.sh_link;
   if (!TableFits(header.e_shoff, count, sizeof(Elf64_Shdr), fileSize)) {
-    return Error{where + "section header table lies outside the file"};
+    return base::Error{where + "section header table lies outside the file"};
   }
   std::vector<Elf64_Shdr> sections(static_cast<std::size_t>(count));
   if (!in.ReadAt(sections.data(), count * sizeof(Elf64_Shdr), header.e_shoff)) {
-    return Error{where + "section header table cannot be read"};
+    return base::Error{where + "section header table cannot be read"};
   }
   if (namesIndex >= count) {
-    return Error{where + "section name table index " + std::to_string(namesIndex) + " is out of range"};
+    return base::Error{where + "section name table index " + std::to_string(namesIndex) + " is out of range"};
   }
   const Elf64_Shdr& namesSection = sections[static_cast<std::size_t>(namesIndex)];
   if (namesSection.sh_type == SHT_NOBITS || namesSection.sh_size > MaxNameTableSize ||
       !TableFits(namesSection.sh_offset, namesSection.sh_size, 1, fileSize)) {
-    return Error{where + "section name table lies outside the file"};
+    return base::Error{where + "section name table lies outside the file"};
   }
   std::string names(static_cast<std::size_t>(namesSection.sh_size), '\0');
   if (!in.ReadAt(names.data(), names.size(), namesSection.sh_offset)) {
-    return Error{where + "section name table cannot be read"};
+    return base::Error{where + "section name table cannot be read"};
   }
 
   for (const Elf64_Shdr& section : sections) {
@@ -124,7 +124,7 @@ Result<ElfFileLayout> ReadElfFileLayout(const std::filesystem::path& file, std::
       continue;
     }
     if (section.sh_type == SHT_NOBITS || (section.sh_flags & SHF_ALLOC) == 0) {
-      return Error{where + "section " + std::string(sectionName) + " is not loaded with the file's contents"};
+      return base::Error{where + "section " + std::string(sectionName) + " is not loaded with the file's contents"};
     }
     layout.section = ElfSectionRange{section.sh_addr, section.sh_size};
     break;

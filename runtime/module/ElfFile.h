@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 
 namespace runtime {
 
@@ -26,6 +26,6 @@ struct ElfFileLayout {
 };
 
 /// Reads the layout of `file`, checking every offset and count against the file's size.
-Result<ElfFileLayout> ReadElfFileLayout(const std::filesystem::path& file, std::string_view sectionName);
+base::Result<ElfFileLayout> ReadElfFileLayout(const std::filesystem::path& file, std::string_view sectionName);
 
 } // namespace runtime

@@ -42,31 +42,31 @@ bool WithinReadableSegment(const LoadedHeaders& loaded, const ElfSectionRange& r
 
 } // namespace
 
-Result<std::span<const std::uint8_t>> MappedSection(void* handle, std::string_view name) {
+base::Result<std::span<const std::uint8_t>> MappedSection(void* handle, std::string_view name) {
   link_map* object = nullptr;
   if (::dlinfo(handle, RTLD_DI_LINKMAP, &object) != 0 || object == nullptr || object->l_name == nullptr) {
     const char* why = ::dlerror();
-    return Error{std::string("the loaded module cannot be identified: ") + (why ? why : "no link map")};
+    return base::Error{std::string("the loaded module cannot be identified: ") + (why ? why : "no link map")};
   }
   auto layout = ReadElfFileLayout(object->l_name, name);
   if (!layout) {
-    return Error{layout.error().message};
+    return base::Error{layout.error().message};
   }
   LoadedHeaders loaded{object};
   ::dl_iterate_phdr(MatchLoadedObject, &loaded);
   const std::string where = "module file '" + std::string(object->l_name) + "': ";
   if (loaded.headers == nullptr) {
-    return Error{where + "not among the loaded objects"};
+    return base::Error{where + "not among the loaded objects"};
   }
   if (loaded.count != layout->programHeaders.size() ||
       std::memcmp(loaded.headers, layout->programHeaders.data(), loaded.count * sizeof(ElfW(Phdr))) != 0) {
-    return Error{where + "no longer matches the loaded image"};
+    return base::Error{where + "no longer matches the loaded image"};
   }
   if (!layout->section) {
     return std::span<const std::uint8_t>{};
   }
   if (!WithinReadableSegment(loaded, *layout->section)) {
-    return Error{where + "section " + std::string(name) + " lies outside the loaded image"};
+    return base::Error{where + "section " + std::string(name) + " lies outside the loaded image"};
   }
   const auto* begin = reinterpret_cast<const std::uint8_t*>(object->l_addr + layout->section->address);
   return std::span<const std::uint8_t>(begin, static_cast<std::size_t>(layout->section->size));

@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 
 namespace runtime {
 
@@ -12,6 +12,6 @@ namespace runtime {
 /// which must still match the loaded image, and the section must lie within a readable loaded
 /// segment, so that damaged headers cannot point the caller outside the mapping. The bytes stay
 /// valid until the object is closed.
-Result<std::span<const std::uint8_t>> MappedSection(void* handle, std::string_view name);
+base::Result<std::span<const std::uint8_t>> MappedSection(void* handle, std::string_view name);
 
 } // namespace runtime

@@ -73,10 +73,10 @@ bool FindExport(void* handle, const link_map* module, const char* name, Fn& out)
   return true;
 }
 
-std::optional<Error> FindExports(LoadedLibrary& library, const std::string& shown) {
+std::optional<base::Error> FindExports(LoadedLibrary& library, const std::string& shown) {
   link_map* module = nullptr;
   if (::dlinfo(library.handle, RTLD_DI_LINKMAP, &module) != 0) {
-    return Error{"module '" + shown + "' cannot be inspected: " + ::dlerror()};
+    return base::Error{"module '" + shown + "' cannot be inspected: " + ::dlerror()};
   }
   std::string missing;
   int missingCount = 0;
@@ -93,21 +93,21 @@ std::optional<Error> FindExports(LoadedLibrary& library, const std::string& show
   find("CanAutoDefer", library.canAutoDefer);
   find("DllMain", library.dllMain);
   if (missingCount > 0) {
-    return Error{"module '" + shown + "' lacks the export" + (missingCount > 1 ? "s " : " ") + missing};
+    return base::Error{"module '" + shown + "' lacks the export" + (missingCount > 1 ? "s " : " ") + missing};
   }
   return std::nullopt;
 }
 
-std::optional<Error> ReadClasses(LoadedLibrary& library, const std::string& shown) {
+std::optional<base::Error> ReadClasses(LoadedLibrary& library, const std::string& shown) {
   const int count = library.libNumberClasses();
   if (count < 0) {
-    return Error{"module '" + shown + "' reports " + std::to_string(count) + " plug-in classes"};
+    return base::Error{"module '" + shown + "' reports " + std::to_string(count) + " plug-in classes"};
   }
   auto text = [](const char* s) { return std::string(s != nullptr ? s : ""); };
   for (int index = 0; index < count; ++index) {
     ClassDescriptor* descriptor = library.libClassDesc(index);
     if (descriptor == nullptr) {
-      return Error{"module '" + shown + "' gives no class descriptor for index " + std::to_string(index) +
+      return base::Error{"module '" + shown + "' gives no class descriptor for index " + std::to_string(index) +
                      " of its " + std::to_string(count) + " classes"};
     }
     library.classes.push_back(PluginClass{index, text(descriptor->ClassName()), descriptor->SuperClassId(),
@@ -130,15 +130,15 @@ detail::LoadedLibrary::~LoadedLibrary() {
   ::dlclose(handle);
 }
 
-Result<Module> Module::Open(const std::filesystem::path& file) {
+base::Result<Module> Module::Open(const std::filesystem::path& file) {
   const std::string shown = file.string();
   std::error_code error;
   const auto status = std::filesystem::status(file, error);
   if (!std::filesystem::exists(status)) {
-    return Error{"module file '" + shown + "' does not exist"};
+    return base::Error{"module file '" + shown + "' does not exist"};
   }
   if (std::filesystem::is_directory(status)) {
-    return Error{"module file '" + shown + "' is a folder"};
+    return base::Error{"module file '" + shown + "' is a folder"};
   }
   // An absolute path keeps dlopen from searching the library path for a bare file name.
   const std::filesystem::path absolute = std::filesystem::absolute(file, error);
@@ -148,7 +148,7 @@ Result<Module> Module::Open(const std::filesystem::path& file) {
   void* handle = ::dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* why = ::dlerror();
-    return Error{"'" + shown + "' is not a loadable module: " + (why != nullptr ? why : "unknown reason")};
+    return base::Error{"'" + shown + "' is not a loadable module: " + (why != nullptr ? why : "unknown reason")};
   }
   if (const auto open = OpenLibraries().find(handle); open != OpenLibraries().end()) {
     if (auto shared = open->second.lock()) {
@@ -166,7 +166,7 @@ Result<Module> Module::Open(const std::filesystem::path& file) {
     return *failure;
   }
   if (const ULONG version = library->libVersion(); version != HOST_PLUGIN_VERSION) {
-    return Error{"module '" + shown + "' is built for plug-in interface version " + Hex8(version) +
+    return base::Error{"module '" + shown + "' is built for plug-in interface version " + Hex8(version) +
                    ", this host accepts " + Hex8(HOST_PLUGIN_VERSION)};
   }
   auto resources = MappedSection(handle, ".rsrc");
@@ -178,7 +178,7 @@ Result<Module> Module::Open(const std::filesystem::path& file) {
   // As on the platform, a module that refuses the attach still gets the detach.
   library->attached = true;
   if (!library->dllMain(library->instance, DLL_PROCESS_ATTACH, nullptr)) {
-    return Error{"module '" + shown + "' refused to attach: DllMain returned 0"};
+    return base::Error{"module '" + shown + "' refused to attach: DllMain returned 0"};
   }
   if (auto failure = ReadClasses(*library, shown)) {
     return *failure;
@@ -204,7 +204,7 @@ const std::vector<PluginClass>& Module::Classes() const { return library->classe
 const std::string& Module::ResourceProblem() const { return library->resourceProblem; }
 
 template <class T>
-Result<PluginObject<T>> Module::Create(SClass_ID superClassId, const char* kind) const {
+base::Result<PluginObject<T>> Module::Create(SClass_ID superClassId, const char* kind) const {
   const std::string shown = library->file.string();
   for (const PluginClass& pluginClass : library->classes) {
     if (pluginClass.superClassId != superClassId) {
@@ -213,18 +213,18 @@ Result<PluginObject<T>> Module::Create(SClass_ID superClassId, const char* kind)
     // The descriptor hands out its object as void*; for this superclass it is a T*.
     auto* object = static_cast<T*>(pluginClass.descriptor->Create(0));
     if (object == nullptr) {
-      return Error{"class '" + pluginClass.name + "' of module '" + shown + "' created no object"};
+      return base::Error{"class '" + pluginClass.name + "' of module '" + shown + "' created no object"};
     }
     return PluginObject<T>(library, object);
   }
-  return Error{"module '" + shown + "' offers no " + kind + " (superclass " + Hex8(superClassId) + ")"};
+  return base::Error{"module '" + shown + "' offers no " + kind + " (superclass " + Hex8(superClassId) + ")"};
 }
 
-Result<PluginObject<SceneExportPlugin>> Module::CreateSceneExporter() const {
+base::Result<PluginObject<SceneExportPlugin>> Module::CreateSceneExporter() const {
   return Create<SceneExportPlugin>(SCENE_EXPORT_CLASS_ID, "scene exporter");
 }
 
-Result<PluginObject<SceneImportPlugin>> Module::CreateSceneImporter() const {
+base::Result<PluginObject<SceneImportPlugin>> Module::CreateSceneImporter() const {
   return Create<SceneImportPlugin>(SCENE_IMPORT_CLASS_ID, "scene importer");
 }
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.h"
 #include "host/sdk/Plugin.h"
 #include "runtime/module/ModulePath.h"
-#include "runtime/util/Result.h"
 #include "runtime/module/PluginObject.h"
 
 namespace runtime {
@@ -32,7 +32,7 @@ public:
   /// Opens `file` with dlopen, finds the six exports, refuses a module built for another plug-in
   /// interface version than HOST_PLUGIN_VERSION, gives it an instance handle, calls
   /// DllMain(instance, DLL_PROCESS_ATTACH, nullptr) and reads its class list.
-  static Result<Module> Open(const std::filesystem::path& file = DefaultModulePath());
+  static base::Result<Module> Open(const std::filesystem::path& file = DefaultModulePath());
 
   Module(Module&&) noexcept = default;
   Module& operator=(Module&&) noexcept = default;
@@ -57,9 +57,9 @@ public:
   const std::string& ResourceProblem() const;
 
   /// A new object of the first class with superclass SCENE_EXPORT_CLASS_ID (0xA20).
-  Result<PluginObject<SceneExportPlugin>> CreateSceneExporter() const;
+  base::Result<PluginObject<SceneExportPlugin>> CreateSceneExporter() const;
   /// A new object of the first class with superclass SCENE_IMPORT_CLASS_ID (0xA10).
-  Result<PluginObject<SceneImportPlugin>> CreateSceneImporter() const;
+  base::Result<PluginObject<SceneImportPlugin>> CreateSceneImporter() const;
 
   /// Lets go of the module. When no other Module or PluginObject holds it any more, DllMain gets
   /// DLL_PROCESS_DETACH, the instance handle is forgotten and the file is closed.
@@ -68,7 +68,7 @@ public:
 private:
   explicit Module(std::shared_ptr<detail::LoadedLibrary> library) : library(std::move(library)) {}
   template <class T>
-  Result<PluginObject<T>> Create(SClass_ID superClassId, const char* kind) const;
+  base::Result<PluginObject<T>> Create(SClass_ID superClassId, const char* kind) const;
 
   std::shared_ptr<detail::LoadedLibrary> library;
 };

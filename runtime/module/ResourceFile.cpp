@@ -105,14 +105,14 @@ std::optional<ResourceEntry> ResourceFileReader::Next() {
   return entry;
 }
 
-Result<std::vector<ResourceEntry>> ParseResourceFile(std::span<const std::uint8_t> bytes) {
+base::Result<std::vector<ResourceEntry>> ParseResourceFile(std::span<const std::uint8_t> bytes) {
   ResourceFileReader reader(bytes);
   std::vector<ResourceEntry> entries;
   while (auto entry = reader.Next()) {
     entries.push_back(*entry);
   }
   if (!reader.Error().empty()) {
-    return Error{reader.Error()};
+    return base::Error{reader.Error()};
   }
   return entries;
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 
 namespace runtime {
 
@@ -57,7 +57,7 @@ private:
 };
 
 /// Every entry, or an Error naming the offset and the fault.
-Result<std::vector<ResourceEntry>> ParseResourceFile(std::span<const std::uint8_t> bytes);
+base::Result<std::vector<ResourceEntry>> ParseResourceFile(std::span<const std::uint8_t> bytes);
 
 /// The data of the first entry of numbered type and name found before any damage; empty when
 /// there is none.

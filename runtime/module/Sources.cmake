@@ -1,5 +1,5 @@
 # The module loader and resource lookup of the host's core library.
-target_sources(hostcore PRIVATE
+target_sources(tolvarin_runtime PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ElfFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MappedSection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Module.cpp

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/Utf16.h"
 #include "runtime/module/ByteReader.h"
 #include "runtime/module/Resources.h"
-#include "runtime/util/Utf16.h"
 
 namespace runtime {
 namespace {
@@ -27,9 +27,9 @@ struct Block {
 
 /// Reads the block at `at` that must end by `limit`. Offsets are relative to the resource data,
 /// which is DWORD-aligned, so that the format's padding rules hold for them.
-Result<Block> ReadBlock(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t limit) {
+base::Result<Block> ReadBlock(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t limit) {
   auto fail = [&](const std::string& what) {
-    return Error{"version resource: block at offset " + std::to_string(at) + ": " + what};
+    return base::Error{"version resource: block at offset " + std::to_string(at) + ": " + what};
   };
   if (at + BlockHeaderSize > limit) {
     return fail("header runs past its parent");
@@ -47,7 +47,7 @@ Result<Block> ReadBlock(std::span<const std::uint8_t> bytes, std::size_t at, std
     return fail("key has no terminator");
   }
   const std::size_t keyBegin = at + BlockHeaderSize;
-  block.key = Utf8FromUtf16(bytes.subspan(keyBegin, *keyEnd - keyBegin));
+  block.key = base::Utf8FromUtf16(bytes.subspan(keyBegin, *keyEnd - keyBegin));
   const std::size_t valueBegin = static_cast<std::size_t>(bytes::AlignUp4(*keyEnd + 2));
   // A text value's length counts UTF-16 units, a binary value's counts bytes.
   const std::size_t valueSize = block.type == TextValue ? std::size_t{valueLength} * 2 : valueLength;
@@ -66,11 +66,11 @@ Result<Block> ReadBlock(std::span<const std::uint8_t> bytes, std::size_t at, std
 
 /// Calls visit(child) for every child of `parent`; stops at the first Error.
 template <class Visit>
-std::optional<Error> ForEachChild(std::span<const std::uint8_t> bytes, const Block& parent, Visit visit) {
+std::optional<base::Error> ForEachChild(std::span<const std::uint8_t> bytes, const Block& parent, Visit visit) {
   for (std::size_t at = parent.childrenBegin; at < parent.end;) {
     auto child = ReadBlock(bytes, at, parent.end);
     if (!child) {
-      return Error{child.error().message};
+      return base::Error{child.error().message};
     }
     if (auto failure = visit(*child)) {
       return failure;
@@ -88,12 +88,12 @@ std::string TextOf(std::span<const std::uint8_t> value) {
       break;
     }
   }
-  return Utf8FromUtf16(value.first(units * 2));
+  return base::Utf8FromUtf16(value.first(units * 2));
 }
 
-std::optional<Error> ReadFixedInfo(std::span<const std::uint8_t> value, VersionInfo& info) {
+std::optional<base::Error> ReadFixedInfo(std::span<const std::uint8_t> value, VersionInfo& info) {
   if (value.size() < FixedInfoSize || bytes::U32(value, 0) != FixedInfoSignature) {
-    return Error{"version resource: VS_VERSION_INFO holds no fixed file information"};
+    return base::Error{"version resource: VS_VERSION_INFO holds no fixed file information"};
   }
   auto numbers = [&](std::size_t at) {
     return VersionNumbers{static_cast<std::uint16_t>(bytes::U32(value, at) >> 16),
@@ -127,24 +127,24 @@ std::string FormatVersion(const VersionNumbers& version) {
          "." + std::to_string(version[3]);
 }
 
-Result<VersionInfo> ParseVersionResource(std::span<const std::uint8_t> data) {
+base::Result<VersionInfo> ParseVersionResource(std::span<const std::uint8_t> data) {
   auto root = ReadBlock(data, 0, data.size());
   if (!root) {
-    return Error{root.error().message};
+    return base::Error{root.error().message};
   }
   if (root->key != "VS_VERSION_INFO") {
-    return Error{"version resource: root block is '" + root->key + "', not VS_VERSION_INFO"};
+    return base::Error{"version resource: root block is '" + root->key + "', not VS_VERSION_INFO"};
   }
   VersionInfo info;
   if (auto failure = ReadFixedInfo(root->value, info)) {
     return *failure;
   }
-  auto failure = ForEachChild(data, *root, [&](const Block& child) -> std::optional<Error> {
+  auto failure = ForEachChild(data, *root, [&](const Block& child) -> std::optional<base::Error> {
     if (child.key != "StringFileInfo") {
       return std::nullopt;
     }
     return ForEachChild(data, child, [&](const Block& table) {
-      return ForEachChild(data, table, [&](const Block& text) -> std::optional<Error> {
+      return ForEachChild(data, table, [&](const Block& text) -> std::optional<base::Error> {
         info.texts.push_back({table.key, text.key, TextOf(text.value)});
         return std::nullopt;
       });
@@ -156,10 +156,10 @@ Result<VersionInfo> ParseVersionResource(std::span<const std::uint8_t> data) {
   return info;
 }
 
-Result<VersionInfo> ReadModuleVersion(HINSTANCE instance) {
+base::Result<VersionInfo> ReadModuleVersion(HINSTANCE instance) {
   const auto data = FindModuleResource(instance, RT_VERSION_TYPE, 1);
   if (data.empty()) {
-    return Error{"the module has no version resource"};
+    return base::Error{"the module has no version resource"};
   }
   return ParseVersionResource(data);
 }

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Result.h"
 #include "host/win32/Windows.h"
-#include "runtime/util/Result.h"
 
 namespace runtime {
 
@@ -42,9 +42,9 @@ struct VersionInfo {
 std::string FormatVersion(const VersionNumbers& version);
 
 /// Reads the data of a version resource; an Error names the faulty block.
-Result<VersionInfo> ParseVersionResource(std::span<const std::uint8_t> data);
+base::Result<VersionInfo> ParseVersionResource(std::span<const std::uint8_t> data);
 
 /// Reads version resource 1 of the module loaded as `instance`.
-Result<VersionInfo> ReadModuleVersion(HINSTANCE instance);
+base::Result<VersionInfo> ReadModuleVersion(HINSTANCE instance);
 
 } // namespace runtime

@@ -2,7 +2,7 @@
 
 #include "runtime/scene/ActiveScene.h"
 #include "runtime/scene/ClassIds.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 
 namespace runtime {
 

@@ -15,7 +15,4 @@ inline constexpr Class_ID CAMERA_OBJECT_CLASS_ID{0x7E570021, 0};
 inline constexpr Class_ID PLAIN_OBJECT_CLASS_ID{0x7E570031, 0};
 inline constexpr Class_ID NODE_CLASS_ID{0x7E570041, 0};
 
-/// Ticks in a second of host time.
-inline constexpr int TICKS_PER_SECOND = 4800;
-
 } // namespace runtime

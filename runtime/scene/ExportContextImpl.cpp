@@ -1,6 +1,6 @@
 #include "runtime/scene/ExportContextImpl.h"
 
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 
 namespace runtime {
 

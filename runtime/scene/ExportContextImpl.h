@@ -9,7 +9,7 @@ class Scene;
 class ExportContextImpl final : public ExportContext {
 public:
   explicit ExportContextImpl(Scene& scene) : scene(scene) {}
-  /// Each node in scene order (Scene.h), hidden ones too; 0 as soon as the callback gives
+  /// Each node in scene order (SceneGraph.h), hidden ones too; 0 as soon as the callback gives
   /// nonzero, else 1. The callback must not add or remove nodes.
   int EnumerateNodes(NodeEnumCallback* callback) override;
 

@@ -1,7 +1,7 @@
 #include "runtime/scene/ImportContextImpl.h"
 
 #include "runtime/scene/Camera.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 
 namespace runtime {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime/scene/ClassIds.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 
 namespace runtime {
 

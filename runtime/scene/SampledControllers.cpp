@@ -4,6 +4,7 @@
 #include <string>
 #include <type_traits>
 
+#include "base/Time.h"
 #include "runtime/scene/ClassIds.h"
 #include "runtime/scene/KeySearch.h"
 #include "runtime/scene/TcbSpline.h"
@@ -117,7 +118,7 @@ T SampledController<T, Super>::Evaluate(TimeValue t) {
   case Interpolation::CubicSpline:
     break;
   }
-  const float seconds = static_cast<float>((static_cast<double>(times[b]) - times[a]) / TICKS_PER_SECOND);
+  const float seconds = static_cast<float>((static_cast<double>(times[b]) - times[a]) / base::kTicksPerSecond);
   return CubicValue(values[a], Scaled(outTangents[a], seconds), values[b], Scaled(inTangents[b], seconds), u);
 }
 
@@ -151,10 +152,10 @@ void SampledController<T, Super>::SetValue(TimeValue t, const T& value, bool mak
 }
 
 template <class T, SClass_ID Super>
-Status SampledController<T, Super>::CheckTimes(std::span<const TimeValue> keyTimes) const {
+base::Status SampledController<T, Super>::CheckTimes(std::span<const TimeValue> keyTimes) const {
   for (std::size_t i = 1; i < keyTimes.size(); ++i) {
     if (keyTimes[i] <= keyTimes[i - 1]) {
-      return Error(KeyText(i, keyTimes[i]) + " does not come after " + KeyText(i - 1, keyTimes[i - 1]) +
+      return base::Error(KeyText(i, keyTimes[i]) + " does not come after " + KeyText(i - 1, keyTimes[i - 1]) +
                            ": key times must increase");
     }
   }
@@ -162,17 +163,17 @@ Status SampledController<T, Super>::CheckTimes(std::span<const TimeValue> keyTim
 }
 
 template <class T, SClass_ID Super>
-Status SampledController<T, Super>::SetKeys(std::span<const TimeValue> keyTimes, std::span<const T> keyValues) {
+base::Status SampledController<T, Super>::SetKeys(std::span<const TimeValue> keyTimes, std::span<const T> keyValues) {
   return SetKeys(keyTimes, LargeTable<T>(keyValues.begin(), keyValues.end()));
 }
 
 template <class T, SClass_ID Super>
-Status SampledController<T, Super>::SetKeys(std::span<const TimeValue> keyTimes, LargeTable<T>&& keyValues) {
+base::Status SampledController<T, Super>::SetKeys(std::span<const TimeValue> keyTimes, LargeTable<T>&& keyValues) {
   if (keyTimes.size() != keyValues.size()) {
-    return Error(std::to_string(keyTimes.size()) + " key times but " + std::to_string(keyValues.size()) +
+    return base::Error(std::to_string(keyTimes.size()) + " key times but " + std::to_string(keyValues.size()) +
                          " values");
   }
-  if (Status s = CheckTimes(keyTimes); !s) return s;
+  if (base::Status s = CheckTimes(keyTimes); !s) return s;
   NoteSceneChange();
   times.assign(keyTimes.begin(), keyTimes.end());
   values = std::move(keyValues);
@@ -182,14 +183,14 @@ Status SampledController<T, Super>::SetKeys(std::span<const TimeValue> keyTimes,
 }
 
 template <class T, SClass_ID Super>
-Status SampledController<T, Super>::SetCubicKeys(std::span<const TimeValue> keyTimes, std::span<const T> in,
+base::Status SampledController<T, Super>::SetCubicKeys(std::span<const TimeValue> keyTimes, std::span<const T> in,
                                                  std::span<const T> keyValues, std::span<const T> out) {
-  if (!Cubic()) return Error("tangents given for a track that is not CUBICSPLINE");
+  if (!Cubic()) return base::Error("tangents given for a track that is not CUBICSPLINE");
   if (in.size() != keyTimes.size() || out.size() != keyTimes.size()) {
-    return Error(std::to_string(keyTimes.size()) + " key times but " + std::to_string(in.size()) +
+    return base::Error(std::to_string(keyTimes.size()) + " key times but " + std::to_string(in.size()) +
                          " in-tangents and " + std::to_string(out.size()) + " out-tangents");
   }
-  if (Status s = SetKeys(keyTimes, keyValues); !s) return s;
+  if (base::Status s = SetKeys(keyTimes, keyValues); !s) return s;
   NoteSceneChange();
   inTangents.assign(in.begin(), in.end());
   outTangents.assign(out.begin(), out.end());
@@ -197,17 +198,17 @@ Status SampledController<T, Super>::SetCubicKeys(std::span<const TimeValue> keyT
 }
 
 template <class T, SClass_ID Super>
-Status SampledController<T, Super>::CheckAppend(TimeValue t) const {
+base::Status SampledController<T, Super>::CheckAppend(TimeValue t) const {
   if (!times.empty() && t <= times.back()) {
-    return Error(KeyText(times.size(), t) + " does not come after " + KeyText(times.size() - 1, times.back()) +
+    return base::Error(KeyText(times.size(), t) + " does not come after " + KeyText(times.size() - 1, times.back()) +
                          ": key times must increase");
   }
   return {};
 }
 
 template <class T, SClass_ID Super>
-Status SampledController<T, Super>::AppendKey(TimeValue t, const T& value) {
-  if (Status s = CheckAppend(t); !s) return s;
+base::Status SampledController<T, Super>::AppendKey(TimeValue t, const T& value) {
+  if (base::Status s = CheckAppend(t); !s) return s;
   NoteSceneChange();
   times.push_back(t);
   values.push_back(value);
@@ -219,10 +220,10 @@ Status SampledController<T, Super>::AppendKey(TimeValue t, const T& value) {
 }
 
 template <class T, SClass_ID Super>
-Status SampledController<T, Super>::AppendCubicKey(TimeValue t, const T& inTangent, const T& value,
+base::Status SampledController<T, Super>::AppendCubicKey(TimeValue t, const T& inTangent, const T& value,
                                                    const T& outTangent) {
-  if (!Cubic()) return Error("tangents given for a track that is not CUBICSPLINE");
-  if (Status s = CheckAppend(t); !s) return s;
+  if (!Cubic()) return base::Error("tangents given for a track that is not CUBICSPLINE");
+  if (base::Status s = CheckAppend(t); !s) return s;
   NoteSceneChange();
   times.push_back(t);
   values.push_back(value);

@@ -10,10 +10,10 @@
 #include <span>
 #include <vector>
 
+#include "base/Result.h"
 #include "runtime/scene/ControllerBase.h"
 #include "runtime/scene/LargeTable.h"
 #include "runtime/scene/WorldCache.h"
-#include "runtime/util/Result.h"
 
 namespace runtime {
 
@@ -38,17 +38,17 @@ public:
   void SetValue(TimeValue t, const T& value, bool makeKey) override;
 
   /// Replaces the keys (Linear and Step tracks; a cubic track gets zero tangents).
-  Status SetKeys(std::span<const TimeValue> keyTimes, std::span<const T> keyValues);
+  base::Status SetKeys(std::span<const TimeValue> keyTimes, std::span<const T> keyValues);
   /// The same, keeping keyValues' own table: a reader that fills a table of a million values
   /// hands it over instead of having it copied.
-  Status SetKeys(std::span<const TimeValue> keyTimes, LargeTable<T>&& keyValues);
+  base::Status SetKeys(std::span<const TimeValue> keyTimes, LargeTable<T>&& keyValues);
   /// Replaces the keys of a cubic track: per key an in-tangent, a value and an out-tangent.
-  Status SetCubicKeys(std::span<const TimeValue> keyTimes, std::span<const T> inTangents,
+  base::Status SetCubicKeys(std::span<const TimeValue> keyTimes, std::span<const T> inTangents,
                       std::span<const T> keyValues, std::span<const T> outTangents);
   /// Appends one key after the last (a cubic track gets zero tangents).
-  Status AppendKey(TimeValue t, const T& value);
+  base::Status AppendKey(TimeValue t, const T& value);
   /// Appends one key of a cubic track after the last.
-  Status AppendCubicKey(TimeValue t, const T& inTangent, const T& value, const T& outTangent);
+  base::Status AppendCubicKey(TimeValue t, const T& inTangent, const T& value, const T& outTangent);
   /// Reserves room for n keys.
   void Reserve(int n);
 
@@ -62,8 +62,8 @@ public:
 
 private:
   bool Cubic() const { return interpolation == Interpolation::CubicSpline; }
-  Status CheckTimes(std::span<const TimeValue> keyTimes) const;
-  Status CheckAppend(TimeValue t) const;
+  base::Status CheckTimes(std::span<const TimeValue> keyTimes) const;
+  base::Status CheckAppend(TimeValue t) const;
 
   Interpolation interpolation;
   T constant;

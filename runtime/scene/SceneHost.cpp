@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "runtime/scene/TcbControllers.h"
 #include "runtime/scene/UniqueName.h"
 #include "runtime/ui/MainWindow.h"

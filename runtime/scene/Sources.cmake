@@ -1,17 +1,18 @@
 # The scene engine: nodes, objects, controllers, time, and the host interfaces over a scene.
-target_sources(hostcore PRIVATE
+target_sources(tolvarin_runtime PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Camera.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ControllerBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EnumAnimTree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ExportContextImpl.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Globals.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HostGlobals.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HostString.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImportContextImpl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LargeTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Node.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NodePath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlainObject.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SampledControllers.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Scene.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SceneGraph.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SceneHost.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TcbControllers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TcbSpline.cpp
@@ -20,4 +21,4 @@ target_sources(hostcore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/WorldCache.cpp)
 # Long key tables build their caches on several threads (Ranges.h).
 find_package(Threads REQUIRED)
-target_link_libraries(hostcore PRIVATE Threads::Threads)
+target_link_libraries(tolvarin_runtime PRIVATE Threads::Threads)

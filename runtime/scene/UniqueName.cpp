@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 
 namespace runtime {
 

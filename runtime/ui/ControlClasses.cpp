@@ -14,28 +14,28 @@ bool customControls = false;
 // Class names compare without regard to case: resource compilers upper-case them.
 bool SameClass(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
-Result<std::unique_ptr<Window>> MakeForClass(const std::string& name, DWORD style) {
-  using Made = Result<std::unique_ptr<Window>>;
+base::Result<std::unique_ptr<Window>> MakeForClass(const std::string& name, DWORD style) {
+  using Made = base::Result<std::unique_ptr<Window>>;
   if (SameClass(name, "Button")) return Made(std::make_unique<Button>(style));
   if (SameClass(name, "Edit")) return Made(std::make_unique<Edit>("Edit", style));
   if (SameClass(name, "Static")) return Made(std::make_unique<Window>("Static", style));
   if (SameClass(name, "ListBox")) return Made(std::make_unique<ListBox>(style));
   const bool custom = SameClass(name, "CustEdit") || SameClass(name, "SpinnerControl");
   if (custom && !customControls)
-    return Made::Fail(Error{"window class \"" + name + "\" is not registered (InitCustomControls was not called)"});
+    return Made::Fail(base::Error{"window class \"" + name + "\" is not registered (InitCustomControls was not called)"});
   if (SameClass(name, "CustEdit")) return Made(std::make_unique<Edit>("CustEdit", style));
   if (SameClass(name, "SpinnerControl")) return Made(std::make_unique<Spinner>(style));
-  return Made::Fail(Error{"window class \"" + name + "\" is not registered"});
+  return Made::Fail(base::Error{"window class \"" + name + "\" is not registered"});
 }
 
 } // namespace
 
-Result<std::unique_ptr<Window>> CreateControl(const DialogItem& item) {
+base::Result<std::unique_ptr<Window>> CreateControl(const DialogItem& item) {
   std::string name = item.windowClass.name;
   if (item.windowClass.id) {
     const char* predefined = PredefinedClassName(*item.windowClass.id);
     if (predefined == nullptr)
-      return Result<std::unique_ptr<Window>>::Fail(Error{"unknown window class atom " + std::to_string(*item.windowClass.id)});
+      return base::Result<std::unique_ptr<Window>>::Fail(base::Error{"unknown window class atom " + std::to_string(*item.windowClass.id)});
     name = predefined;
   }
   auto made = MakeForClass(name, item.style);

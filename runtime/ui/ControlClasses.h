@@ -3,15 +3,15 @@
 // the host's custom controls ("CustEdit", "SpinnerControl") exist once InitCustomControls ran.
 #include <memory>
 
+#include "base/Result.h"
 #include "runtime/ui/DialogTemplate.h"
-#include "runtime/util/Result.h"
 #include "runtime/ui/Window.h"
 
 namespace runtime::ui {
 
 /// The control for a template item, not yet registered, or why there is none (an unregistered
 /// or unsupported class).
-Result<std::unique_ptr<Window>> CreateControl(const DialogItem& item);
+base::Result<std::unique_ptr<Window>> CreateControl(const DialogItem& item);
 
 /// Whether InitCustomControls has registered the custom classes.
 bool CustomControlsRegistered();

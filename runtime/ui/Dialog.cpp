@@ -49,10 +49,10 @@ Rect DialogUnitsToPixels(int x, int y, int cx, int cy) {
 }
 
 // Builds the dialog and its controls without sending any message; on failure nothing is left.
-Result<HWND> CreateDialogWindows(const DialogTemplate& form, HWND owner, DLGPROC proc) {
+base::Result<HWND> CreateDialogWindows(const DialogTemplate& form, HWND owner, DLGPROC proc) {
   const std::string name = "dialog \"" + form.caption + "\"";
   if (!form.windowClass.empty())
-    return Result<HWND>::Fail(Error{name + ": a dialog of its own window class is not supported"});
+    return base::Result<HWND>::Fail(base::Error{name + ": a dialog of its own window class is not supported"});
   auto made = std::make_unique<Dialog>(form.style, proc);
   made->exStyle = form.exStyle;
   made->text = form.caption;
@@ -70,7 +70,7 @@ Result<HWND> CreateDialogWindows(const DialogTemplate& form, HWND owner, DLGPROC
     auto control = CreateControl(item);
     if (!control) {
       FreeWindowTree(dialog);
-      return Result<HWND>::Fail(Error{name + ": item " + std::to_string(index) + " (id " + std::to_string(item.id) +
+      return base::Result<HWND>::Fail(base::Error{name + ": item " + std::to_string(index) + " (id " + std::to_string(item.id) +
                                 "): " + control.error().message});
     }
     control.value()->rect = DialogUnitsToPixels(item.x, item.y, item.cx, item.cy);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/Utf16.h"
 #include "host/win32/Windows.h"
-#include "runtime/util/Utf16.h"
 
 namespace runtime::ui {
 namespace {
@@ -61,7 +61,7 @@ public:
       if (bytes_[offset_] == 0 && bytes_[offset_ + 1] == 0) break;
     }
     offset_ += 2;
-    return runtime::Utf8FromUtf16(bytes_.subspan(start, offset_ - 2 - start));
+    return base::Utf8FromUtf16(bytes_.subspan(start, offset_ - 2 - start));
   }
 
   // 0x0000: none; 0xFFFF and a word: an ordinal; otherwise a text.
@@ -181,7 +181,7 @@ public:
   void Short(std::int16_t value) { Word(static_cast<std::uint16_t>(value)); }
   void Byte(std::uint8_t value) { bytes.push_back(value); }
   void Text(const std::string& text) {
-    for (char16_t unit : Utf16FromUtf8(text)) Word(unit);
+    for (char16_t unit : base::Utf16FromUtf8(text)) Word(unit);
     Word(0);
   }
   void NameOrOrdinal(const NameOrId& field) {
@@ -201,19 +201,19 @@ public:
 
 } // namespace
 
-Result<DialogTemplate> ParseDialogTemplate(std::span<const std::uint8_t> bytes) {
+base::Result<DialogTemplate> ParseDialogTemplate(std::span<const std::uint8_t> bytes) {
   Reader in(bytes);
   DialogTemplate dialog;
   dialog.extended = bytes.size() >= 4 && bytes[0] == 1 && bytes[1] == 0 && bytes[2] == 0xFF && bytes[3] == 0xFF;
   std::uint16_t count = 0;
   ReadHeader(in, dialog, count);
-  if (in.failed()) return Result<DialogTemplate>::Fail(Error{in.error()});
+  if (in.failed()) return base::Result<DialogTemplate>::Fail(base::Error{in.error()});
   // A count larger than the bytes could hold fails below; reserve only what they can.
   dialog.items.reserve(std::min<std::size_t>(count, bytes.size() / 20));
   for (std::uint16_t index = 0; index < count; ++index) {
     in.AlignDword();
     dialog.items.push_back(ReadItem(in, dialog.extended, "item " + std::to_string(index)));
-    if (in.failed()) return Result<DialogTemplate>::Fail(Error{in.error()});
+    if (in.failed()) return base::Result<DialogTemplate>::Fail(base::Error{in.error()});
   }
   return dialog;
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 
 namespace runtime::ui {
 
@@ -76,7 +76,7 @@ struct DialogTemplate {
 };
 
 /// Reads a template; every read is bounds-checked and an error names the offset and the field.
-Result<DialogTemplate> ParseDialogTemplate(std::span<const std::uint8_t> bytes);
+base::Result<DialogTemplate> ParseDialogTemplate(std::span<const std::uint8_t> bytes);
 
 /// Writes a template in its layout, the inverse of ParseDialogTemplate. DS_SETFONT in the written
 /// style follows whether a font is present, so that the result always reads back.

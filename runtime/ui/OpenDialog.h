@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 #include "runtime/ui/Window.h"
 
 namespace runtime::ui {
@@ -25,10 +25,10 @@ struct ActionError {
 
 /// An action's outcome: nothing on success.
 struct Done {};
-using ActionResult = Result<Done, ActionError>;
+using ActionResult = base::Result<Done, ActionError>;
 /// A look at one control.
 template <class T>
-using Look = Result<T, ActionError>;
+using Look = base::Result<T, ActionError>;
 
 /// What a spinner shows.
 struct SpinnerState {

@@ -1,5 +1,5 @@
 # Windows, dialogs from templates, controls, custom controls, operators and message boxes.
-target_sources(hostcore PRIVATE
+target_sources(tolvarin_runtime PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ControlClasses.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Controls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Dialog.cpp
@@ -22,4 +22,4 @@ target_sources(hostcore PRIVATE
 # The terminal operator draws with ncurses (wide characters); its headers stay in its own sources.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TOLVARIN_NCURSESW REQUIRED ncursesw)
-target_link_libraries(hostcore PRIVATE ${TOLVARIN_NCURSESW_LINK_LIBRARIES})
+target_link_libraries(tolvarin_runtime PRIVATE ${TOLVARIN_NCURSESW_LINK_LIBRARIES})

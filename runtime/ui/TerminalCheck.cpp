@@ -11,15 +11,15 @@
 
 namespace runtime::ui {
 
-Status TerminalSession::Check() {
-  if (isatty(STDIN_FILENO) == 0) return runtime::Error{"standard input is not a terminal"};
-  if (isatty(STDOUT_FILENO) == 0) return runtime::Error{"standard output is not a terminal"};
+base::Status TerminalSession::Check() {
+  if (isatty(STDIN_FILENO) == 0) return base::Error{"standard input is not a terminal"};
+  if (isatty(STDOUT_FILENO) == 0) return base::Error{"standard output is not a terminal"};
   const char* type = std::getenv("TERM");
-  if (type == nullptr || *type == 0) return runtime::Error{"TERM is not set"};
+  if (type == nullptr || *type == 0) return base::Error{"TERM is not set"};
   int status = 0;
   TERMINAL* const before = cur_term;
   if (setupterm(type, STDOUT_FILENO, &status) != OK) {
-    return runtime::Error{std::string("the terminal type '") + type + "' is not in the terminfo database"};
+    return base::Error{std::string("the terminal type '") + type + "' is not in the terminfo database"};
   }
   // Only the look-up was wanted: the description read for it goes again.
   del_curterm(set_curterm(before));

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.h"
 #include "runtime/ui/DialogController.h"
-#include "runtime/util/Result.h"
 
 namespace runtime::ui {
 
@@ -38,7 +38,7 @@ public:
 
   /// Whether a session can run here: standard input and output are terminals and TERM names a
   /// terminal type that the terminfo database knows. The error says which of these is missing.
-  static Status Check();
+  static base::Status Check();
 
   /// Starts a turn: brings the screen up (starting ncurses the first time). False, with Error(),
   /// when the terminal cannot be set up; the turn has then not begun.

@@ -2,12 +2,12 @@
 
 #include <wchar.h>
 
-#include "runtime/util/Utf16.h"
+#include "base/Utf16.h"
 
 namespace runtime::ui {
 
 std::wstring WideFromUtf8(std::string_view text) {
-  const std::u32string points = Utf32FromUtf8(text);
+  const std::u32string points = base::Utf32FromUtf8(text);
   return std::wstring(points.begin(), points.end());
 }
 
@@ -15,7 +15,7 @@ std::string Utf8FromWide(std::wstring_view text) {
   std::u32string points;
   points.reserve(text.size());
   for (const wchar_t w : text) points += static_cast<char32_t>(w);
-  return Utf8FromUtf32(points);
+  return base::Utf8FromUtf32(points);
 }
 
 Label ParseLabel(std::wstring_view text) {

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "formats/gltf/Document.h"
-#include "scene/SceneBuilder.h"
 #include "formats/gltf/SceneReader.h"
 #include "runtime/scene/ActiveScene.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
+#include "scene/SceneBuilder.h"
 
 namespace clitest {
 

@@ -18,7 +18,7 @@
 #include "formats/assimp/FileFacts.h"
 #include "formats/assimp/SceneReader.h"
 #include "runtime/scene/Node.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "scene/CameraSampler.h"
 #include "scene/SceneBuilder.h"
 #include "tests/fuzz/FuzzCheck.h"

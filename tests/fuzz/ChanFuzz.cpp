@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "formats/chan/ChanReader.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "scene/SceneBuilder.h"
 #include "tests/fuzz/FuzzCheck.h"
 

@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "cli/SceneSetup.h"
-#include "scene/CameraSampler.h"
 #include "formats/gltf/Document.h"
-#include "scene/SceneBuilder.h"
 #include "formats/gltf/SceneReader.h"
 #include "formats/gltf/SceneWriter.h"
 #include "runtime/scene/Node.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
+#include "scene/CameraSampler.h"
+#include "scene/SceneBuilder.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 namespace {

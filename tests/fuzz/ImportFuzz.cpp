@@ -18,7 +18,7 @@
 #include "runtime/module/Module.h"
 #include "runtime/scene/Camera.h"
 #include "runtime/scene/Node.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "runtime/scene/SceneHost.h"
 #include "runtime/ui/MessageSink.h"
 #include "script/ScriptFormat.h"
@@ -38,7 +38,7 @@ struct Setup {
 Setup& Once() {
   static Setup* setup = [] {
     auto* s = new Setup;
-    static runtime::Result<runtime::Module> module = runtime::Module::Open(TOLVARIN_MODULE_PATH);
+    static base::Result<runtime::Module> module = runtime::Module::Open(TOLVARIN_MODULE_PATH);
     FUZZ_CHECK(module.ok(), "cannot load the module: %s", module.ok() ? "" : module.error().message.c_str());
     s->module = &module.value();
     std::string pattern = (std::filesystem::temp_directory_path() / "tolvarin-fuzz-import-XXXXXX").string();

@@ -23,15 +23,16 @@ const std::vector<Layer> kLayers = {
     {"host/geometry", {"host/geometry"}},
     {"host/sdk", {"host"}},
     {"host/win32", {"host/win32"}},
-    {"script", {"script"}},
-    {"geometry", {"geometry", "host/geometry"}},
+    {"base", {"base", "host/geometry"}},
+    {"script", {"script", "base"}},
+    {"geometry", {"geometry", "base", "host/geometry"}},
     {"resources", {"resources"}},
-    {"plugin", {"plugin", "host", "script", "geometry", "resources"}},
-    {"runtime", {"runtime", "host"}},
-    {"scene", {"scene", "runtime", "host"}},
-    {"formats", {"formats", "scene", "runtime", "host"}},
-    {"plot", {"plot", "scene", "script", "geometry", "runtime", "host"}},
-    {"cli", {"cli", "plot", "formats", "scene", "script", "geometry", "runtime", "resources", "host"}},
+    {"plugin", {"plugin", "host", "base", "script", "geometry", "resources"}},
+    {"runtime", {"runtime", "base", "host"}},
+    {"scene", {"scene", "runtime", "base", "host"}},
+    {"formats", {"formats", "scene", "runtime", "base", "host"}},
+    {"plot", {"plot", "scene", "script", "geometry", "runtime", "base", "host"}},
+    {"cli", {"cli", "plot", "formats", "scene", "script", "geometry", "runtime", "base", "resources", "host"}},
 };
 
 bool Allowed(const Layer& layer, const std::string& included) {
@@ -90,7 +91,37 @@ TEST(LayerRule, RefusesIncludesFromAbove) {
   EXPECT_FALSE(Allowed(Named("plugin"), "runtime/scene/Node.h"));
   EXPECT_FALSE(Allowed(Named("script"), "host/geometry/Point3.h"));
   EXPECT_FALSE(Allowed(Named("geometry"), "host/sdk/Scene.h"));
+  EXPECT_FALSE(Allowed(Named("base"), "runtime/scene/Node.h"));
+  EXPECT_FALSE(Allowed(Named("base"), "host/win32/Windows.h"));
+  EXPECT_TRUE(Allowed(Named("plugin"), "base/Result.h"));
   EXPECT_TRUE(Allowed(Named("formats"), "scene/SceneDescription.h"));
+}
+
+// An include of "Scene.h" must name one file: no source outside host/sdk shares a base name with
+// one of its headers.
+TEST(SdkNames, NoOtherSourceSharesAnSdkHeadersBaseName) {
+  const fs::path root = TOLVARIN_SOURCE_DIR;
+  std::vector<std::string> sdkNames;
+  for (const auto& entry : fs::directory_iterator(root / "host/sdk")) {
+    if (entry.path().extension() == ".h") sdkNames.push_back(entry.path().stem().string());
+  }
+  ASSERT_FALSE(sdkNames.empty());
+  for (const auto& top : fs::directory_iterator(root)) {
+    const std::string name = top.path().filename().string();
+    if (!top.is_directory() || name.front() == '.' || name == "build" || name == "node_modules") continue;
+    for (auto it = fs::recursive_directory_iterator(top.path()); it != fs::recursive_directory_iterator(); ++it) {
+      if (it->is_directory() && it->path() == root / "host/sdk") {
+        it.disable_recursion_pending();
+        continue;
+      }
+      const std::string ext = it->path().extension().string();
+      if (!it->is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+      for (const std::string& sdk : sdkNames) {
+        EXPECT_NE(it->path().stem().string(), sdk)
+            << fs::relative(it->path(), root).string() << " shares its name with host/sdk/" << sdk << ".h";
+      }
+    }
+  }
 }
 
 } // namespace

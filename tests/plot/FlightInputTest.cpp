@@ -14,7 +14,7 @@
 #include "plot/Sheet.h"
 #include "plot/TerrainFromScene.h"
 #include "runtime/scene/Node.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "scene/SceneBuilder.h"
 #include "tests/plot/PlotTestSupport.h"
 

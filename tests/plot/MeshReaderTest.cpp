@@ -15,7 +15,7 @@
 #include "formats/gltf/MeshReader.h"
 #include "formats/gltf/SceneReader.h"
 #include "plot/TerrainFromScene.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "scene/SceneBuilder.h"
 #include "tests/plot/PlotTestSupport.h"
 
@@ -129,12 +129,12 @@ public:
   std::string Path() const { return folder / "scene.gltf"; }
 
   /// The description with meshes, or the reader's error; maxTriangles bounds ReadMeshes.
-  runtime::Result<scene::SceneDescription> Description(std::size_t maxTriangles = gltf::kMaxMeshTriangles) const {
+  base::Result<scene::SceneDescription> Description(std::size_t maxTriangles = gltf::kMaxMeshTriangles) const {
     auto doc = gltf::LoadDocument(Path());
     if (!doc) return doc.error();
     auto d = gltf::ReadScene(*doc, formats::ReadOptions{});
     if (!d) return d.error();
-    if (runtime::Status s = gltf::ReadMeshes(*doc, *d, maxTriangles); !s) return s.error();
+    if (base::Status s = gltf::ReadMeshes(*doc, *d, maxTriangles); !s) return s.error();
     return d;
   }
 

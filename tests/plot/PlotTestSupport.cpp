@@ -14,7 +14,7 @@
 
 namespace plottest {
 
-std::string Why(const runtime::Status& status) { return status ? std::string() : status.error().What(); }
+std::string Why(const base::Status& status) { return status ? std::string() : status.error().What(); }
 
 plot::Terrain Plane(double half, double z) {
   plot::Terrain t;

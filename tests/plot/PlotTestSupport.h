@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.h"
 #include "plot/PlotInput.h"
 #include "plot/SheetTransform.h"
-#include "runtime/util/Result.h"
 
 namespace plottest {
 
@@ -17,7 +17,7 @@ plot::Terrain Pyramid(double half, double height);
 plot::Flight FlightThrough(const std::vector<Point3>& positions, int first = 0);
 
 /// "" for a success, else the error's text: EXPECT_EQ(Why(call), "") shows the error on failure.
-std::string Why(const runtime::Status& status);
+std::string Why(const base::Status& status);
 
 /// The bytes of a file; empty when it cannot be read.
 std::string ReadAll(const std::string& path);

@@ -11,7 +11,7 @@
 #include "host/geometry/Matrix3.h"
 #include "plugin/Tolvarin.h"
 #include "runtime/module/Module.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "runtime/scene/SceneHost.h"
 #include "runtime/ui/MessageSink.h"
 #include "runtime/ui/ScriptedOperator.h"

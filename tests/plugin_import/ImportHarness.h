@@ -13,7 +13,7 @@
 #include "runtime/module/Module.h"
 #include "runtime/scene/Camera.h"
 #include "runtime/scene/Node.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "runtime/scene/SceneHost.h"
 #include "runtime/ui/MessageSink.h"
 #include "runtime/ui/ScriptedOperator.h"

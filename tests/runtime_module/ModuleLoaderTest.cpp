@@ -187,8 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                 Quoted(TEST_MODULE_PARTIAL) + " lacks the exports LibClassDesc, CanAutoDefer", {}},
         Refusal{"AttachRefused", TEST_MODULE_REFUSING,
                 Quoted(TEST_MODULE_REFUSING) + " refused to attach: DllMain returned 0", {"attach", "detach"}},
-        Refusal{"LibraryWithoutTheExports", HOSTCORE_FILE,
-                Quoted(HOSTCORE_FILE) +
+        Refusal{"LibraryWithoutTheExports", RUNTIME_LIBRARY_FILE,
+                Quoted(RUNTIME_LIBRARY_FILE) +
                     " lacks the exports LibDescription, LibNumberClasses, LibClassDesc, LibVersion, CanAutoDefer, "
                     "DllMain",
                 {}},

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Utf16.h"
 #include "runtime/module/ResourceFile.h"
-#include "runtime/util/Utf16.h"
 #include "tests/runtime_module/TestFiles.h"
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 std::string Describe(const runtime::ResourceId& id) {
-  return id.isNumber ? std::to_string(id.number) : runtime::Utf8FromUtf16(id.text);
+  return id.isNumber ? std::to_string(id.number) : base::Utf8FromUtf16(id.text);
 }
 
 std::uint32_t U32At(const Bytes& b, std::size_t at) {

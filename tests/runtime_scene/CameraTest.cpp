@@ -4,7 +4,7 @@
 #include "runtime/scene/Camera.h"
 #include "runtime/scene/PlainObject.h"
 #include "runtime/scene/SampledControllers.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "runtime/scene/TcbControllers.h"
 
 namespace runtime {

@@ -7,7 +7,7 @@
 
 #include "runtime/scene/Camera.h"
 #include "runtime/scene/KeyRange.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "runtime/scene/TcbControllers.h"
 
 namespace runtime {

@@ -7,7 +7,7 @@
 
 #include "host/sdk/Globals.h"
 #include "runtime/scene/Camera.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "runtime/scene/SceneHost.h"
 #include "runtime/scene/TcbControllers.h"
 #include "runtime/scene/UniqueName.h"

@@ -9,7 +9,7 @@
 #include "runtime/scene/Camera.h"
 #include "runtime/scene/PlainObject.h"
 #include "runtime/scene/SampledControllers.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "runtime/scene/SceneHost.h"
 #include "runtime/scene/TcbControllers.h"
 #include "tests/runtime_scene/LiveAllocations.h"

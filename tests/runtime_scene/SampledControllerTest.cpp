@@ -91,7 +91,7 @@ TEST(SampledController, RefusesKeysThatDoNotIncrease) {
   SampledScaleController track;
   const std::vector<TimeValue> times{0, 160, 160};
   const std::vector<Point3> values(3);
-  const Status s = track.SetKeys(times, values);
+  const base::Status s = track.SetKeys(times, values);
   ASSERT_FALSE(s);
   EXPECT_NE(s.error().message.find("key 2 at tick 160"), std::string::npos) << s.error().message;
   EXPECT_FALSE(track.SetKeys(std::vector<TimeValue>{0, 1}, std::vector<Point3>(1)));

@@ -8,7 +8,7 @@
 #include "runtime/scene/ActiveScene.h"
 #include "runtime/scene/ExportContextImpl.h"
 #include "runtime/scene/SampledControllers.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "tests/runtime_scene/Expect.h"
 
 namespace runtime {
@@ -93,7 +93,7 @@ TEST(Scene, FrameRateMustDivideTheTicksOfASecond) {
   EXPECT_EQ(scene.TicksPerFrame(), 160);
   EXPECT_EQ(scene.AnimRange(), Interval(0, 16000));
   for (int bad : {0, -30, 7, 9600}) {
-    const Status s = scene.SetFrameRate(bad);
+    const base::Status s = scene.SetFrameRate(bad);
     EXPECT_FALSE(s) << bad;
     EXPECT_NE(s.error().message.find(std::to_string(bad)), std::string::npos) << s.error().message;
   }

@@ -12,7 +12,7 @@
 #include "runtime/scene/KeyRange.h"
 #include "runtime/scene/NodePath.h"
 #include "runtime/scene/SampledControllers.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "runtime/scene/TcbControllers.h"
 #include "tests/runtime_scene/Expect.h"
 

@@ -9,7 +9,7 @@ namespace {
 
 struct LoadedOnce {
   std::string path;
-  runtime::Result<runtime::Module> module;
+  base::Result<runtime::Module> module;
 };
 
 } // namespace

@@ -21,19 +21,19 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
 
 std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
-runtime::Result<scene::SceneDescription> ReadBytesAs(const std::vector<std::uint8_t>& bytes, assimp::FileKind kind,
+base::Result<scene::SceneDescription> ReadBytesAs(const std::vector<std::uint8_t>& bytes, assimp::FileKind kind,
                                                      const formats::ReadOptions& options) {
   return assimp::ReadScene(bytes, kind, kind == assimp::FileKind::Fbx ? "test.fbx" : "test.dae", options);
 }
 
-runtime::Result<scene::SceneDescription> ReadFixture(const std::string& name, const formats::ReadOptions& options) {
+base::Result<scene::SceneDescription> ReadFixture(const std::string& name, const formats::ReadOptions& options) {
   const auto kind = fs::path(name).extension() == ".fbx" ? assimp::FileKind::Fbx : assimp::FileKind::Collada;
   return assimp::ReadScene(ReadBytes(Fixture(name)), kind, name, options);
 }
 
 std::unique_ptr<runtime::Scene> Build(const scene::SceneDescription& description) {
   auto built = std::make_unique<runtime::Scene>();
-  const runtime::Status s = scene::BuildScene(description, *built);
+  const base::Status s = scene::BuildScene(description, *built);
   EXPECT_TRUE(s.ok()) << (s.ok() ? "" : s.error().What());
   return built;
 }

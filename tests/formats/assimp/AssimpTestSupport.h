@@ -12,7 +12,7 @@
 #include "formats/SceneFormat.h"
 #include "formats/assimp/SceneReader.h"
 #include "runtime/scene/Node.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "scene/SceneDescription.h"
 
 namespace assimptest {
@@ -25,10 +25,10 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& file);
 std::vector<std::uint8_t> Bytes(std::string_view text);
 
 /// Reads bytes as kind in this process.
-runtime::Result<scene::SceneDescription> ReadBytesAs(const std::vector<std::uint8_t>& bytes, assimp::FileKind kind,
+base::Result<scene::SceneDescription> ReadBytesAs(const std::vector<std::uint8_t>& bytes, assimp::FileKind kind,
                                                      const formats::ReadOptions& options = {});
 /// Reads a fixture in this process, as FBX or Collada by its extension.
-runtime::Result<scene::SceneDescription> ReadFixture(const std::string& name, const formats::ReadOptions& options = {});
+base::Result<scene::SceneDescription> ReadFixture(const std::string& name, const formats::ReadOptions& options = {});
 
 /// A description built into a runtime scene; a refusal is a test failure (the scene is then empty).
 std::unique_ptr<runtime::Scene> Build(const scene::SceneDescription& description);

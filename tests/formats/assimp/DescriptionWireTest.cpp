@@ -68,7 +68,7 @@ TEST(DescriptionWire, CarriesADescriptionWhole) {
 }
 
 TEST(DescriptionWire, CarriesAnErrorWithItsContext) {
-  const runtime::Result<scene::SceneDescription> failed = runtime::Error{"key 3 is not finite", "x.fbx"};
+  const base::Result<scene::SceneDescription> failed = base::Error{"key 3 is not finite", "x.fbx"};
   auto back = assimp::DecodeOutcome(assimp::EncodeOutcome(failed));
   ASSERT_FALSE(back.ok());
   EXPECT_EQ(back.error().message, "key 3 is not finite");

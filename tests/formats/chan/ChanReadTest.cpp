@@ -14,7 +14,7 @@
 namespace chantest {
 namespace {
 
-using runtime::Result;
+using base::Result;
 using scene::SceneDescription;
 using scene::TrackTarget;
 

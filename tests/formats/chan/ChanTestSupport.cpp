@@ -13,7 +13,7 @@
 #include "formats/SceneFormats.h"
 #include "runtime/scene/ActiveScene.h"
 #include "runtime/scene/Node.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "scene/SceneBuilder.h"
 
 namespace chantest {
@@ -38,7 +38,7 @@ std::unique_ptr<formats::LoadedFile> ReadScene(const fs::path& file, const forma
 
 std::vector<Pose> Fly(const scene::SceneDescription& description, const std::string& name, const std::vector<double>& frames) {
   runtime::Scene host;
-  if (runtime::Status s = scene::BuildScene(description, host); !s) {
+  if (base::Status s = scene::BuildScene(description, host); !s) {
     ADD_FAILURE() << s.error().What();
     return {};
   }

@@ -13,7 +13,7 @@
 #include "formats/chan/ChanReader.h"
 #include "formats/chan/ChanWriter.h"
 #include "runtime/scene/ActiveScene.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 #include "scene/CameraSampler.h"
 #include "scene/SceneBuilder.h"
 
@@ -216,7 +216,7 @@ TEST_P(RefusalTest, LeavesTheTargetAsItWas) {
   base.path = "terrain.gltf";
   CameraAnimation camera = Example();
   if (r.spoil) r.spoil(camera);
-  const runtime::Status s = chan::kChanFormat.write(r.withBase ? &base : nullptr, r.withCamera ? &camera : nullptr, out);
+  const base::Status s = chan::kChanFormat.write(r.withBase ? &base : nullptr, r.withCamera ? &camera : nullptr, out);
   ASSERT_FALSE(s);
   EXPECT_NE(s.error().What().find(r.message), std::string::npos) << s.error().What();
   EXPECT_EQ(s.error().What().rfind(out.string(), 0), 0u) << s.error().What();

@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "GltfTestSupport.h"
+#include "runtime/scene/Camera.h"
+#include "runtime/scene/SceneGraph.h"
 #include "scene/FrameRate.h"
 #include "scene/SceneBuilder.h"
-#include "runtime/scene/Camera.h"
-#include "runtime/scene/Scene.h"
 
 namespace gltftest {
 namespace {

@@ -13,10 +13,10 @@
 
 #include "tests/support/GltfValidator.h"
 
-#include "runtime/util/Result.h"
-#include "scene/SceneDescription.h"
+#include "base/Result.h"
 #include "formats/gltf/SceneReader.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
+#include "scene/SceneDescription.h"
 
 namespace gltftest {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "GltfTestSupport.h"
-#include "scene/SceneBuilder.h"
 #include "runtime/scene/Camera.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
+#include "scene/SceneBuilder.h"
 
 namespace gltftest {
 namespace {

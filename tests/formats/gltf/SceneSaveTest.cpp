@@ -18,10 +18,10 @@
 #include <thread>
 
 #include "GltfTestSupport.h"
+#include "base/AtomicWrite.h"
+#include "base/Signals.h"
 #include "formats/gltf/Document.h"
 #include "formats/gltf/SceneWriter.h"
-#include "runtime/util/AtomicWrite.h"
-#include "runtime/util/Signals.h"
 
 namespace gltftest {
 namespace {
@@ -36,16 +36,16 @@ gltf::CameraAnimation Flight() {
   return c;
 }
 
-gltf::Status SaveScene(const fs::path& out, runtime::NewFile newFile = runtime::NewFile::UnnamedWherePossible) {
+gltf::Status SaveScene(const fs::path& out, base::NewFile newFile = base::NewFile::UnnamedWherePossible) {
   gltf::Document doc = gltf::EmptyDocument();
   const gltf::CameraAnimation camera = Flight();
-  if (newFile == runtime::NewFile::UnnamedWherePossible) return gltf::WriteScene(doc, &camera, out);
+  if (newFile == base::NewFile::UnnamedWherePossible) return gltf::WriteScene(doc, &camera, out);
   // The named path, through the same writer the scene save uses, with the bytes of a saved scene.
   TempDir scratch;
   if (gltf::Status s = gltf::WriteScene(doc, &camera, scratch / out.filename()); !s) return s;
   const std::vector<std::uint8_t> bytes = ReadBytes(scratch / out.filename());
   const std::span<const std::uint8_t> pieces[] = {bytes};
-  return runtime::WriteFileAtomically(out, pieces, runtime::NewFile::Named);
+  return base::WriteFileAtomically(out, pieces, base::NewFile::Named);
 }
 
 /// The scene a save writes is one camera with three keys, whatever the path it took.
@@ -161,9 +161,9 @@ std::vector<TargetCase> TargetCases() {
 }
 
 TEST(SceneSave, ReplacesWhereARenameKeepsTheTargetAndWritesInPlaceElsewhere) {
-  for (const runtime::NewFile newFile : {runtime::NewFile::UnnamedWherePossible, runtime::NewFile::Named}) {
+  for (const base::NewFile newFile : {base::NewFile::UnnamedWherePossible, base::NewFile::Named}) {
     for (const TargetCase& c : TargetCases()) {
-      SCOPED_TRACE(std::string(c.name) + (newFile == runtime::NewFile::Named ? ", named temporary file" : ""));
+      SCOPED_TRACE(std::string(c.name) + (newFile == base::NewFile::Named ? ", named temporary file" : ""));
       TempDir tmp;
       const fs::path target = c.prepare(tmp.Path());
       if (target.empty()) continue;
@@ -279,11 +279,11 @@ TEST(Signals, RemoveRegisteredTemporariesAndEndTheProcessWith128PlusTheSignal) {
     const fs::path released = tmp / ".tolvarin-kept.tmp";
     const pid_t child = ::fork();
     if (child == 0) {
-      runtime::RemoveTemporariesOnSignals();
+      base::RemoveTemporariesOnSignals();
       WriteText(released, "renamed meanwhile");
-      { runtime::RegisteredTemporary done(released); }
+      { base::RegisteredTemporary done(released); }
       WriteText(temporary, "half a scene");
-      runtime::RegisteredTemporary registration(temporary);
+      base::RegisteredTemporary registration(temporary);
       ::raise(signal);
       ::_exit(0);
     }
@@ -301,9 +301,9 @@ TEST(Signals, ASignalTheProcessIgnoresStaysIgnored) {
   const pid_t child = ::fork();
   if (child == 0) {
     ::signal(SIGTERM, SIG_IGN);
-    runtime::RemoveTemporariesOnSignals();
+    base::RemoveTemporariesOnSignals();
     WriteText(temporary, "kept");
-    runtime::RegisteredTemporary registration(temporary);
+    base::RegisteredTemporary registration(temporary);
     ::raise(SIGTERM);
     ::_exit(7);
   }
@@ -325,9 +325,9 @@ TEST(Signals, SigtermDuringANamedTemporaryWriteLeavesTheTargetAndNoTemporary) {
     ASSERT_NE(zeros, MAP_FAILED);
     const pid_t child = ::fork();
     if (child == 0) {
-      runtime::RemoveTemporariesOnSignals();
+      base::RemoveTemporariesOnSignals();
       const std::span<const std::uint8_t> pieces[] = {{static_cast<const std::uint8_t*>(zeros), size}};
-      ::_exit(runtime::WriteFileAtomically(target, pieces, runtime::NewFile::Named).ok() ? 0 : 1);
+      ::_exit(base::WriteFileAtomically(target, pieces, base::NewFile::Named).ok() ? 0 : 1);
     }
     bool sent = false;
     int status = -1;

@@ -8,13 +8,13 @@
 #include <set>
 
 #include "GltfTestSupport.h"
-#include "scene/CameraSampler.h"
 #include "formats/gltf/Document.h"
-#include "scene/SceneBuilder.h"
 #include "formats/gltf/SceneWriter.h"
 #include "runtime/scene/Camera.h"
 #include "runtime/scene/SampledControllers.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
+#include "scene/CameraSampler.h"
+#include "scene/SceneBuilder.h"
 
 namespace gltftest {
 namespace {

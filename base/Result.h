@@ -5,7 +5,7 @@
 #include <utility>
 #include <variant>
 
-namespace runtime {
+namespace base {
 
 /// Why an operation failed: message names the fault and the offending value ("accessor 3:
 /// byteOffset 40 runs past the end of bufferView 1"); context says where ("'scene.gltf'"), empty
@@ -81,4 +81,4 @@ private:
 /// The result of an operation that gives nothing but success or an Error.
 using Status = Result<void>;
 
-} // namespace runtime
+} // namespace base

@@ -1,7 +1,8 @@
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 
 #include <string>
 
+#include "base/Time.h"
 #include "runtime/scene/ActiveScene.h"
 #include "runtime/scene/ClassIds.h"
 #include "runtime/scene/SampledControllers.h"
@@ -34,15 +35,15 @@ Node* Scene::CreateNode(Node* parent, std::string_view name) {
 
 std::unique_ptr<Node> Scene::NewDetachedNode(std::string_view name) { return std::unique_ptr<Node>(MakeNode(name)); }
 
-Status Scene::AddNode(Node* node, Node* parent) {
-  if (node == nullptr) return Error("AddNode: no node given");
+base::Status Scene::AddNode(Node* node, Node* parent) {
+  if (node == nullptr) return base::Error("AddNode: no node given");
   const std::string what = "AddNode: node '" + node->Name() + "'";
-  if (node->GetScene() != this) return Error(what + " belongs to another scene");
-  if (node->IsRoot() || node->GetHolder() != nullptr) return Error(what + " already has a parent");
+  if (node->GetScene() != this) return base::Error(what + " belongs to another scene");
+  if (node->IsRoot() || node->GetHolder() != nullptr) return base::Error(what + " already has a parent");
   Node* under = parent != nullptr ? parent : &root;
-  if (under->GetScene() != this) return Error(what + ": parent '" + under->Name() + "' belongs to another scene");
+  if (under->GetScene() != this) return base::Error(what + ": parent '" + under->Name() + "' belongs to another scene");
   for (const Node* up = under; up != nullptr; up = up->Parent()) {
-    if (up == node) return Error(what + " would become its own descendant");
+    if (up == node) return base::Error(what + " would become its own descendant");
   }
   under->AddChild(node);
   return {};
@@ -66,20 +67,20 @@ Node* Scene::FindNode(std::string_view name) {
   return found;
 }
 
-Status Scene::SetFrameRate(int fps) {
-  if (fps <= 0 || TICKS_PER_SECOND % fps != 0) {
-    return Error("frame rate " + std::to_string(fps) + " does not divide " + std::to_string(TICKS_PER_SECOND) +
+base::Status Scene::SetFrameRate(int fps) {
+  if (fps <= 0 || base::kTicksPerSecond % fps != 0) {
+    return base::Error("frame rate " + std::to_string(fps) + " does not divide " + std::to_string(base::kTicksPerSecond) +
                          " ticks a second");
   }
   frameRate = fps;
   return {};
 }
 
-int Scene::TicksPerFrame() const { return TICKS_PER_SECOND / frameRate; }
+int Scene::TicksPerFrame() const { return base::kTicksPerSecond / frameRate; }
 
-Status Scene::SetAnimRange(const Interval& range) {
+base::Status Scene::SetAnimRange(const Interval& range) {
   if (range.Empty() || range.Start() > range.End()) {
-    return Error("animation range " + std::to_string(range.Start()) + " to " + std::to_string(range.End()) +
+    return base::Error("animation range " + std::to_string(range.Start()) + " to " + std::to_string(range.End()) +
                          " is empty or reversed");
   }
   animRange = range;

@@ -1,4 +1,4 @@
-#include "runtime/util/Signals.h"
+#include "base/Signals.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstring>
 
-namespace runtime {
+namespace base {
 namespace {
 
 // A slot is Free, being Filled by the thread that took it, or Armed: the handler removes the
@@ -69,4 +69,4 @@ void RegisteredTemporary::Release() {
   slot = -1;
 }
 
-} // namespace runtime
+} // namespace base

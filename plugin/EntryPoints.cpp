@@ -3,7 +3,7 @@
 
 #include "host/sdk/CustomControls.h"
 #include "host/sdk/Plugin.h"
-#include "plugin/Plugin.h"
+#include "plugin/EntryPoints.h"
 #include "plugin/Tolvarin.h"
 #include "plugin/TolvarinIn.h"
 

@@ -2,7 +2,7 @@
 #include "host/sdk/Globals.h"
 
 #include "runtime/scene/ActiveScene.h"
-#include "runtime/scene/Scene.h"
+#include "runtime/scene/SceneGraph.h"
 
 namespace runtime {
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/util/AtomicWrite.h"
+#include "base/AtomicWrite.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,9 +14,9 @@
 #include <random>
 #include <string>
 
-#include "runtime/util/Signals.h"
+#include "base/Signals.h"
 
-namespace runtime {
+namespace base {
 namespace fs = std::filesystem;
 
 namespace {
@@ -228,4 +228,4 @@ Status WriteFileAtomically(const fs::path& requested, Pieces pieces, NewFile new
   return WriteInPlace(requested, target, -1, true, pieces);
 }
 
-} // namespace runtime
+} // namespace base

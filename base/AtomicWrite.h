@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <span>
 
-#include "runtime/util/Result.h"
+#include "base/Result.h"
 
-namespace runtime {
+namespace base {
 
 /// How the new file of a replace is made.
 enum class NewFile {
@@ -37,4 +37,4 @@ enum class NewFile {
 Status WriteFileAtomically(const std::filesystem::path& out, std::span<const std::span<const std::uint8_t>> pieces,
                            NewFile newFile = NewFile::UnnamedWherePossible);
 
-} // namespace runtime
+} // namespace base

@@ -1,6 +1,6 @@
 #pragma once
-// Module-wide state of Tolvarin.dle and the answers that both of its plug-in classes give the
-// host's file dialogs and plug-in lists.
+// Module-wide state of Tolvarin.dle, set by its entry points, and the answers that both of its
+// plug-in classes give the host's file dialogs and plug-in lists.
 #include "host/sdk/Plugin.h"
 #include "host/win32/Windows.h"
 #include "resources/resource.h"

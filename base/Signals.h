@@ -4,7 +4,7 @@
 // registered while they exist under a temporary name and unregistered once renamed or removed.
 #include <filesystem>
 
-namespace runtime {
+namespace base {
 
 /// Installs handlers for SIGINT and SIGTERM that remove every registered temporary file and then
 /// end the process with status 128 + the signal's number (130, 143), through _exit: no destructor
@@ -36,4 +36,4 @@ private:
   int slot = -1;
 };
 
-} // namespace runtime
+} // namespace base

@@ -9,10 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Result.h"
+#include "base/Time.h"
 #include "host/geometry/Interval.h"
 #include "runtime/scene/Faults.h"
 #include "runtime/scene/Node.h"
-#include "runtime/util/Result.h"
 
 namespace runtime {
 
@@ -35,7 +36,7 @@ public:
   std::unique_ptr<Node> NewDetachedNode(std::string_view name = {});
   /// Makes a detached node of this scene the last child of parent (null: top level; not the node
   /// itself or one of its descendants); the parent owns it from then on.
-  Status AddNode(Node* node, Node* parent = nullptr);
+  base::Status AddNode(Node* node, Node* parent = nullptr);
 
   /// Calls visit(Node&) for each node in scene order while it returns true; false when visit
   /// stopped the walk. visit must not add or remove nodes.
@@ -48,11 +49,11 @@ public:
 
   int FrameRate() const { return frameRate; }
   /// fps must be a whole number that divides 4800 (ticks a second).
-  Status SetFrameRate(int fps);
+  base::Status SetFrameRate(int fps);
   int TicksPerFrame() const;
   Interval AnimRange() const { return animRange; }
   /// The range must not be empty and its start must not lie after its end.
-  Status SetAnimRange(const Interval& range);
+  base::Status SetAnimRange(const Interval& range);
   TimeValue CurrentTime() const { return currentTime; }
   void SetCurrentTime(TimeValue t) { currentTime = t; }
 
@@ -73,8 +74,9 @@ private:
 
   Node root;
   SceneFaults faults;
-  int frameRate = 30;
-  Interval animRange{0, 100 * 160};
+  int frameRate = base::kDefaultFramesPerSecond;
+  Interval animRange{base::kDefaultFirstFrame * (base::kTicksPerSecond / base::kDefaultFramesPerSecond),
+                     base::kDefaultLastFrame * (base::kTicksPerSecond / base::kDefaultFramesPerSecond)};
   TimeValue currentTime = 0;
   bool animating = false;
   std::vector<bool> savedModes;

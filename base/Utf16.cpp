@@ -1,6 +1,6 @@
-#include "runtime/util/Utf16.h"
+#include "base/Utf16.h"
 
-namespace runtime {
+namespace base {
 namespace {
 
 constexpr char32_t replacement = 0xFFFD;
@@ -20,26 +20,9 @@ bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c < 0xE000; }
 
 // Decodes one code point starting at text[i] and advances i; malformed input yields U+FFFD.
 char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  int extra = 0;
-  char32_t c = 0;
-  char32_t least = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, c = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, c = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, c = lead & 0x07, least = 0x10000;
-  } else {
-    return replacement;
-  }
-  for (int k = 0; k < extra; ++k) {
-    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return replacement;
-    c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-  }
-  if (c < least || c > 0x10FFFF || IsHighSurrogate(c) || IsLowSurrogate(c)) return replacement;
-  return c;
+  const Utf8Char c = DecodeUtf8At(text, i);
+  i += c.length;
+  return c.valid ? c.code : replacement;
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -66,6 +49,31 @@ char32_t Unit(std::span<const std::uint8_t> utf16le, std::size_t i) {
 }
 
 } // namespace
+
+Utf8Char DecodeUtf8At(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return {lead, 1, true};
+  std::size_t extra = 0;
+  char32_t c = 0;
+  char32_t least = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    extra = 1, c = lead & 0x1F, least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2, c = lead & 0x0F, least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3, c = lead & 0x07, least = 0x10000;
+  } else {
+    return {replacement, 1, false};
+  }
+  std::size_t length = 1;
+  for (; length <= extra; ++length) {
+    if (at + length >= text.size() || (byte(at + length) & 0xC0) != 0x80) return {replacement, length, false};
+    c = (c << 6) | (byte(at + length) & 0x3F);
+  }
+  if (c < least || c > 0x10FFFF || IsHighSurrogate(c) || IsLowSurrogate(c)) return {replacement, length, false};
+  return {c, length, true};
+}
 
 std::string Utf8FromUtf16(std::span<const std::uint8_t> utf16le) {
   std::string out;
@@ -107,4 +115,4 @@ std::u32string Utf32FromUtf8(std::string_view text) {
   return out;
 }
 
-} // namespace runtime
+} // namespace base
