@@ -19,13 +19,18 @@ using base::Result;
 using base::Status;
 
 constexpr double kMillimetresPerInch = 25.4;
-/// The width an OrthoZoom of 1 shows, in file units.
+/// The width an OrthoZoom of 1 shows, in file units: 30, the default orthographic width of the
+/// FBX camera class and of the tools that write it so. Blender's exporter writes its own view
+/// width (ortho_scale, in its metres) as OrthoZoom instead, unscaled while it writes lengths in
+/// centimetres (x 100, at its default scale): in a file Blender made, a zoom of 1 shows 100 units.
 constexpr double kOrthoExtentAtZoomOne = 30.0;
+constexpr double kBlenderOrthoExtentAtZoomOne = 100.0;
 
 /// The records the facts come from; geometry, materials and the rest are walked but not held.
 bool Keep(std::span<const std::string_view> path) {
   const std::string_view top = path[0];
-  if (top == "GlobalSettings" || top == "Definitions" || top == "Connections") return true;
+  if (top == "GlobalSettings" || top == "Definitions" || top == "Connections" || top == "Creator") return true;
+  if (top == "FBXHeaderExtension") return path.size() < 2 || path[1] == "Creator";
   if (top != "Objects") return false;
   if (path.size() < 2) return true;
   const std::string_view kind = path[1];
@@ -128,7 +133,8 @@ double Radians(double degrees) { return degrees * base::kRadiansPerDegree; }
 
 /// orthoZoom: the attribute's own CameraOrthoZoom record, which files also write beside (or in
 /// place of) the OrthoZoom property.
-void ReadLens(const Properties& own, const Properties& templ, std::optional<double> orthoZoom, FbxCamera& camera) {
+void ReadLens(const Properties& own, const Properties& templ, std::optional<double> orthoZoom, bool byBlender,
+              FbxCamera& camera) {
   scene::LensStatement& lens = camera.lens;
   LensProperties p{own, templ, camera};
   // Writers leave out a perspective projection and an unsqueezed film: no warning for those.
@@ -150,7 +156,8 @@ void ReadLens(const Properties& own, const Properties& templ, std::optional<doub
   }
   if (ortho) {
     const bool stated = NumberOf(own, "OrthoZoom").has_value() || !orthoZoom;
-    camera.orthoExtent = kOrthoExtentAtZoomOne * (stated ? p.Get("OrthoZoom", 1.0) : *orthoZoom);
+    camera.orthoExtent = (byBlender ? kBlenderOrthoExtentAtZoomOne : kOrthoExtentAtZoomOne) *
+                         (stated ? p.Get("OrthoZoom", 1.0) : *orthoZoom);
   } else if (camera.apertureMode == 0) {
     lens.horizontalFov = Radians(p.Get("FieldOfViewX", 40.0));
     lens.verticalFov = Radians(p.Get("FieldOfViewY", 40.0));
@@ -162,6 +169,19 @@ void ReadLens(const Properties& own, const Properties& templ, std::optional<doub
     lens.focalLength = p.Get("FocalLength", 34.893);
   }
   lens.anglesFromFileDefault = p.fromTemplate || !camera.unstated.empty();
+}
+
+/// Whether the file's Creator (at the top, or in its header) names Blender.
+bool MadeByBlender(const fbx::Document& doc) {
+  const auto names = [](const Record* r) {
+    return r && !r->values.empty() && r->values[0].kind == Value::Text &&
+           r->values[0].text.find("Blender") != std::string_view::npos;
+  };
+  for (const Record& top : doc.top) {
+    if (top.name == "Creator" && names(&top)) return true;
+    if (top.name == "FBXHeaderExtension" && names(top.Child("Creator"))) return true;
+  }
+  return false;
 }
 
 /// The objects and connections of a file, by id.
@@ -322,6 +342,7 @@ Result<FbxFacts> Facts(const fbx::Document& doc) {
   }
 
   const Properties cameraTemplate = PropertiesOf(Template(g, "NodeAttribute", "FbxCamera"));
+  const bool byBlender = MadeByBlender(doc);
   for (const Record& o : g.objects->children) {
     if (o.name != "NodeAttribute" || o.values.empty() || o.values[0].kind != Value::Integer || g.Class(o) != "Camera") continue;
     g.To(Graph::Id(o), "Model", [&](const Record& model, const Graph::Link&) {
@@ -329,7 +350,7 @@ Result<FbxFacts> Facts(const fbx::Document& doc) {
       camera.node = g.Name(model);
       std::optional<double> orthoZoom;
       if (const Record* zoom = o.Child("CameraOrthoZoom"); zoom && !zoom->values.empty()) orthoZoom = zoom->values[0].Number();
-      ReadLens(PropertiesOf(&o), cameraTemplate, orthoZoom, camera);
+      ReadLens(PropertiesOf(&o), cameraTemplate, orthoZoom, byBlender, camera);
       facts.cameras.push_back(std::move(camera));
     });
   }

@@ -42,7 +42,7 @@ struct FbxCamera {
   scene::LensStatement lens;
   int apertureMode = 2;           ///< 0 both angles, 1 horizontal, 2 vertical, 3 focal length
   /// The orthographic view's width along the film's width, in file units: the stated OrthoZoom
-  /// times 30 units, the width a zoom of 1 shows.
+  /// times 30 units, the width a zoom of 1 shows (in a file Blender made, 100 units).
   double orthoExtent = 30.0;
   /// The lens properties that neither the camera nor the file's template states (the format's
   /// defaults were taken), for one warning.

@@ -276,6 +276,7 @@ public:
   Result<SceneDescription> Read() {
     if (Status st = scene::CheckRequestedRate(options.framesPerSecond); !st) return st.error();
     if (Status st = FindChannels(); !st) return st.error();
+    SayBlendersFirstFrame();
     if (Status st = FindWorld(); !st) return st.error();
     if (Status st = ReadNodes(); !st) return st.error();
     if (Status st = ReadTracks(); !st) return st.error();
@@ -316,7 +317,7 @@ private:
       base.label = AnimationLabel(anim, static_cast<unsigned>(a));
       if (std::isfinite(anim.mTicksPerSecond) && anim.mTicksPerSecond > 0.0) base.ticksPerSecond = anim.mTicksPerSecond;
       if (kind == FileKind::Fbx) {
-        base.startSeconds = FbxStart(anim, base.label, takes);
+        base.startSeconds = FbxStart(anim, base.label, takes, base.ticksPerSecond);
         // FBX keys come in frames of the file's rate.
         const double rate = std::round(base.ticksPerSecond);
         if (std::fabs(rate - base.ticksPerSecond) < 1e-9 && rate <= base::kTicksPerSecond && !fbxRate) fbxRate = static_cast<int>(rate);
@@ -342,14 +343,45 @@ private:
     return {};
   }
 
+  /// Blender's FBX export with All Actions on writes each take "Object|Action" from time 0, the
+  /// first frame of the action, and states no LocalStart; Blender plays the action from its
+  /// scene's first frame, which the file does not state either: frame 1, Blender's default, is
+  /// taken (and said, once).
+  bool FromBlendersFirstFrame(const FbxTake& take) const {
+    const std::size_t bar = take.name.find('|');
+    return !take.localStart && bar != std::string::npos && bar > 0 && bar + 1 < take.name.size();
+  }
+
+  /// The length of the file's frame, for FromBlendersFirstFrame: the stated time mode's, else the
+  /// rate of assimp's ticks.
+  double FileFrameSeconds(double ticksPerSecond) const {
+    return facts && facts->rate ? 1.0 / facts->rate->PerSecond() : 1.0 / ticksPerSecond;
+  }
+
+  void SayBlendersFirstFrame() {
+    if (!blenderStart) return;
+    const std::string why = "Blender writes these takes from frame 0 and plays them from its first frame, taken as frame 1";
+    if (!out.warnings.empty() && out.warnings.back().starts_with("the file holds a take for every action")) {
+      out.warnings.back() += "; " + why;
+    } else {
+      out.warnings.push_back("the file's takes are named Object|Action and state no start, as Blender's FBX export "
+                             "with All Actions on writes them: " + why);
+    }
+  }
+
   /// assimp moves every FBX take to start at tick 0: with a stated span by the take's LocalStart,
   /// without one by its first key. The file still has the span; the first key's time is lost.
-  double FbxStart(const aiAnimation& anim, const std::string& label, const std::vector<FbxTake>& takes) {
+  double FbxStart(const aiAnimation& anim, const std::string& label, const std::vector<FbxTake>& takes,
+                  double ticksPerSecond) {
     const FbxTake* take = nullptr;
     for (const FbxTake& t : takes) {
       if (t.name == anim.mName.C_Str()) take = &t;
     }
     if (!take && takes.size() == 1 && file.mNumAnimations == 1) take = &takes.front();
+    if (take && FromBlendersFirstFrame(*take)) {
+      blenderStart = true;
+      return FileFrameSeconds(ticksPerSecond);
+    }
     if (take && (take->localStart.value_or(0) != 0 || take->localStop.value_or(0) != 0)) {
       return static_cast<double>(take->localStart.value_or(0)) / kFbxTimePerSecond;
     }
@@ -583,6 +615,10 @@ private:
       track.values.resize(curve->values.size());
       scene::KeyFloats times(curve->times.size());
       const float targetDistance = out.cameras[static_cast<std::size_t>(camera)].targetDistance;
+      double start = 0.0;
+      for (const FbxTake& take : facts->takes) {
+        if (take.name == curve->take && FromBlendersFirstFrame(take)) start = FileFrameSeconds(fbxRate.value_or(24));
+      }
       for (std::size_t k = 0; k < curve->values.size(); ++k) {
         scene::LensStatement s = Statement(c);
         const double v = curve->values[k];
@@ -603,7 +639,7 @@ private:
         }
         const scene::Lens lens = scene::LensFromStatement(s, options.defaultAspect, targetDistance);
         track.values[k] = static_cast<float>(lens.horizontalFov);
-        times[k] = static_cast<float>(static_cast<double>(curve->times[k]) / kFbxTimePerSecond);
+        times[k] = static_cast<float>(static_cast<double>(curve->times[k]) / kFbxTimePerSecond + start);
       }
       if (seconds.lists.empty() || seconds.lists.back() != times) seconds.lists.push_back(std::move(times));
       seconds.ofTrack.push_back(seconds.lists.size() - 1);
@@ -815,29 +851,38 @@ private:
     track.node = node;
     track.origin = origin;
     const auto comps = static_cast<std::size_t>(track.Components());
+    // assimp merges the key times of a node's curves (one per axis) and can give one instant
+    // twice where two curves' times differ below its precision: the first of such keys is kept.
+    // Times that run backwards are refused (the file's own curves were checked before).
+    std::vector<std::size_t> kept;
+    kept.reserve(keys.size());
+    const auto secondsOf = [&](std::size_t k) {
+      return static_cast<float>(keys[k].mTime / channel.ticksPerSecond + channel.startSeconds);
+    };
     for (std::size_t k = 0; k < keys.size(); ++k) {
       const double t = keys[k].mTime;
       if (!std::isfinite(t)) return Error{origin + ": key " + std::to_string(k) + " has no finite time"};
-      if (k > 0 && !(t > keys[k - 1].mTime)) {
-        return Error{origin + ": key " + std::to_string(k) + " at tick " + std::to_string(t) +
-                     " does not come after key " + std::to_string(k - 1) + " at tick " + std::to_string(keys[k - 1].mTime)};
+      if (!kept.empty() && t < keys[kept.back()].mTime) {
+        return Error{origin + ": key " + std::to_string(k) + " at tick " + std::to_string(t) + " comes before key " +
+                     std::to_string(kept.back()) + " at tick " + std::to_string(keys[kept.back()].mTime) +
+                     ": the key times run backwards"};
       }
+      if (!kept.empty() && !(secondsOf(k) > secondsOf(kept.back()))) continue;
+      kept.push_back(k);
     }
-    track.values.resize(keys.size() * comps);
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-      if (!convert(keys[k], track.values.data() + k * comps)) {
-        return Error{origin + ": key " + std::to_string(k) + " is not a finite " +
+    track.values.resize(kept.size() * comps);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      if (!convert(keys[kept[i]], track.values.data() + i * comps)) {
+        return Error{origin + ": key " + std::to_string(kept[i]) + " is not a finite " +
                      (target == TrackTarget::Rotation ? "rotation" : "vector")};
       }
     }
-    if (keys.size() == 1) {
+    if (kept.size() == 1) {
       SetRest(rest, track.values.data());
       return {};
     }
-    scene::KeyFloats times(keys.size());
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-      times[k] = static_cast<float>(keys[k].mTime / channel.ticksPerSecond + channel.startSeconds);
-    }
+    scene::KeyFloats times(kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) times[i] = secondsOf(kept[i]);
     // The kinds of a channel usually share their times: one list for them.
     if (seconds.lists.empty() || seconds.lists.back() != times) seconds.lists.push_back(std::move(times));
     seconds.ofTrack.push_back(seconds.lists.size() - 1);
@@ -856,6 +901,7 @@ private:
 
   std::vector<scene::AnimationInfo> infos;  ///< per file.mAnimations
   std::vector<std::size_t> chosen;          ///< the animations that play
+  bool blenderStart = false;                ///< a take played from Blender's first frame
 
   std::map<std::string, Channel> channels;  ///< by node name
   WorldChange world;

@@ -100,6 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
         // The camera states nothing; its template: ApertureMode 1, FieldOfView 30, 400 x 300.
         LensFile{"Template", Lens("template-default.fbx"), "Cam", true, 30.0, 4.0 / 3.0, AngleSource::FileDefault, 24, 0,
                  100},
+        // Blender 3.4 (make_takes.py): OrthoZoom 12, Blender's own view width in its metres, written
+        // unscaled beside lengths in centimetres (UnitScaleFactor 1): 12 m across, GateFit 2, seen
+        // from 160 m: 2 atan(6 / 160) = 4.2952. Blender's placeholder TimeSpan 0 to 1 s: frames 0 to 24.
+        LensFile{"BlenderOrtho", Fixture("ortho.fbx").string(), "OrthoCam", false, Across(6, 160), kWide,
+                 AngleSource::Stated, 24, 0, 24},
+        // Blender 3.4: 50 mm on 36 mm fitted across: 2 atan(18 / 50) = 39.5978; 24 fps, no animation.
+        LensFile{"BlenderStill", Fixture("still-24fps.fbx").string(), "StillCam", true, Across(18, 50), kWide,
+                 AngleSource::FromFocalLength, 24, 0, 24},
         // Maya 2023: 35 mm on 1.41732 x 0.94488 in (36.0 x 24.0 mm), GateFit 3 (fill) in 960 x 540:
         // the film (1.5) is narrower than the picture, so its width spans it: 2 atan(18.0 / 35) = 54.4322.
         // TimeMode 11: 24 fps; TimeSpan 0 to 192442325000 = frames 0 to 100.

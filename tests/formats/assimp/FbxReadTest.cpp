@@ -201,8 +201,8 @@ INSTANTIATE_TEST_SUITE_P(Table, TakeStart,
 // Blender's default FBX export writes every action onto every object, a take per pair; merging
 // them would play one camera's action on another. Each take runs from frame 0 to 23 in the file
 // (LocalStop only), whatever frames the action had in Blender.
-// Blender's default export: a take per object and action. Each camera plays its own action, and
-// one warning says that this was assumed.
+// Blender's default export: a take per object and action, each written from frame 0. Each camera
+// plays its own action from Blender's first frame, and one warning says both were assumed.
 TEST(Takes, OnePerObjectAndActionPlayEachObjectsOwnAction) {
   auto d = ReadFixture("all-actions.fbx");
   ASSERT_TRUE(d.ok()) << d.error();
@@ -210,8 +210,8 @@ TEST(Takes, OnePerObjectAndActionPlayEachObjectsOwnAction) {
   runtime::Node* a = CameraNode(*built, "CamA");
   runtime::Node* b = CameraNode(*built, "CamB");
   ASSERT_TRUE(a && b);
-  ExpectNear(PoseAt(*a, 23 * kTicksPerFrame).position, P(10, 0, 0), "CamA");
-  ExpectNear(PoseAt(*b, 23 * kTicksPerFrame).position, P(0, 10, 0), "CamB");
+  ExpectNear(PoseAt(*a, 24 * kTicksPerFrame).position, P(10, 0, 0), "CamA");
+  ExpectNear(PoseAt(*b, 24 * kTicksPerFrame).position, P(0, 10, 0), "CamB");
   std::vector<std::string> said;
   for (const std::string& w : d->warnings) {
     if (w.find("take for every action") != std::string::npos) said.push_back(w);
@@ -238,8 +238,8 @@ TEST(Takes, NamedTakesCombineWhenTheyMoveDifferentNodesOnly) {
   auto d = ReadFixture("all-actions.fbx", options);
   ASSERT_TRUE(d.ok()) << d.error();
   auto built = Build(*d);
-  ExpectNear(PoseAt(*CameraNode(*built, "CamA"), 23 * kTicksPerFrame).position, P(0, 10, 0), "CamA");
-  ExpectNear(PoseAt(*CameraNode(*built, "CamB"), 23 * kTicksPerFrame).position, P(10, 0, 0), "CamB");
+  ExpectNear(PoseAt(*CameraNode(*built, "CamA"), 24 * kTicksPerFrame).position, P(0, 10, 0), "CamA");
+  ExpectNear(PoseAt(*CameraNode(*built, "CamB"), 24 * kTicksPerFrame).position, P(10, 0, 0), "CamB");
 
   options.animations = {"CamA|CamBAction", "CamA|CamAAction"};
   auto clash = ReadFixture("all-actions.fbx", options);
@@ -251,7 +251,7 @@ TEST(Takes, NamedTakesCombineWhenTheyMoveDifferentNodesOnly) {
 
 struct ChoiceCase {
   const char* animation;
-  Point3 camA, camB;  ///< at frame 23
+  Point3 camA, camB;  ///< at frame 24, the last: Blender keyed frames 1 to 24, the takes hold 0 to 23
 };
 
 class TakeChoice : public ::testing::TestWithParam<ChoiceCase> {};
@@ -265,9 +265,9 @@ TEST_P(TakeChoice, AppliesOnlyTheChosenTake) {
   runtime::Node* a = CameraNode(*built, "CamA");
   runtime::Node* b = CameraNode(*built, "CamB");
   ASSERT_TRUE(a && b);
-  ExpectNear(PoseAt(*a, 23 * kTicksPerFrame).position, GetParam().camA, "CamA");
-  ExpectNear(PoseAt(*b, 23 * kTicksPerFrame).position, GetParam().camB, "CamB");
-  ExpectNear(PoseAt(*a, 0).position, P(0, 0, 0), "CamA at frame 0");
+  ExpectNear(PoseAt(*a, 24 * kTicksPerFrame).position, GetParam().camA, "CamA");
+  ExpectNear(PoseAt(*b, 24 * kTicksPerFrame).position, GetParam().camB, "CamB");
+  ExpectNear(PoseAt(*a, kTicksPerFrame).position, P(0, 0, 0), "CamA at frame 1");
 }
 
 INSTANTIATE_TEST_SUITE_P(ByNameOrIndex, TakeChoice,

@@ -1,6 +1,7 @@
 // The `tolvarin` binary on FBX and Collada files: the scripts it exports agree with those of the
 // same scene saved as glTF, frames as the file numbers them; the files it refuses are refused
 // with their reason, exit 1 and nothing written, a memory bomb included.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <regex>
@@ -103,6 +104,26 @@ INSTANTIATE_TEST_SUITE_P(Files, Agreement,
                          [](const ::testing::TestParamInfo<AgreementCase>& i) {
                            return testsupport::TestName(std::string(i.param.scene) + "_" + i.param.camera);
                          });
+
+// Blender's FBX export at its default options, with no option but the camera and frames: the one
+// warning line says which takes play, and the script has Blender's 120 frames.
+TEST_F(FormatToolTest, BlendersDefaultExportNeedsNoOption) {
+  fs::copy_file(kFormats / "takes-default.fbx", Path("takes.fbx"));
+  const RunResult r = Tool({"export", "takes.fbx", "out.scr", "--camera", "FlyCam", "--frames", "1:120"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("tolvarin: warning: takes.fbx: the file holds a take for every action on every object", 0), 0u)
+      << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(Numbers(ReadFile(Path("out.scr"))).size(), 120u);
+
+  const RunResult own = Tool({"export", "takes.fbx", "own.scr", "--camera", "FlyCam", "--frames", "1:120", "--animation",
+                              "FlyCam|FlyCamAction"});
+  ASSERT_EQ(own.status, 0) << own.err;
+  EXPECT_NE(own.err.find("camera 'FlyCam': its ancestor 'Rig' stands still in the animations played, but animation "
+                         "'Rig|RigAction' moves it"),
+            std::string::npos)
+      << own.err;
+}
 
 // The ground of an FBX or Collada scene is the plot's terrain, drawn under the flight or under a
 // script's flight with --scene: the 200 m ground of 288 triangles, as the glTF file has it.
