@@ -1,6 +1,7 @@
 // Writes the inputs of the whole-process figures into a folder: flight-1m.scr (1,000,000
 // 4.0-dialect data lines), and flight-1m.glb and flight-1m.gltf (a camera with 1,000,000 keys,
-// one a frame at 30 fps; the .gltf holds them in a data URI).
+// one a frame at 30 fps; the .gltf holds them in a data URI), and collada-100k.dae (the same
+// flight's first 100,000 keys as a Collada camera, a matrix and a zoom keyed at every frame).
 // Usage: bench_make_inputs [FOLDER] [COUNT]   (default: the current folder, 1000000)
 #include <cstdio>
 #include <cstdlib>
@@ -36,5 +37,11 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", scene.c_str());
   }
+  const std::filesystem::path collada = folder / "collada-100k.dae";
+  if (!bench::WriteColladaFlight(collada, 100'000)) {
+    std::fprintf(stderr, "bench_make_inputs: cannot write %s\n", collada.c_str());
+    return 1;
+  }
+  std::printf("%s\n", collada.c_str());
   return 0;
 }

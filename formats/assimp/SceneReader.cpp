@@ -18,6 +18,7 @@
 
 #include "base/Angles.h"
 #include "base/Time.h"
+#include "formats/assimp/ColladaTracks.h"
 #include "formats/assimp/FileFacts.h"
 #include "host/geometry/Matrix3.h"
 #include "scene/AnimationChoice.h"
@@ -40,6 +41,9 @@ using scene::WorldAxes;
 constexpr std::string_view kHelperMark = "_$AssimpFbx$_";
 /// assimp's own tools take an animation without a rate as 25 ticks a second.
 constexpr double kDefaultTicksPerSecond = 25.0;
+/// Why a finite value from the file cannot be kept: the file's unit (or an FBX unit factor) has
+/// scaled it past single precision.
+constexpr const char* kBeyondFloat = "its values in metres are beyond the range of the host's numbers (the file's unit makes them too large)";
 /// How far from 0 or 1 a component of a unit vector may be and still count as one.
 constexpr float kAxisTolerance = 1e-6f;
 
@@ -87,6 +91,7 @@ private:
 };
 
 bool Finite(const aiVector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 /// From assimp's world (below its root node) to the host's: axes, then a uniform scale to metres,
 /// then an offset in host metres. Applied to root nodes only: below them the frames stay the
@@ -265,13 +270,14 @@ struct Channel {
   std::string label;       ///< "animation 'Scene'"
   double ticksPerSecond = kDefaultTicksPerSecond;
   double startSeconds = 0.0; ///< the time of tick 0
+  bool step = false;         ///< each key holds until the next
 };
 
 class Reader {
 public:
-  Reader(const aiScene& s, FileKind k, std::span<const std::uint8_t> bytes, const FbxFacts* fbxFacts,
-         const formats::ReadOptions& o)
-      : file(s), kind(k), content(bytes), facts(fbxFacts), options(o) {}
+  Reader(const aiScene& s, FileKind k, std::span<const std::uint8_t> bytes, const formats::ReadOptions& o,
+         const FbxFacts* fbxFacts, const ColladaFacts* c)
+      : file(s), kind(k), content(bytes), facts(fbxFacts), options(o), collada(c) {}
 
   Result<SceneDescription> Read() {
     if (Status st = scene::CheckRequestedRate(options.framesPerSecond); !st) return st.error();
@@ -289,12 +295,12 @@ public:
     if (facts && !facts->rateNote.empty()) out.warnings.push_back("the file's " + facts->rateNote + "; the rate is chosen from its keys");
     if (Status st = scene::ApplyKeyTimes(out, seconds, options.framesPerSecond, fileRate); !st) return st.error();
     if (Status st = ApplyTimeSpan(); !st) return st.error();
-    if (kind == FileKind::Collada) {
-      out.warnings.push_back("the file does not say how a camera's sensor was fitted to the picture: each horizontal field "
-                             "of view is taken as the file gives it (a camera fitted vertically renders wider)");
-      if (ColladaAnimatesFieldOfView(content)) {
-        out.warnings.push_back("the file animates a camera's field of view, which is not read: each camera keeps the one "
-                               "field of view the file gives it");
+    if (collada) {
+      ConvertVerticalFovTracks(out, verticalFovTracks);
+      if (collada->authoringTool.starts_with("Blender") && !collada->cameras.empty()) {
+        out.warnings.push_back("the file was written by Blender, whose Collada export does not say how a camera's sensor "
+                               "was fitted to the picture: each xfov is the sensor's width (a camera fitted vertically "
+                               "renders wider)");
       }
     }
     return std::move(out);
@@ -303,6 +309,18 @@ public:
 private:
   Status FindChannels() {
     infos = AnimationInfos(file);
+    if (collada) {
+      out.warnings.insert(out.warnings.end(), collada->warnings.begin(), collada->warnings.end());
+      for (const ColladaNodeAnimation& a : collada->nodes) {
+        Channel channel;
+        channel.keys = colladaKeys.emplace_back(NodeAnimOf(a)).get();
+        channel.label = a.label;
+        channel.ticksPerSecond = 1.0;
+        channel.step = a.interpolation == ColladaInterpolation::Step;
+        channels.emplace(a.node, std::move(channel));
+      }
+      return {};
+    }
     auto selected = options.animations.empty() ? scene::DefaultAnimations(infos, out.warnings)
                                                : scene::NamedAnimations(infos, options.animations);
     if (!selected) return selected.error();
@@ -519,6 +537,11 @@ private:
                                "; FBX's defaults are taken");
       }
       if (!lens.assumption.empty()) out.warnings.push_back(label + ": " + lens.assumption);
+    } else if (const ColladaCamera* stated = collada ? collada->CameraOn(node.mName.C_Str()) : nullptr) {
+      if (std::string why = SetLens(cam, *stated, collada->metre, options.defaultAspect); !why.empty()) {
+        out.warnings.push_back(label + ": " + why);
+      }
+      colladaCameraOf.emplace(static_cast<int>(out.cameras.size()), stated);
     } else if (std::isfinite(c.mOrthographicWidth) && c.mOrthographicWidth > 0.0f) {
       // A view mOrthographicWidth wide on each side: the field of view as wide at the target distance.
       cam.perspective = false;
@@ -791,6 +814,7 @@ private:
     d.translation = Translation(frame, t);
     d.rotation = Rotation(frame, rotation);
     d.scale = Scale(frame, aiVector3D(sx, sy, sz));
+    if (!Finite(d.translation) || !Finite(d.scale)) return Error{"node " + Quoted(name) + ": " + kBeyondFloat};
     return {};
   }
 
@@ -812,7 +836,7 @@ private:
                              if (!Finite(k.mValue)) return false;
                              const Point3 p = Translation(frame, k.mValue);
                              v[0] = p.x, v[1] = p.y, v[2] = p.z;
-                             return true;
+                             return Finite(p);
                            });
       if (!st) return st;
       st = AddTrack(TrackTarget::Rotation, index, channel, origin + " rotation",
@@ -832,10 +856,11 @@ private:
                       if (!Finite(k.mValue)) return false;
                       const Point3 s = Scale(frame, k.mValue);
                       v[0] = s.x, v[1] = s.y, v[2] = s.z;
-                      return true;
+                      return Finite(s);
                     });
       if (!st) return st;
     }
+    if (collada) verticalFovTracks = AddFovTracks(*collada, colladaCameraOf, out, seconds);
     return {};
   }
 
@@ -850,6 +875,7 @@ private:
     track.target = target;
     track.node = node;
     track.origin = origin;
+    if (channel.step) track.interpolation = scene::Interpolation::Step;
     const auto comps = static_cast<std::size_t>(track.Components());
     // assimp merges the key times of a node's curves (one per axis) and can give one instant
     // twice where two curves' times differ below its precision: the first of such keys is kept.
@@ -874,7 +900,7 @@ private:
     for (std::size_t i = 0; i < kept.size(); ++i) {
       if (!convert(keys[kept[i]], track.values.data() + i * comps)) {
         return Error{origin + ": key " + std::to_string(kept[i]) + " is not a finite " +
-                     (target == TrackTarget::Rotation ? "rotation" : "vector")};
+                     (target == TrackTarget::Rotation ? "rotation" : "vector") + " (or " + kBeyondFloat + ")"};
       }
     }
     if (kept.size() == 1) {
@@ -902,6 +928,10 @@ private:
   std::vector<scene::AnimationInfo> infos;  ///< per file.mAnimations
   std::vector<std::size_t> chosen;          ///< the animations that play
   bool blenderStart = false;                ///< a take played from Blender's first frame
+  const ColladaFacts* collada = nullptr;    ///< for a Collada file: what assimp does not read
+  std::vector<std::unique_ptr<aiNodeAnim>> colladaKeys;  ///< the channels' keys, read from the file
+  std::map<int, const ColladaCamera*> colladaCameraOf;   ///< by scene camera
+  std::vector<std::size_t> verticalFovTracks;            ///< yfov tracks, in out.tracks
 
   std::map<std::string, Channel> channels;  ///< by node name
   WorldChange world;
@@ -934,20 +964,28 @@ Result<SceneDescription> ReadScene(std::span<const std::uint8_t> file, FileKind 
   importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_EMBEDDED_TEXTURES_LEGACY_NAMING, false);
   // assimp turns its own faults into an error string; what escapes it is caught here.
   try {
-    // The file's own facts first: they refuse arrays that lie about their size before assimp
-    // allocates what they claim.
+    // The file's own facts first: FBX's refuse arrays that lie about their size before assimp
+    // allocates what they claim; Collada's animations are read from the file, not by assimp.
     std::optional<FbxFacts> facts;
     if (kind == FileKind::Fbx) {
       auto read = ReadFbxFacts(file);
       if (!read) return Error{Mention(name) + " could not be read: " + read.error().message};
       facts = std::move(*read);
     }
-    const aiScene* s = importer.ReadFileFromMemory(file.data(), file.size(), 0, extension);
+    std::optional<ColladaFacts> collada;
+    std::span<const std::uint8_t> forAssimp = file;
+    if (kind == FileKind::Collada) {
+      auto read = ReadColladaFacts(file, options.animations);
+      if (!read) return Error{Mention(name) + " could not be read: " + read.error().message};
+      collada = std::move(*read);
+      if (!collada->forAssimp.empty()) forAssimp = collada->forAssimp;
+    }
+    const aiScene* s = importer.ReadFileFromMemory(forAssimp.data(), forAssimp.size(), 0, extension);
     if (!s || !s->mRootNode) {
       const std::string why = importer.GetErrorString();
       return Error{Mention(name) + " could not be read: " + (why.empty() ? std::string("assimp gives no scene") : why)};
     }
-    auto description = Reader(*s, kind, file, facts ? &*facts : nullptr, options).Read();
+    auto description = Reader(*s, kind, file, options, facts ? &*facts : nullptr, collada ? &*collada : nullptr).Read();
     if (!description) return description.error().In(name);
     if (description->cameras.empty()) return NoCamera(*s, name);
     return description;

@@ -1,19 +1,22 @@
 // The FBX reader on arbitrary bytes, in a bounded child as the tool runs it: read as FBX, decode
 // the child's reply, build the runtime scene, sample every camera.
 // The same bytes go through the readers of what assimp drops (take spans, field-of-view
-// animation, in both formats) and through the decoder of the child's reply. Checks besides the
-// sanitizers:
+// animation, in both formats; a Collada file's cameras, unit and animations) and through the
+// decoder of the child's reply. Checks besides the sanitizers:
+// - the Collada facts hold a value per key time, the times increasing, and a positive unit;
 // - a description that was read crosses the child's pipe unchanged in size and content counts;
 // - a description that was read builds, or is refused with an Error, never a crash.
 // Collada bytes are not given to assimp here: its 5.2.5 reader appends to a list without end on
 // one stray byte in a <p> list and reserves whatever a count attribute asks, faults of assimp's
 // that the bounded child exists for and a fuzzer would only find again.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "cli/SceneSetup.h"
 #include "formats/assimp/BoundedChild.h"
+#include "formats/assimp/ColladaFacts.h"
 #include "formats/assimp/DescriptionWire.h"
 #include "formats/assimp/FileFacts.h"
 #include "formats/assimp/SceneReader.h"
@@ -33,8 +36,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const assimp::FbxTake& take : assimp::ReadFbxTakes(bytes)) {
     FUZZ_CHECK(take.name.size() <= size, "a take name of %zu bytes from %zu bytes", take.name.size(), size);
   }
+  if (auto facts = assimp::ReadFbxFacts(bytes)) {
+    for (const assimp::FbxCamera& c : facts->cameras) {
+      for (const assimp::FbxLensCurve& curve : c.curves) {
+        FUZZ_CHECK(curve.times.size() == curve.values.size(), "camera '%s': %zu lens keys for %zu times", c.node.c_str(),
+                   curve.values.size(), curve.times.size());
+        for (std::size_t k = 1; k < curve.times.size(); ++k) {
+          FUZZ_CHECK(curve.times[k] >= curve.times[k - 1], "camera '%s': lens key times run backwards", c.node.c_str());
+        }
+      }
+    }
+  }
   (void)assimp::FbxAnimatesFieldOfView(bytes);
   (void)assimp::ColladaAnimatesFieldOfView(bytes);
+  if (auto facts = assimp::ReadColladaFacts(bytes, {})) {
+    FUZZ_CHECK(facts->metre > 0.0 && std::isfinite(facts->metre), "a unit of %g m was taken", facts->metre);
+    for (const assimp::ColladaNodeAnimation& a : facts->nodes) {
+      FUZZ_CHECK(a.matrices.size() == a.times.size(), "node '%s': %zu matrices for %zu times", a.node.c_str(),
+                 a.matrices.size(), a.times.size());
+      for (std::size_t k = 1; k < a.times.size(); ++k) FUZZ_CHECK(a.times[k] > a.times[k - 1], "node '%s': times out of order", a.node.c_str());
+    }
+    for (const assimp::ColladaFovAnimation& f : facts->fovs) {
+      FUZZ_CHECK(f.degrees.size() == f.times.size(), "camera '%s': %zu angles for %zu times", f.cameraId.c_str(),
+                 f.degrees.size(), f.times.size());
+    }
+    FUZZ_CHECK(facts->forAssimp.size() <= size, "the copy for assimp is larger than the file");
+  }
   (void)assimp::DecodeOutcome(bytes);
 
   // assimp itself runs in a bounded child, as in the tool: some of its faults (an object connected

@@ -157,7 +157,7 @@ TEST_P(BlenderSceneFile, TakesTheFilesFieldOfViewAndSaysWhatItCannotTell) {
   };
   const bool fbx = std::string(GetParam()).ends_with(".fbx");
   EXPECT_EQ(said("sensor was fitted"), !fbx) << ::testing::PrintToString(d->warnings);
-  EXPECT_EQ(said("animates a camera's field of view"), !fbx) << ::testing::PrintToString(d->warnings);
+  EXPECT_FALSE(said("animates a camera's field of view")) << ::testing::PrintToString(d->warnings);
   if (fbx) {
     // 2 atan(18 / 35) = 0.950022 rad for FlyCam's 35 mm on 36 mm fitted across, at each key.
     for (const scene::Track& t : d->tracks) {
@@ -166,6 +166,34 @@ TEST_P(BlenderSceneFile, TakesTheFilesFieldOfViewAndSaysWhatItCannotTell) {
     }
     EXPECT_EQ(byName["FlyCam"]->angleSource, scene::AngleSource::FromFocalLength);
   }
+}
+
+// FlyCam's zoom (35, 50, 24, 35 mm) as the Collada file's xfov channel: a field-of-view track
+// keyed at each of Blender's frames with Blender's own rendered angle.
+TEST(BlenderSceneFile, ColladaZoomIsTheCamerasFieldOfViewTrack) {
+  auto d = ReadFixture("scene.dae");
+  ASSERT_TRUE(d.ok()) << d.error();
+  int flyCam = -1;
+  for (const scene::NodeDescription& n : d->nodes) {
+    if (n.name == "FlyCam") flyCam = n.camera;
+  }
+  const scene::Track* zoom = nullptr;
+  for (const scene::Track& t : d->tracks) {
+    if (t.target == scene::TrackTarget::Fov) {
+      EXPECT_EQ(zoom, nullptr) << "a second field-of-view track: " << t.origin;
+      zoom = &t;
+    }
+  }
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_EQ(zoom->camera, flyCam);
+  EXPECT_EQ(zoom->interpolation, scene::Interpolation::Linear);
+  const json& frames = Readings()["cameras"]["FlyCam"]["frames"];
+  ASSERT_EQ(zoom->ticks.size(), frames.size());
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    EXPECT_EQ(zoom->ticks[k], frames[k]["frame"].get<int>() * kTicksPerFrame);
+    EXPECT_NEAR(zoom->values[k], frames[k]["hfov"].get<double>(), 2e-6) << "frame " << frames[k]["frame"];
+  }
+  for (const std::string& w : d->warnings) EXPECT_EQ(w.find("field of view, which is not read"), std::string::npos) << w;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BlenderSceneFile, ::testing::Values("scene.fbx", "scene.dae"),

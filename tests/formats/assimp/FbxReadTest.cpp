@@ -117,6 +117,19 @@ TEST(StatedAxes, ALeftHandedFrameIsRefused) {
       << d.error();
 }
 
+// A unit of 0 would put every node at the origin and a negative one mirror the flight.
+TEST(StatedAxes, AUnitOfZeroOrBelowIsRefused) {
+  const std::pair<double, const char*> cases[] = {
+      {0.0, "'test.fbx' could not be read: FBX: The UnitScaleFactor must be non-zero"},  // assimp's own
+      {-1.0, "test.fbx: UnitScaleFactor -1.000000 is not a length"},
+  };
+  for (const auto& [unit, message] : cases) {
+    auto d = ReadBytesAs(Bytes(AsciiFbx(Axes(1, 1, 2, 1, 0, 1, unit))), assimp::FileKind::Fbx);
+    ASSERT_FALSE(d.ok()) << unit;
+    EXPECT_EQ(d.error().What(), message);
+  }
+}
+
 /// The camera's x translation keyed 0 and 100 at frames 10 and 34, in a take of the given span.
 std::string KeyedFromFrame10(const std::string& span) {
   const std::string objects = R"(	AnimationStack: 3000, "AnimStack::Take", "" {

@@ -75,7 +75,8 @@ struct AgreementCase {
   const char* camera;
   /// False for TowerCam, fitted vertically: the file's horizontal angle, and so the classic
   /// dialect's focal length, is that of a horizontal fit (the reader warns of it). False for
-  /// FlyCam's zoom in FBX, which Blender's glTF export leaves out (ZoomFollowsBlender checks it).
+  /// FlyCam, whose zoom the FBX and Collada files hold and Blender's glTF export leaves out (Zoom
+  /// below checks it against Blender).
   bool focalLengthAgrees = true;
 };
 
@@ -99,7 +100,7 @@ TEST_P(Agreement, ExportsTheSameFlightAsTheSceneSavedAsGltf) {
 
 INSTANTIATE_TEST_SUITE_P(Files, Agreement,
                          ::testing::Values(AgreementCase{"scene.fbx", "FlyCam", false}, AgreementCase{"scene.fbx", "OrbitCam"},
-                                           AgreementCase{"scene.fbx", "TowerCam", false}, AgreementCase{"scene.dae", "FlyCam"},
+                                           AgreementCase{"scene.fbx", "TowerCam", false}, AgreementCase{"scene.dae", "FlyCam", false},
                                            AgreementCase{"scene.dae", "OrbitCam"}, AgreementCase{"scene.dae", "TowerCam", false}),
                          [](const ::testing::TestParamInfo<AgreementCase>& i) {
                            return testsupport::TestName(std::string(i.param.scene) + "_" + i.param.camera);
@@ -139,24 +140,57 @@ TEST_F(FormatToolTest, PlotDrawsTheGroundOfFbxAndColladaScenes) {
   EXPECT_NE(r.out.find("over 1 mesh of 288 triangles"), std::string::npos) << r.out;
 }
 
-// FlyCam zooms 35 -> 50 -> 24 -> 35 mm; the FBX file keys its FocalLength at every frame. The
-// classic dialect's FocalLength is 16 / tan(hfov / 2) of the angle Blender renders at that frame
-// (readings.json), within 0.5 %.
-TEST_F(FormatToolTest, ZoomFollowsBlenderFrameByFrame) {
-  const std::string script = Export("scene.fbx", "FlyCam", {"--classic", "--frames", "1:120"});
-  std::ifstream in(kFormats / "readings.json");
-  const nlohmann::json frames = nlohmann::json::parse(in)["cameras"]["FlyCam"]["frames"];
+struct ZoomCase {
+  const char* scene;     ///< in tests/data/formats
+  const char* camera;
+  const char* readings;  ///< Blender's per-frame readings of the camera
+  const char* frames;    ///< where they are in it (a JSON pointer)
+  const char* range;     ///< --frames, Blender's own
+};
+
+class Zoom : public FormatToolTest, public ::testing::WithParamInterface<ZoomCase> {};
+
+// A zoom in FBX or Collada reaches the classic dialect frame by frame: FocalLength is 16 / tan(hfov / 2)
+// of Blender's own rendered angle at every frame, within 0.5 %; the 4.0 dialect's positions are
+// Blender's within its two decimals.
+TEST_P(Zoom, IsFollowedByTheClassicFocalLengthAtEveryFrame) {
+  const ZoomCase& c = GetParam();
+  std::ifstream in(kFormats / c.readings);
+  const nlohmann::json frames = nlohmann::json::parse(in)[nlohmann::json::json_pointer(c.frames)];
+  const std::string scene = (kFormats / c.scene).string();
+  const RunResult classic = Tool({"--quiet", "export", scene, "zoom.scr", "--camera", c.camera, "--classic", "--frames", c.range});
+  ASSERT_EQ(classic.status, 0) << classic.err;
+  std::istringstream script(ReadFile(Path("zoom.scr")));
   std::vector<double> focal;
-  std::istringstream lines(script);
-  for (std::string line; std::getline(lines, line);) {
+  for (std::string line; std::getline(script, line);) {
     if (line.starts_with("FocalLength ")) focal.push_back(std::stod(line.substr(12)));
   }
   ASSERT_EQ(focal.size(), frames.size());
-  for (std::size_t f = 0; f < focal.size(); ++f) {
-    const double expected = 16.0 / std::tan(frames[f]["hfov"].get<double>() / 2);
-    EXPECT_NEAR(focal[f] / expected, 1.0, 0.005) << "frame " << f + 1;
+  for (std::size_t k = 0; k < focal.size(); ++k) {
+    const double expected = 16.0 / std::tan(frames[k]["hfov"].get<double>() / 2.0);
+    EXPECT_NEAR(focal[k], expected, 0.005 * expected) << "frame " << frames[k]["frame"];
+  }
+  EXPECT_EQ(classic.err.find("field of view"), std::string::npos) << classic.err;
+
+  const RunResult v4 = Tool({"--quiet", "export", scene, "zoom4.scr", "--camera", c.camera, "--frames", c.range});
+  ASSERT_EQ(v4.status, 0) << v4.err;
+  const auto lines = Numbers(ReadFile(Path("zoom4.scr")));
+  ASSERT_EQ(lines.size(), frames.size());
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_NEAR(lines[k][i], frames[k]["position"][i].get<double>(), 0.005 + 1e-9) << "frame " << frames[k]["frame"];
+    }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, Zoom,
+                         ::testing::Values(ZoomCase{"scene.dae", "FlyCam", "readings.json", "/cameras/FlyCam/frames", "1:120"},
+                                           ZoomCase{"scene.fbx", "FlyCam", "readings.json", "/cameras/FlyCam/frames", "1:120"},
+                                           ZoomCase{"takes-unsimplified.fbx", "FlyCam", "takes-readings.json", "/frames",
+                                                    "1:120"},
+                                           ZoomCase{"collada/blender-zoom.dae", "ZoomCam", "collada/blender-zoom.json",
+                                                    "/frames", "0:50"}),
+                         [](const ::testing::TestParamInfo<ZoomCase>& i) { return testsupport::TestName(i.param.scene); });
 
 // The camera's own keys give frames 1 to 120, as in Blender: 120 lines, the first at Blender's
 // frame 1 position.
@@ -242,6 +276,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "takes.fbx: node 'CamA' is moved by the takes 'CamA|CamZAction', 'CamA|CamBAction' and the file does "
                     "not say which one it plays; name one take per object with --animation (for example --animation "
                     "'CamA|CamZAction'), or export with All Actions off"},
+        // Never a still camera in silence.
+        RefusalCase{"ColladaKeysOutOfOrder", "collada/keys-out-of-order.dae", "flight.dae", nullptr,
+                    "'flight.dae' could not be read: animation 'Flight', node 'Flyer', channel 'Flyer/location': key 2 "
+                    "at 0.25 s does not come after key 1 at 0.5 s: key times must increase"},
+        RefusalCase{"ColladaUnitZero", nullptr, "zero.dae",
+                    R"(<?xml version="1.0"?><COLLADA><asset><unit meter="0"/></asset></COLLADA>)",
+                    "'zero.dae' could not be read: its unit <unit meter=\"0\"> is not a length: a unit must be a "
+                    "number of metres above 0"},
+        // A zlib bomb: a billion doubles claimed from 12 compressed bytes, refused before assimp
+        // allocates them; and keys that run backwards.
+        RefusalCase{"FbxZlibBomb", "../../fuzz/corpus/fuzz_assimp/fbx-zlib-bomb.fbx", "bomb.fbx", nullptr,
+                    "'bomb.fbx' could not be read: Objects > Geometry 'Ground' > Vertices: the array states 1000000000 "
+                    "values (8000000000 bytes), more than its 12 compressed bytes can hold"},
+        RefusalCase{"FbxKeysBackwards", "../../fuzz/corpus/fuzz_assimp/fbx-keys-backwards.fbx", "zoom.fbx", nullptr,
+                    "'zoom.fbx' could not be read: camera 'Cam', track FocalLength: key 2 at 0.500000 s comes before key "
+                    "1 at 1.000000 s: the key times run backwards"},
         RefusalCase{"Truncated", "truncated.fbx", "truncated.fbx", nullptr,
                     "'truncated.fbx' could not be read: FBX-Tokenize (offset 0x4560) block offset is out of range"},
         // One changed byte in a <p> list: assimp appends indices until memory is gone. The child
