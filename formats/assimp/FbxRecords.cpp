@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -20,6 +21,11 @@ constexpr int kMaxDepth = 64;
 /// deflate cannot make its output smaller than about 1/1032 of its input: a compressed array
 /// whose count claims more is a lie, found before anything is inflated.
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
+/// The most bytes a file's compressed arrays may inflate to, as a multiple of the file's size
+/// (with a floor for small files): geometry deflates by a few times, never by this much, while a
+/// file of zlib bombs would have assimp allocate gigabytes. Checked before anything is inflated.
+constexpr std::uint64_t kMaxInflationOfFile = 64;
+constexpr std::uint64_t kMinInflatedBudget = std::uint64_t{256} << 20;
 /// An ASCII record with more values than this is an array written without a count (FBX 6):
 /// held as one array value rather than a value per number.
 constexpr std::size_t kMaxListedValues = 64;
@@ -57,8 +63,9 @@ std::uint64_t InflatedSize(std::string_view data, std::uint64_t limit) {
   return status == Z_STREAM_END ? total : limit + 1;
 }
 
-/// Why a binary array's bytes do not hold its count, or empty.
-std::string BinaryArrayDamage(const Value& v, std::uint32_t encoding) {
+/// Why a binary array's bytes do not hold its count, or empty; inflate false checks a compressed
+/// array only against what deflate can make of its size.
+std::string BinaryArrayDamage(const Value& v, std::uint32_t encoding, bool inflate) {
   const std::uint64_t expected = v.count * ElementSize(v.element);
   const std::string counted = std::to_string(v.count) + " values";
   if (encoding == 0) {
@@ -71,6 +78,7 @@ std::string BinaryArrayDamage(const Value& v, std::uint32_t encoding) {
     return "states " + counted + " (" + std::to_string(expected) + " bytes), more than its " +
            std::to_string(v.data.size()) + " compressed bytes can hold";
   }
+  if (!inflate) return {};
   const std::uint64_t inflated = InflatedSize(v.data, expected);
   if (inflated == expected) return {};
   return "states " + counted + " (" + std::to_string(expected) + " bytes) but its compressed data " +
@@ -102,7 +110,11 @@ class BinaryReader {
     wide = version >= 7500;
   }
 
-  base::Status Read() { return List(kBinaryStart, file.size(), 0, doc.top); }
+  base::Status Read() {
+    if (base::Status st = List(kBinaryStart, file.size(), 0, doc.top); !st) return st;
+    if (!overBudget.empty()) return base::Error{overBudget};
+    return {};
+  }
 
  private:
   base::Status List(std::size_t begin, std::size_t limit, int depth, std::vector<Record>& sink) {
@@ -173,7 +185,17 @@ class BinaryReader {
           const std::uint32_t encoding = Uint32(pos + 4);
           v.compressed = encoding == 1;
           v.data = std::string_view(at + 12, size - 12);
-          v.damage = BinaryArrayDamage(v, encoding);
+          v.damage = BinaryArrayDamage(v, encoding, false);
+          if (v.compressed && v.damage.empty()) inflated += v.count * ElementSize(v.element);
+          if (inflated > budget) {
+            if (overBudget.empty()) {
+              overBudget = "the file's compressed arrays inflate to more than " + std::to_string(budget) + " bytes (" +
+                           std::to_string(kMaxInflationOfFile) + " times its " + std::to_string(file.size()) +
+                           " bytes), which no scene's geometry compresses to";
+            }
+            return;
+          }
+          if (v.damage.empty()) v.damage = BinaryArrayDamage(v, encoding, true);
           if (!v.damage.empty() && !keep(path) && doc.damage.empty()) {
             labels.emplace_back(path.back());
             doc.damage = PathText(labels) + ": the array " + v.damage;
@@ -204,6 +226,9 @@ class BinaryReader {
   bool wide = false;
   std::vector<std::string_view> path;
   std::vector<std::string> labels;  ///< per path, for messages
+  const std::uint64_t budget = std::max<std::uint64_t>(kMaxInflationOfFile * file.size(), kMinInflatedBudget);
+  std::uint64_t inflated = 0;  ///< what the compressed arrays so far declare
+  std::string overBudget;
 };
 
 // ---- ASCII FBX: "Key: value, value {" blocks, strings in double quotes, ';' comments ----

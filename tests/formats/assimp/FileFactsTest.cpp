@@ -255,6 +255,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "holds more or is damaged"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Each honest, together a bomb: 40 arrays of a million zero doubles (8 MB each from 8 KB) would
+// have assimp allocate 320 MB for a file of 300 KB. Refused before any of them is inflated.
+TEST(DamagedArrays, ThatTogetherInflateFarBeyondTheFileAreRefused) {
+  const RawArray zeros{1000000, 1, Deflated(Doubles(1000000))};
+  Record objects{"Objects", {}, {}};
+  for (long long i = 0; i < 40; ++i) {
+    objects.children.push_back(Record{"Geometry", {10 + i, std::string("G\0\1Geometry", 11), std::string("Mesh")},
+                                      {Record{"Vertices", {zeros}, {}}}});
+  }
+  const auto file = BinaryFbx({objects}, 7400);
+  const auto facts = assimp::ReadFbxFacts(file);
+  ASSERT_FALSE(facts.ok());
+  EXPECT_EQ(facts.error().message, "the file's compressed arrays inflate to more than 268435456 bytes (64 times its " +
+                                       std::to_string(file.size()) + " bytes), which no scene's geometry compresses to");
+}
+
 /// Cam's X translation keyed at the given FBX times and values (ASCII arrays with counts).
 std::string TranslationCurve(const std::string& times, int timeCount, const std::string& values, int valueCount) {
   return AsciiFbx("", R"(	AnimationStack: 3000, "AnimStack::Take", "" {
