@@ -89,6 +89,7 @@ TEST(BlenderTakes, TheDefaultChoiceIsSaidInOneLine) {
             std::string::npos)
       << d->warnings[0];
   EXPECT_NE(d->warnings[0].find("taken as frame 1"), std::string::npos) << d->warnings[0];
+  EXPECT_EQ(d->framesPerSecond, 24);
   EXPECT_EQ(d->animationRange.Start(), 1 * kTicksPerFrame);
   EXPECT_EQ(d->animationRange.End(), 120 * kTicksPerFrame);
 }
