@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "cli/CommandTable.h"
 #include "cli/PlotArguments.h"
 #include "cli/Text.h"
 #include "formats/SceneFormats.h"
@@ -18,7 +19,8 @@ namespace {
 
 // Every command and option appears in an example; the tests run each example line on the
 // bundled examples, so keep them working from the repository's top folder and free of shell
-// syntax (the README shows pipes and redirections, and its test runs them through a shell).
+// syntax but for a pipe between two tolvarin commands, which the test runs through a shell (the
+// README shows redirections too, and its test runs every line through a shell).
 constexpr const char* kExportExamples = R"(
 Examples:
   tolvarin export examples/terrain.gltf flight.scr --camera FlightCam
@@ -28,6 +30,7 @@ Examples:
   tolvarin export examples/terrain.gltf ntsc.scr --fps 29.97
   tolvarin export examples/terrain.gltf tower.scr --camera TowerCam --frames 0:0 --aspect 16:9 --classic
   tolvarin export examples/terrain.gltf -
+  tolvarin import examples/flight.scr -o - --format chan | tolvarin export - flight.scr --format chan --aspect 16:9
   tolvarin export examples/terrain.gltf tower.scr --camera TowerCam --frames 0:48 --dialog
 
 A camera without keys of its own needs --frames; --frames may reach past the scene's animation
@@ -40,6 +43,7 @@ Examples:
   tolvarin import examples/flight.scr -o scene.gltf --scene examples/terrain.gltf --aspect 16:9
   tolvarin import examples/flight.scr --output flight25.gltf --fps 25
   tolvarin import examples/flight.scr -o ntsc.glb --fps 30000/1001
+  tolvarin import examples/flight.scr -o from1.glb --start-frame 1
   tolvarin import examples/flight.scr -o - --format glb
   tolvarin import examples/flight.scr -o flight.glb --name Flight --dialog
 )";
@@ -49,6 +53,7 @@ Examples:
   tolvarin cameras examples/terrain.gltf
   tolvarin cameras examples/terrain.gltf --json
   tolvarin cameras examples/terrain.gltf --animation Flight --fps 24 --aspect 16:9
+  tolvarin import examples/flight.scr -o - --format chan | tolvarin cameras - --format chan
 )";
 
 constexpr const char* kHelpExamples = R"(
@@ -92,7 +97,9 @@ bool ParsePositive(const std::string& s, double& out) {
   return !s.empty() && ec == std::errc() && end == s.data() + s.size() && std::isfinite(out) && out > 0.0;
 }
 
-/// The options every command that reads a scene file has; `what` says what --aspect does there.
+} // namespace
+
+// Shared with the commands' own argument files (Arguments.h).
 void AddSceneOptions(CLI::App& app, SceneOptions& options, std::string& fps, std::string& aspect, const char* what,
                      bool animation) {
   app.add_option("--fps", fps,
@@ -111,7 +118,6 @@ void AddSceneOptions(CLI::App& app, SceneOptions& options, std::string& fps, std
   }
 }
 
-/// Checks --fps and --aspect and stores them.
 void FinishSceneOptions(SceneOptions& options, const std::string& fps, const std::string& aspect) {
   if (!fps.empty()) {
     const auto rate = scene::ParseFrameRate(fps);
@@ -124,18 +130,36 @@ void FinishSceneOptions(SceneOptions& options, const std::string& fps, const std
   if (!aspect.empty()) {
     std::string why;
     if (!ParseAspect(aspect, options.aspect, why)) throw CLI::ValidationError("--aspect", why);
+    options.aspectGiven = true;
   }
 }
 
-/// The extension a --format value names (".glb" for "glb" or ".GLB"), checked against the table.
-std::string FormatExtension(const std::string& format) {
+namespace {
+
+/// The extension a --format value names (".glb" for "glb" or ".GLB"), checked against the table of
+/// formats written (or read).
+std::string FormatExtension(const std::string& format, bool writing = true) {
   std::string ext = format.empty() || format[0] != '.' ? "." + format : format;
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (!formats::FormatForWriting(std::filesystem::path("out" + ext))) {
-    throw CLI::ValidationError("--format", "'" + Printable(format) + "' is not a scene format tolvarin writes: " +
-                                               formats::ExtensionList(true));
+  const std::filesystem::path named("out" + ext);
+  const bool known = writing ? formats::FormatForWriting(named).ok()
+                             : formats::FormatForReading(formats::Source{named, std::vector<std::uint8_t>{}}).ok();
+  if (!known) {
+    throw CLI::ValidationError("--format", "'" + Printable(format) + "' is not a scene format tolvarin " +
+                                               (writing ? "writes: " : "reads: ") + formats::ExtensionList(writing));
   }
   return ext;
+}
+
+/// Checks --format of a command that reads `scene` and stores its extension.
+void FinishInputFormat(SceneOptions& options, const std::string& format, const std::filesystem::path& scene) {
+  options.takesInputFormat = true;
+  if (format.empty()) return;
+  if (!IsStandardStream(scene)) {
+    throw CLI::ValidationError("--format", "names the format of a scene read from standard input (-); the bytes or "
+                                           "the extension of '" + Printable(scene.string()) + "' choose its format");
+  }
+  options.inputFormat = FormatExtension(format, false);
 }
 
 /// The command the parse was in when it stopped, for the pointer to its help.
@@ -145,6 +169,17 @@ std::string CommandOf(const CLI::App& app) {
 }
 
 } // namespace
+
+void AddInputFormatOption(CLI::App& app, std::string& format) {
+  app.add_option("--format", format,
+                 "The format of a scene read from standard input whose bytes do not show it (" +
+                     formats::ExtensionList(false) + ")")
+      ->type_name("EXT");
+}
+
+void CheckInputFormat(SceneOptions& options, const std::string& format, const std::filesystem::path& scene) {
+  FinishInputFormat(options, format, scene);
+}
 
 bool ParseFrameRange(const std::string& text, FrameRange& out, std::string& why) {
   const auto colon = text.find(':', text.empty() ? 0 : 1); // a leading '-' belongs to START
@@ -172,7 +207,11 @@ bool ParseAspect(const std::string& text, double& out, std::string& why) {
   return true;
 }
 
-ParseOutcome ParseArguments(const std::vector<std::string>& args) {
+namespace {
+
+/// Builds the command line's parser, then parses args, or with `table`, describes the parser
+/// there instead: the one declaration of every command and option serves both.
+ParseOutcome BuildAndParse(const std::vector<std::string>& args, CommandTable* table) {
   ParseOutcome outcome;
   ParsedCommand& parsed = outcome.parsed;
   CLI::App app{"tolvarin: VistaPro camera scripts from the cameras of 3D scenes, and cameras from scripts, "
@@ -191,7 +230,7 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
       ->type_name("FILE");
 
   ExportOptions ex;
-  std::string exFps, exAspect, exFrames, exCamera;
+  std::string exFps, exAspect, exFrames, exCamera, exFormat;
   CLI::App* exportCmd = app.add_subcommand("export", "Write the flight of a camera of SCENE as a VistaPro script");
   exportCmd->add_option("SCENE", ex.scene, "The scene (" + formats::ExtensionList(false) + "; - for standard input)")
       ->required()->type_name("");
@@ -212,11 +251,12 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
                   "Width:height of cameras whose scene gives none; their horizontal field of view, and so the "
                   "classic dialect's FocalLength, follows from it (default 4:3)",
                   true);
+  AddInputFormatOption(*exportCmd, exFormat);
   exportCmd->add_flag("--dialog", ex.dialog, "Operate the export options on the terminal, starting from what the other flags set");
   exportCmd->footer(kExportExamples);
 
   ImportOptions im;
-  std::string imFps, imAspect, imBase, imOut, imFormat, imName;
+  std::string imFps, imAspect, imBase, imOut, imFormat, imName, imStart;
   CLI::App* importCmd = app.add_subcommand(
       "import", "Make a camera from a VistaPro 4.0 SCRIPT, add it to a scene and write the scene");
   importCmd->add_option("SCRIPT", im.script, "The VistaPro 4.0 script (.scr; - for standard input)")->required()->type_name("");
@@ -234,12 +274,16 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
                         "The camera's name, at most 15 bytes (default: TolvarinCam, or the next free name such as "
                         "TolvarinCam01)")
       ->type_name("NAME");
+  importCmd->add_option("--start-frame", imStart,
+                        "The frame of the script's first data line: its keys go to frames N, N+1, ... (default 0; "
+                        "the export's message says which frame a script's first line holds)")
+      ->type_name("N");
   AddSceneOptions(*importCmd, im.sceneOptions, imFps, imAspect, "Width:height of the new camera (default 4:3)", false);
   importCmd->add_flag("--dialog", im.dialog, "Type the camera's name on the terminal, starting from --name or the proposed one");
   importCmd->footer(kImportExamples);
 
   CamerasOptions ca;
-  std::string caFps, caAspect;
+  std::string caFps, caAspect, caFormat;
   CLI::App* camerasCmd = app.add_subcommand(
       "cameras", "List the cameras of SCENE: number, name, path, view, key range and frame rate");
   camerasCmd->add_option("SCENE", ca.scene, "The scene (" + formats::ExtensionList(false) + "; - for standard input)")
@@ -249,6 +293,7 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
                   "Width:height of cameras whose scene gives none; their horizontal field of view follows from it "
                   "(default 4:3)",
                   true);
+  AddInputFormatOption(*camerasCmd, caFormat);
   camerasCmd->footer(kCamerasExamples);
 
   PlotArguments pl;
@@ -259,6 +304,10 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
   helpCmd->add_option("COMMAND", helpTopic, "export, import, cameras, plot or help")->type_name("");
   helpCmd->footer(kHelpExamples);
 
+  if (table) {
+    *table = TableOf(app);
+    return outcome;
+  }
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
@@ -279,6 +328,7 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
       parsed.command = VersionRequest{};
     } else if (exportCmd->parsed()) {
       FinishSceneOptions(ex.sceneOptions, exFps, exAspect);
+      FinishInputFormat(ex.sceneOptions, exFormat, ex.scene);
       if (!exFrames.empty()) {
         FrameRange range;
         std::string why;
@@ -291,6 +341,10 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
       FinishSceneOptions(im.sceneOptions, imFps, imAspect);
       im.output = imOut;
       if (!imBase.empty()) im.baseScene = imBase;
+      if (importCmd->count("--start-frame") > 0 && (!ParseInt(imStart, im.startFrame) || im.startFrame < 0)) {
+        throw CLI::ValidationError("--start-frame", "'" + Printable(imStart) +
+                                                        "' is not a frame number from 0 up (a scene's times start at 0)");
+      }
       if (IsStandardStream(im.script) && im.baseScene && IsStandardStream(*im.baseScene)) {
         throw CLI::ValidationError("--scene", "the script and the base scene cannot both come from standard input");
       }
@@ -316,6 +370,7 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
       parsed.command = std::move(im);
     } else if (camerasCmd->parsed()) {
       FinishSceneOptions(ca.sceneOptions, caFps, caAspect);
+      FinishInputFormat(ca.sceneOptions, caFormat, ca.scene);
       parsed.command = std::move(ca);
     } else if (pl.command->parsed()) {
       parsed.command = FinishPlotArguments(pl);
@@ -339,6 +394,16 @@ ParseOutcome ParseArguments(const std::vector<std::string>& args) {
     outcome.parsed = ParsedCommand{};
   }
   return outcome;
+}
+
+} // namespace
+
+ParseOutcome ParseArguments(const std::vector<std::string>& args) { return BuildAndParse(args, nullptr); }
+
+CommandTable DescribeCommandLine() {
+  CommandTable table;
+  (void)BuildAndParse({}, &table);
+  return table;
 }
 
 } // namespace cli

@@ -5,8 +5,13 @@
 #include <variant>
 #include <vector>
 
+#include "cli/CommandTable.h"
 #include "cli/Options.h"
 #include "cli/PlotOptions.h"
+
+namespace CLI {
+class App;
+}
 
 namespace cli {
 
@@ -31,6 +36,24 @@ struct ParseOutcome {
 /// Parses the arguments after the program name. Global options (--quiet, --module) stand before
 /// or after the command; `tolvarin help [COMMAND]` is `--help`.
 ParseOutcome ParseArguments(const std::vector<std::string>& args);
+
+/// Every command and option as the parser declares them, for the manual page and the completion.
+CommandTable DescribeCommandLine();
+
+/// Adds --format, the format of a scene read from standard input, to a command that reads one.
+void AddInputFormatOption(CLI::App& app, std::string& format);
+/// Checks a --format given for `scene` (it must be "-") and stores its extension in options;
+/// throws CLI::ValidationError naming the fault.
+void CheckInputFormat(SceneOptions& options, const std::string& format, const std::filesystem::path& scene);
+
+/// Adds --fps, --aspect (described by what, for what it does in this command) and, when animation
+/// is set, --animation to app: the options every command that reads a scene file has. fps and
+/// aspect receive the text, checked by FinishSceneOptions.
+void AddSceneOptions(CLI::App& app, SceneOptions& options, std::string& fps, std::string& aspect, const char* what,
+                     bool animation);
+/// Checks --fps and --aspect and stores them in options. Throws CLI::ValidationError naming the
+/// option and the fault.
+void FinishSceneOptions(SceneOptions& options, const std::string& fps, const std::string& aspect);
 
 /// "START:END" as two integers, START not after END.
 bool ParseFrameRange(const std::string& text, FrameRange& out, std::string& why);

@@ -25,6 +25,14 @@ long long SampledFrames(const Interval& range, int tpf) {
   return range.Empty() ? 0 : (static_cast<long long>(range.End()) - range.Start()) / tpf + 1;
 }
 
+/// The frame the export samples first in key mode: the key range's start (frames are counted
+/// from the scene's time 0, rounded down where the first key lies between frames).
+long long FirstSampledFrame(const Interval& range, int tpf) {
+  if (range.Empty()) return 0;
+  const long long start = range.Start();
+  return start >= 0 ? start / tpf : -((-start + tpf - 1) / tpf);
+}
+
 /// The keys of the node's ancestors' own transforms, in ticks; empty when none moves.
 Interval AncestorKeys(runtime::Node& node) {
   Interval keys;
@@ -211,10 +219,18 @@ int RunExport(const ExportOptions& options, const GlobalOptions& global) {
   }
   const long long frames = chosen.frames ? static_cast<long long>(chosen.frames->end) - chosen.frames->start + 1
                                           : SampledFrames(ownKeys, scene.TicksPerFrame());
+  const long long first = chosen.frames ? chosen.frames->start : FirstSampledFrame(ownKeys, scene.TicksPerFrame());
+  // A 4.0 script does not say which frame its first line is, and the import needs it to put the
+  // keys back (a classic script's blocks carry their frame labels).
+  const std::string where = chosen.classic ? std::string()
+                            : first <= 0   ? "; its first line is frame " + std::to_string(first)
+                                           : "; its first line is frame " + std::to_string(first) +
+                                               " ('tolvarin import --start-frame " + std::to_string(first) +
+                                               "' puts it back there)";
   console.Report("wrote " + outName + ": camera '" + camera->node->Name() + "', " +
                  std::to_string(frames) +
                  (frames == 1 ? " frame" : " frames") + " at " + rate.Text() + " fps, " +
-                 (chosen.classic ? "classic" : "4.0") + " dialect");
+                 (chosen.classic ? "classic" : "4.0") + " dialect" + where);
   return kSuccess;
 }
 

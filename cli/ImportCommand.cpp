@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <future>
@@ -222,7 +223,8 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
                  "'; the new camera has the same name (give another with --name)");
   }
   camera->SetName(name);
-  auto animation = scene::SampleCamera(*camera, options.sceneOptions.aspect, (*format)->writeAxes, rate);
+  auto animation =
+      scene::SampleCamera(*camera, options.sceneOptions.aspect, (*format)->writeAxes, rate, options.startFrame);
   if (!animation) {
     console.Error(animation.error().What());
     return kFailure;
@@ -232,14 +234,26 @@ int RunImport(const ImportOptions& options, const GlobalOptions& global) {
                   ": the camera's transform there is not finite; nothing was written");
     return kFailure;
   }
+  // Told of the base as read: the write adds the camera to it.
+  const std::string placement =
+      (*format)->cameraPlacement ? (*format)->cameraPlacement(operation->loaded.file.get()) : std::string();
   if (Status s = WriteScene(**format, operation->loaded.file.get(), &*animation, options); !s) {
     console.Error(s.error().What());
     return kFailure;
   }
+  if (!(*format)->writesAspect && !options.sceneOptions.aspectGiven) {
+    console.Warn((toStdout ? std::string("standard output") : "'" + options.output.string() + "'") +
+                 " keeps the vertical field of view and no aspect; it was written for a 4:3 picture: give the "
+                 "render's width and height with --aspect W:H (such as --aspect 16:9 for 1920x1080)");
+  }
   const std::size_t keys = animation->times.size();
+  const auto frameOf = [&](float seconds) { return std::to_string(std::llround(seconds * rate.PerSecond())); };
   console.Report("wrote " + (toStdout ? std::string("standard output") : "'" + options.output.string() + "'") +
                  ": camera '" + animation->name + "' with " + std::to_string(keys) + (keys == 1 ? " key" : " keys") +
-                 " at " + rate.Text() + " fps");
+                 " at " + rate.Text() + " fps, " +
+                 (keys == 1 ? "frame " + frameOf(animation->times.front())
+                            : "frames " + frameOf(animation->times.front()) + " to " + frameOf(animation->times.back())) +
+                 (placement.empty() ? std::string() : "; " + placement));
   return kSuccess;
 }
 

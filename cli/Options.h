@@ -29,6 +29,13 @@ struct SceneOptions {
   std::optional<scene::FrameRate> framesPerSecond;
   std::vector<std::string> animations;  ///< --animation, each time it is given
   double aspect = scene::kDefaultAspect;
+  /// --aspect was given (else aspect is the 4:3 default, assumed).
+  bool aspectGiven = false;
+  /// The extension (".chan") of the format of a scene read from standard input, for a format
+  /// whose bytes do not show it; empty: the bytes decide.
+  std::string inputFormat;
+  /// The command takes --format for a scene from standard input (import's names its output).
+  bool takesInputFormat = false;
   /// Read the meshes' triangles too (formats::ReadOptions::meshes): only a plot draws them.
   bool meshes = false;
 };
@@ -58,6 +65,9 @@ struct ImportOptions {
   /// "-": standard input.
   std::optional<std::filesystem::path> baseScene;
   std::optional<std::string> name;
+  /// The frame of the script's first data line: the module keys line k at frame k, and the
+  /// written scene has it at frame k + startFrame.
+  int startFrame = 0;
   /// The person operates the dialog on the terminal, starting from what the flags set.
   bool dialog = false;
   SceneOptions sceneOptions;

@@ -15,7 +15,7 @@ struct PlotArguments {
   /// The subcommand, once added: command->parsed() tells whether the command line chose it.
   CLI::App* command = nullptr;
   PlotOptions options;
-  std::string output, frames, every, size, terrain;
+  std::string output, frames, every, size, terrain, format, fps, aspect, views, viewFrames;
 };
 
 /// Adds the `plot` subcommand and its options to app. args receives what they parse into and must
@@ -23,7 +23,7 @@ struct PlotArguments {
 void AddPlotCommand(CLI::App& app, PlotArguments& args);
 
 /// The options of a parse that chose the plot command, checked: the output's extension, --frames,
-/// --every and --size. Throws CLI::ValidationError naming the option and the fault.
+/// --every, --size, --views, --view-frames, --fps and --aspect. Throws CLI::ValidationError naming the option and the fault.
 PlotOptions FinishPlotArguments(const PlotArguments& args);
 
 } // namespace cli

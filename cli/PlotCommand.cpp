@@ -6,6 +6,7 @@
 
 #include "cli/PlotOptions.h"
 #include "cli/SceneSetup.h"
+#include "plot/Assumptions.h"
 #include "plot/FlightFromScene.h"
 #include "plot/FlightFromScript.h"
 #include "plot/FrameRanges.h"
@@ -15,6 +16,7 @@
 #include "plot/TerrainFromScene.h"
 #include "runtime/scene/KeyRange.h"
 #include "runtime/scene/Node.h"
+#include "script/ScriptFormat.h"
 
 namespace cli {
 namespace {
@@ -28,17 +30,19 @@ struct FontCachesReleased {
   ~FontCachesReleased() { plot::text::ReleaseFontCaches(); }
 };
 
-/// The flight, the ground under it and how the messages name them.
+/// The flight, the ground under it, how the messages name them and what the sheet must say was
+/// assumed.
 struct PlotInput {
   plot::Flight flight;
   plot::SceneTerrain ground;
   std::string flightName;  ///< "camera 'FlightCam'", "the flight of 'circuit.scr'"
   std::string caption;
+  plot::InputFacts facts;
 };
 
-std::optional<plot::FrameSpan> SpanOf(const std::optional<FrameRange>& frames) {
+std::optional<plot::FrameRange> SpanOf(const std::optional<FrameRange>& frames) {
   if (!frames) return std::nullopt;
-  return plot::FrameSpan{frames->start, frames->end};
+  return plot::FrameRange{frames->start, frames->end};
 }
 
 /// A script is told by its header; a file named .scr is read as one, so that it is refused with
@@ -46,7 +50,7 @@ std::optional<plot::FrameSpan> SpanOf(const std::optional<FrameRange>& frames) {
 bool IsScript(const std::filesystem::path& input) {
   std::string extension = input.extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".scr" || plot::LooksLikeScript(input);
+  return extension == std::string(".") + kScriptExtension || plot::LooksLikeScript(input);
 }
 
 std::string CameraNames(const std::vector<runtime::Node*>& cameras) {
@@ -62,16 +66,16 @@ base::Result<plot::SceneTerrain> GroundOf(LoadedScene& loaded) {
                                 loaded.scene->AnimRange().Start());
 }
 
-/// The width over height of the camera as its scene describes it, else the default.
-float AspectOf(const LoadedScene& loaded, const runtime::Node* camera, double fallback) {
+/// The width over height of the camera as its scene describes it; nullopt when it does not say.
+std::optional<float> SceneAspect(const LoadedScene& loaded, const runtime::Node* camera) {
   const std::vector<runtime::Node*> nodes = loaded.scene->Nodes();
   const scene::SceneDescription& description = loaded.file->description;
   for (std::size_t i = 0; i < nodes.size() && i < description.nodes.size(); ++i) {
     if (nodes[i] != camera || description.nodes[i].camera < 0) continue;
-    const float aspect = description.cameras[static_cast<std::size_t>(description.nodes[i].camera)].aspect;
-    if (aspect > 0.0f) return aspect;
+    const scene::CameraDescription& lens = description.cameras[static_cast<std::size_t>(description.nodes[i].camera)];
+    if (lens.aspectStated && lens.aspect > 0.0f) return lens.aspect;
   }
-  return static_cast<float>(fallback);
+  return std::nullopt;
 }
 
 /// The flight of the chosen camera of a scene file, and the file's own meshes when asked. An
@@ -108,8 +112,13 @@ std::optional<int> ReadScene(const PlotOptions& options, const Console& console,
     console.Error("camera '" + camera->Name() + "' has no animation keys; give --frames START:END");
     return kFailure;
   }
-  auto flight = plot::FlightFromCamera(*camera, SpanOf(options.frames),
-                                       AspectOf(*loaded, camera, options.sceneOptions.aspect));
+  // As for every command, --aspect stands for what the scene does not state.
+  const std::optional<float> stated = SceneAspect(*loaded, camera);
+  const float aspect = stated ? *stated : static_cast<float>(options.sceneOptions.aspect);
+  in.facts.aspectAssumed = !options.sceneOptions.aspectGiven && !stated;
+  in.facts.frameRate = loaded->rate.Text();
+  in.facts.frameRateGiven = options.sceneOptions.framesPerSecond.has_value();
+  auto flight = plot::FlightFromCamera(*camera, SpanOf(options.frames), aspect);
   if (!flight) {
     console.Error(flight.error().In("'" + options.input.string() + "'").What());
     return kFailure;
@@ -165,6 +174,11 @@ int RunPlot(const PlotOptions& options, const GlobalOptions& global) {
                     "' is a script, which holds one flight");
       return kUsage;
     }
+    if (options.sceneOptions.framesPerSecond) {
+      console.Error("--fps sets the frame rate of a scene; '" + options.input.string() +
+                    "' is a script, whose frames are its data lines");
+      return kUsage;
+    }
     auto flight = plot::FlightFromScript(options.input, SpanOf(options.frames), static_cast<float>(options.sceneOptions.aspect));
     if (!flight) {
       console.Error(flight.error().What());
@@ -173,6 +187,8 @@ int RunPlot(const PlotOptions& options, const GlobalOptions& global) {
     in.flight = std::move(*flight);
     in.flightName = "the flight of '" + options.input.string() + "'";
     in.caption = options.input.string();
+    in.facts.defaultFov = true;
+    in.facts.aspectAssumed = !options.sceneOptions.aspectGiven;
   } else if (std::optional<int> status = ReadScene(options, console, in)) {
     return *status;
   }
@@ -193,12 +209,17 @@ int RunPlot(const PlotOptions& options, const GlobalOptions& global) {
     in.ground = std::move(*ground);
     if (in.ground.meshes == 0) console.Warn("'" + options.terrain->string() + "' holds no mesh triangles: no ground is drawn");
     in.caption += "  over " + options.terrain->string();
+    in.facts.terrainFile = options.terrain->string();
   }
 
   plot::SheetOptions sheetOptions;
-  sheetOptions.width = options.width;
-  sheetOptions.height = options.height;
+  const plot::PageSize page = plot::DefaultPageSize(*format);
+  sheetOptions.width = options.width.value_or(page.width);
+  sheetOptions.height = options.height.value_or(page.height);
   sheetOptions.tickEvery = options.tickEvery;
+  sheetOptions.views = options.views;
+  sheetOptions.viewFrames = options.viewFrames;
+  sheetOptions.notes = plot::AssumptionLines(in.flight, in.facts);
   sheetOptions.caption = in.caption + "  " + FramesText(in.flight);
   plot::Sheet sheet;
   if (base::Status s = sheet.Prepare(in.flight, in.ground.terrain, sheetOptions); !s) {
@@ -206,6 +227,12 @@ int RunPlot(const PlotOptions& options, const GlobalOptions& global) {
     return kFailure;
   }
   in.ground.terrain = {};  // the sheet holds its own grid of it
+  const std::string pageSize = std::to_string(sheetOptions.width) + "x" + std::to_string(sheetOptions.height);
+  if (sheet.NotesLeftOut()) console.Warn("the page " + pageSize + " is too small for the notes on what was assumed; they are left out");
+  if (sheet.ViewsLeftOut() > 0) {
+    console.Warn("the page " + pageSize + " is too small for the views from the camera; they are left out (--views 0 "
+                 "leaves them out without this warning)");
+  }
   if (!sheet.BelowGround().empty()) {
     const std::vector<plot::FrameRange>& below = sheet.BelowGround();
     const bool one = below.size() == 1 && below.front().first == below.front().last;
@@ -218,6 +245,10 @@ int RunPlot(const PlotOptions& options, const GlobalOptions& global) {
   }
   console.Report("wrote '" + options.output.string() + "': " + in.flightName + ", " + FramesText(in.flight) + ", " +
                  GroundText(in.ground));
+  // What the sheet's notes say, so that a terminal shows what was assumed without the picture.
+  if (!sheet.NotesLeftOut()) {
+    for (const std::string& note : sheetOptions.notes) console.Report("  " + note);
+  }
   return kSuccess;
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/Options.h"
 
@@ -18,8 +19,12 @@ struct PlotOptions {
   std::optional<FrameRange> frames;
   /// Frames between view-direction ticks; 0: a round step that gives about 40 ticks.
   int tickEvery = 0;
-  int width = 1600;
-  int height = 1200;
+  /// The page; nullopt for the output format's default (plot::DefaultPageSize).
+  std::optional<int> width;
+  std::optional<int> height;
+  /// Pictures from the camera spread over the flight; replaced by viewFrames when that is given.
+  int views = 4;
+  std::vector<int> viewFrames;
   /// The scene whose meshes are the ground, instead of the input's own.
   std::optional<std::filesystem::path> terrain;
   SceneOptions sceneOptions;

@@ -39,6 +39,21 @@ bool LooksLikeScript(const formats::Source& source) {
   return false;
 }
 
+/// For standard input that no signature names: the formats whose files have none, which only a
+/// name tells, and how to give it where the command can.
+std::string UnsignedFormatsHint(bool canName) {
+  std::string unsigned_;
+  for (const formats::SceneFormat* format : formats::AllFormats()) {
+    if (format->recognises || format->extensions.empty()) continue;
+    unsigned_ += (unsigned_.empty() ? "" : ", ") + std::string(format->extensions.front());
+  }
+  if (unsigned_.empty()) return {};
+  const std::string example = unsigned_.substr(1, unsigned_.find(',') == std::string::npos ? std::string::npos
+                                                                                             : unsigned_.find(',') - 1);
+  if (!canName) return "; a file whose bytes do not show its format (" + unsigned_ + ") is read here only from a file";
+  return "; a file whose bytes do not show its format (" + unsigned_ + ") needs it named: --format " + example;
+}
+
 template <class Plugin>
 Result<Operation<Plugin>> Prepare(LoadedScene loaded, const GlobalOptions& global,
                                   base::Result<runtime::PluginObject<Plugin>> (runtime::Module::*create)() const) {
@@ -74,9 +89,11 @@ Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, cons
   LoadedScene loaded;
   scene::SceneDescription empty;
   if (source) {
-    auto format = formats::FormatForReading(*source);
+    const bool fromStdin = IsStandardStream(source->path);
+    auto format = formats::FormatForReading(*source, fromStdin ? options.inputFormat : std::string());
     if (!format) {
       Error e = format.error();
+      if (fromStdin && options.inputFormat.empty()) e.message += UnsignedFormatsHint(options.takesInputFormat);
       if (LooksLikeScript(*source)) {
         const std::string name = IsStandardStream(source->path) ? "-" : source->path.string();
         e.message += "; it is a VistaPro script, which becomes a camera in a scene with 'tolvarin import " + name +
@@ -88,6 +105,7 @@ Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, cons
     read.framesPerSecond = options.framesPerSecond;
     read.animations = options.animations;
     read.defaultAspect = options.aspect;
+    read.aspectGiven = options.aspectGiven;
     read.meshes = options.meshes;
     auto read_file = (*format)->read(*source, read);
     if (!read_file) return read_file.error();

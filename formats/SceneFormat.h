@@ -27,6 +27,9 @@ struct ReadOptions {
   std::vector<std::string> animations;
   /// width / height for perspective cameras that give no aspect ratio.
   double defaultAspect = scene::kDefaultAspect;
+  /// Whether defaultAspect was given by the user rather than assumed: a reader that turns an angle
+  /// through it warns when it was assumed.
+  bool aspectGiven = false;
   /// Read the triangles of the mesh nodes into SceneDescription::meshes, for drawing the ground;
   /// a format that holds no meshes reads none.
   bool meshes = false;
@@ -71,6 +74,14 @@ struct SceneFormat {
   /// Writes base (read by this format; null for an empty scene) with camera (when not null) added,
   /// to out, replacing it only when complete. Null for a format that is only read.
   base::Status (*write)(LoadedFile* base, const scene::CameraAnimation* camera, const std::filesystem::path& out) = nullptr;
+  /// Where write puts a camera's keys in base (null: an empty scene), for the message that says
+  /// what was written: "its keys added to the scene's animation 'Flight'"; empty when there is
+  /// no choice to tell of. Asked before write, which may change base. Null for a format that has
+  /// none.
+  std::string (*cameraPlacement)(const LoadedFile* base) = nullptr;
+  /// Whether a written file keeps the camera's aspect ratio; one that keeps only the vertical
+  /// angle (a .chan) is right only for a render of the aspect the camera was written at.
+  bool writesAspect = true;
   /// The world axes a camera is sampled in for write.
   scene::WorldAxes writeAxes;
 };

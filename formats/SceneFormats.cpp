@@ -47,7 +47,7 @@ std::string ExtensionList(bool writing) {
   return list;
 }
 
-base::Result<const SceneFormat*> FormatForReading(const Source& source) {
+base::Result<const SceneFormat*> FormatForReading(const Source& source, std::string_view extension) {
   std::array<std::uint8_t, 64> head{};
   std::size_t got = 0;
   if (source.content) {
@@ -62,6 +62,9 @@ base::Result<const SceneFormat*> FormatForReading(const Source& source) {
     if (format->recognises && format->recognises(std::span(head.data(), got))) return format;
   }
   if (const SceneFormat* format = ByExtension(source.path, false)) return format;
+  if (!extension.empty()) {
+    if (const SceneFormat* format = ByExtension(std::filesystem::path("-").concat(extension), false)) return format;
+  }
   return base::Error{"'" + source.Name() + "' is not a scene file tolvarin reads: " + ExtensionList(false)};
 }
 

@@ -12,9 +12,10 @@ namespace formats {
 std::span<const SceneFormat* const> AllFormats();
 
 /// The format of a file to read: the one whose signature its first bytes carry, else the one its
-/// extension names. An Error, listing the extensions read, when neither tells or the file cannot
-/// be opened.
-base::Result<const SceneFormat*> FormatForReading(const Source& source);
+/// extension names, or `extension` (".chan") for a source whose name has none to give, such as
+/// standard input. An Error, listing the extensions read, when none tells or the file cannot be
+/// opened.
+base::Result<const SceneFormat*> FormatForReading(const Source& source, std::string_view extension = {});
 
 /// The format that writes a file of out's extension. An Error listing the extensions written.
 base::Result<const SceneFormat*> FormatForWriting(const std::filesystem::path& out);

@@ -23,7 +23,7 @@ bool IsTime(std::int64_t ticks) { return base::FitsTicks(static_cast<double>(tic
 
 } // namespace
 
-base::Result<Flight> FlightFromCamera(runtime::Node& node, const std::optional<FrameSpan>& frames, float aspect) {
+base::Result<Flight> FlightFromCamera(runtime::Node& node, const std::optional<FrameRange>& frames, float aspect) {
   const runtime::Scene* scene = node.GetScene();
   if (!scene) return base::Error{"node '" + node.Name() + "' is in no scene"};
   SceneObject* object = node.EvaluateObject(scene->CurrentTime());

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "base/Result.h"
+#include "plot/FrameRanges.h"
 #include "plot/PlotInput.h"
 
 namespace runtime {
@@ -10,12 +11,6 @@ class Node;
 }
 
 namespace plot {
-
-/// Frames first to last, both included.
-struct FrameSpan {
-  int first = 0;
-  int last = 0;
-};
 
 /// Most frames a plot reads: the sheet holds about 100 bytes a frame while it is prepared, so a
 /// longer flight is refused with an Error rather than exhausting memory.
@@ -30,6 +25,6 @@ inline constexpr long long kMaxPlotFrames = 10'000'000;
 /// nothing may change the scene meanwhile. Errors: the node shows no camera, is in no scene, has
 /// no keys while frames is not given; more than kMaxPlotFrames frames; a frame beyond the host's
 /// time.
-base::Result<Flight> FlightFromCamera(runtime::Node& camera, const std::optional<FrameSpan>& frames, float aspect);
+base::Result<Flight> FlightFromCamera(runtime::Node& camera, const std::optional<FrameRange>& frames, float aspect);
 
 } // namespace plot

@@ -34,7 +34,7 @@ bool LooksLikeScript(const std::filesystem::path& file) {
   return HasHeader(reader);
 }
 
-base::Result<Flight> FlightFromScript(const std::filesystem::path& script, const std::optional<FrameSpan>& frames,
+base::Result<Flight> FlightFromScript(const std::filesystem::path& script, const std::optional<FrameRange>& frames,
                                          float aspect) {
   const std::string where = "'" + script.string() + "'";
   File in = Open(script);

@@ -19,7 +19,7 @@ bool LooksLikeScript(const std::filesystem::path& file);
 /// frames. Errors name the file and the data line: no header, a line without six numbers (the
 /// classic dialect is not read), a value that is not finite in single precision, no data lines
 /// (or none in frames), more than kMaxPlotFrames frames, a read error.
-base::Result<Flight> FlightFromScript(const std::filesystem::path& script, const std::optional<FrameSpan>& frames,
+base::Result<Flight> FlightFromScript(const std::filesystem::path& script, const std::optional<FrameRange>& frames,
                                          float aspect);
 
 } // namespace plot

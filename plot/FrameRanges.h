@@ -1,5 +1,6 @@
 #pragma once
-// Runs of frames that share a property (below the ground, for now), and their text for a warning.
+// Frame ranges: the frames a flight is read for, runs of frames that share a property (below the
+// ground, for now), and their text for a warning.
 #include <cstddef>
 #include <string>
 #include <vector>

@@ -3,10 +3,11 @@
 // drawing and the below-ground check read, so that a million triangles are visited once.
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
-#include "base/Result.h"
 #include "plot/PlotInput.h"
+#include "base/Result.h"
 
 namespace plot {
 
@@ -31,6 +32,11 @@ public:
   const GridLayout& Layout() const { return layout_; }
   /// The node's height, NaN when empty. No bounds check.
   float Node(int column, int row) const { return heights_[static_cast<std::size_t>(row) * layout_.columns + column]; }
+  /// The ground's slope at the node (dz/dx east, dz/dy north) from the vertex normals interpolated
+  /// across the triangle that gave its height; only when the grid was rasterised with normals.
+  bool HasSlopes() const { return !slopes_.empty(); }
+  float SlopeX(int column, int row) const { return slopes_[2 * (static_cast<std::size_t>(row) * layout_.columns + column)]; }
+  float SlopeY(int column, int row) const { return slopes_[2 * (static_cast<std::size_t>(row) * layout_.columns + column) + 1]; }
   /// Whether any node holds a height.
   bool HasTerrain() const { return covered_ > 0; }
   /// Lowest and highest node heights; both 0 without terrain.
@@ -43,11 +49,12 @@ public:
   std::optional<float> HeightAt(double x, double y) const;
 
 private:
-  friend base::Status RasteriseTerrain(const Terrain&, const GridLayout&, HeightGrid&);
+  friend base::Status RasteriseTerrain(const Terrain&, const GridLayout&, HeightGrid&, std::span<const Point3>);
   void Finish();
 
   GridLayout layout_;
   std::vector<float> heights_;
+  std::vector<float> slopes_;  ///< two a node, when rasterised with normals
   std::size_t covered_ = 0;
   float minHeight_ = 0.0f;
   float maxHeight_ = 0.0f;
@@ -57,7 +64,9 @@ private:
 /// projection; triangles seen edge-on from above (walls) add nothing. Nodes on an edge two
 /// triangles share are covered by both, so a closed surface leaves no cracks. Errors name the
 /// triangle or vertex: an index outside positions, a coordinate that is not finite, an index count
-/// that is not a multiple of three. layout needs at least two columns and two rows.
-base::Status RasteriseTerrain(const Terrain& terrain, const GridLayout& layout, HeightGrid& grid);
+/// that is not a multiple of three, normals given but not one a vertex. layout needs at least two
+/// columns and two rows. With normals (SmoothNormals), the grid also holds the slopes they give.
+base::Status RasteriseTerrain(const Terrain& terrain, const GridLayout& layout, HeightGrid& grid,
+                                 std::span<const Point3> normals = {});
 
 } // namespace plot

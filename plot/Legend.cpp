@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kFrameTitle = "frame";
 constexpr const char* kHeightTitle = "height";
 // The key's texts, for the column's width; the contour entry adds its interval.
-constexpr const char* kKeyTexts[] = {"view, fov", "ground", "below ground", "cut", "contour 0000"};
+constexpr const char* kKeyTexts[] = {"view, fov", "ground", "below ground", "cut", "view: no terrain", "contour 0000"};
 
 /// A vertical colour bar from top to bottom with value labels at its right: the end values and
 /// round values between them wherever they keep clear of each other.
@@ -117,6 +117,14 @@ void DrawKey(cairo_t* cr, const Sheet& sheet, double left, double top, double bo
       StrokeCross(cr, {(a.x + b.x) / 2.0, (a.y + b.y) / 2.0}, style.font * 0.4, 1.6 * style.thinLine, kWarning);
     });
   }
+  if (!sheet.ViewBoxes().empty()) {
+    entry("view: no terrain", [&](PagePoint a, PagePoint b) {
+      cairo_rectangle(cr, a.x, a.y, b.x - a.x, b.y - a.y);
+      const std::uint32_t beyond = kViewBeyondTerrain;
+      cairo_set_source_rgb(cr, ((beyond >> 16) & 0xff) / 255.0, ((beyond >> 8) & 0xff) / 255.0, (beyond & 0xff) / 255.0);
+      cairo_fill(cr);
+    });
+  }
   const double interval = ContourInterval(sheet.Grid());
   if (interval > 0.0) {
     entry("contour " + FormatOnStep(interval, interval), [&](PagePoint a, PagePoint b) {
@@ -172,7 +180,7 @@ void DrawLegend(cairo_t* cr, const Sheet& sheet) {
     DrawScale(cr, style, column.left, top, plan.bottom, high, low, false,
               [&](double t) { return HeightTint(1.0 - t); });
   }
-  DrawKey(cr, sheet, column.left, sheet.Elevation().box.top, sheet.Elevation().box.bottom);
+  DrawKey(cr, sheet, column.left, sheet.Profile().box.top, sheet.LegendBox().bottom);
   cairo_restore(cr);
 }
 

@@ -7,7 +7,6 @@
 #include "base/Angles.h"
 #include "plot/Contours.h"
 #include "plot/NiceNumber.h"
-#include "plot/PngWriter.h"
 #include "plot/Relief.h"
 #include "plot/SheetDrawing.h"
 #include "plot/SheetText.h"
@@ -31,39 +30,11 @@ std::optional<double> PlanAngle(const FlightFrame& f) {
   return std::atan2(-y, x);  // page y runs south
 }
 
-bool Overlaps(const PageBox& a, const PageBox& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-bool Inside(const PageBox& inner, const PageBox& outer) {
-  return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
-         inner.bottom <= outer.bottom;
-}
-
-PageBox Grow(PageBox b, double by) { return {b.left - by, b.top - by, b.right + by, b.bottom + by}; }
-
 void DrawTerrain(cairo_t* cr, const Sheet& sheet) {
   const PageBox& box = sheet.Plan().box;
   const double cell = sheet.CellSize();
   if (cairo_surface_t* relief = MakeReliefImage(sheet.Grid())) {
-    // An SVG surface embeds an image as PNG with cairo's own, slow encoder unless the image
-    // carries PNG data already.
-    if (cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_SVG) {
-      auto* png = new std::string(EncodePng(relief, true));
-      if (png->empty() || cairo_surface_set_mime_data(relief, CAIRO_MIME_TYPE_PNG,
-                                                      reinterpret_cast<const unsigned char*>(png->data()),
-                                                      png->size(), [](void* data) { delete static_cast<std::string*>(data); },
-                                                      png) != CAIRO_STATUS_SUCCESS) {
-        delete png;
-      }
-    }
-    cairo_save(cr);
-    cairo_translate(cr, box.left, box.top);
-    cairo_scale(cr, cell, cell);
-    cairo_set_source_surface(cr, relief, 0.0, 0.0);
-    cairo_pattern_set_filter(cairo_get_source(cr), cell == 1.0 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    PaintImage(cr, relief, box.left, box.top, cell);
     cairo_surface_destroy(relief);
   }
 
@@ -90,6 +61,81 @@ void DrawTerrain(cairo_t* cr, const Sheet& sheet) {
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
   strokeSegments(minor, 0.55 * style.thinLine, 0.40);
   strokeSegments(index, 1.0 * style.thinLine, 0.60);
+  cairo_restore(cr);
+}
+
+/// The plan's round coordinates: faint grid lines across the relief (drawn under the flight), and
+/// ticks with numbers outside the view, X below it and Y turned along its left side.
+void DrawGridLines(cairo_t* cr, const Sheet& sheet) {
+  const PlanTransform& plan = sheet.Plan();
+  const double step = sheet.PlanTickStep();
+  const double right = plan.worldLeft + plan.box.Width() / plan.scale;
+  const double bottom = plan.worldTop - plan.box.Height() / plan.scale;
+  cairo_save(cr);
+  for (double m = std::ceil(plan.worldLeft / step), count = 0; m * step <= right && count < 200; ++m, ++count) {
+    const double x = plan.PageFromWorld(m * step, 0.0).x;
+    cairo_move_to(cr, x, plan.box.top);
+    cairo_line_to(cr, x, plan.box.bottom);
+  }
+  for (double m = std::ceil(bottom / step), count = 0; m * step <= plan.worldTop && count < 200; ++m, ++count) {
+    const double y = plan.PageFromWorld(0.0, m * step).y;
+    cairo_move_to(cr, plan.box.left, y);
+    cairo_line_to(cr, plan.box.right, y);
+  }
+  cairo_set_line_width(cr, 0.6 * sheet.Style().thinLine);
+  SetColour(cr, kInk, 0.16);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+void DrawCoordinates(cairo_t* cr, const Sheet& sheet) {
+  const PlanTransform& plan = sheet.Plan();
+  const SheetStyle& style = sheet.Style();
+  const double step = sheet.PlanTickStep();
+  const double right = plan.worldLeft + plan.box.Width() / plan.scale;
+  const double bottom = plan.worldTop - plan.box.Height() / plan.scale;
+  std::vector<double> xs, ys;
+  for (double m = std::ceil(plan.worldLeft / step), count = 0; m * step <= right && count < 200; ++m, ++count) {
+    xs.push_back(m * step);
+  }
+  for (double m = std::ceil(bottom / step), count = 0; m * step <= plan.worldTop && count < 200; ++m, ++count) {
+    ys.push_back(m * step);
+  }
+  const double tick = style.font * 0.35;
+  cairo_save(cr);
+  // The ticks first: drawing text starts a new path.
+  for (double x : xs) {
+    const double px = plan.PageFromWorld(x, 0.0).x;
+    cairo_move_to(cr, px, plan.box.bottom);
+    cairo_line_to(cr, px, plan.box.bottom + tick);
+  }
+  for (double y : ys) {
+    const double py = plan.PageFromWorld(0.0, y).y;
+    cairo_move_to(cr, plan.box.left, py);
+    cairo_line_to(cr, plan.box.left - tick, py);
+  }
+  cairo_set_line_width(cr, style.thinLine);
+  cairo_set_miter_limit(cr, Sheet::kPlanTickMark);
+  SetColour(cr, kInk);
+  cairo_stroke(cr);
+  // Labels that would reach past the view's corners are left out: they would meet the other
+  // edge's labels there.
+  text::SetFont(cr, style.font);
+  for (double x : xs) {
+    const std::string label = FormatOnStep(x, step);
+    const double px = plan.PageFromWorld(x, 0.0).x, half = text::Width(cr, label) / 2.0;
+    if (px - half < plan.box.left - style.font * 0.3 || px + half > plan.box.right + style.font * 0.3) continue;
+    text::Show(cr, label, px, plan.box.bottom + style.font * 0.55, text::Align::Centre, text::Anchor::Top);
+  }
+  for (double y : ys) {
+    const double py = plan.PageFromWorld(0.0, y).y, half = text::Width(cr, FormatOnStep(y, step)) / 2.0;
+    if (py - half < plan.box.top || py + half > plan.box.bottom) continue;
+    cairo_save(cr);
+    cairo_translate(cr, plan.box.left - style.font * 0.55, plan.PageFromWorld(0.0, y).y);
+    cairo_rotate(cr, -base::kPi / 2.0);
+    text::Show(cr, FormatOnStep(y, step), 0.0, 0.0, text::Align::Centre, text::Anchor::Baseline);
+    cairo_restore(cr);
+  }
   cairo_restore(cr);
 }
 
@@ -155,51 +201,6 @@ PageBox DrawNorthArrow(cairo_t* cr, const Sheet& sheet) {
   return {cx - s, tip - s * 1.3, cx + s, tip + s * 1.5};
 }
 
-/// Frame numbers beside the path: the start and the end first, then the round frames, each at
-/// the first place beside its point that stays inside the view and clear of the labels before.
-void DrawFrameLabels(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& points,
-                     std::vector<PageBox>& taken) {
-  const std::vector<FlightFrame>& frames = sheet.Frames().frames;
-  const SheetStyle& style = sheet.Style();
-  const PageBox inner = Grow(sheet.Plan().box, -2.0);
-  std::vector<std::size_t> order = sheet.LabelFrames();
-  std::stable_partition(order.begin(), order.end(),
-                        [&](std::size_t k) { return k == 0 || k + 1 == frames.size(); });
-  text::SetFont(cr, style.font);
-  const double offset = style.font * 0.8;
-  for (std::size_t k : order) {
-    const std::string label = std::to_string(frames[k].frame);
-    const PagePoint& p = points[k];
-    const PagePoint& before = points[k > 0 ? k - 1 : k];
-    const PagePoint& after = points[k + 1 < points.size() ? k + 1 : k];
-    double dx = after.x - before.x, dy = after.y - before.y;
-    const double length = std::hypot(dx, dy);
-    if (length > 0.0) {
-      dx /= length;
-      dy /= length;
-    } else {
-      dx = 1.0;
-      dy = 0.0;
-    }
-    // Across the path first (both sides), then along it, then the four plain directions.
-    const PagePoint tries[] = {{-dy, dx}, {dy, -dx}, {-dx, -dy}, {dx, dy}, {0, -1}, {1, 0}, {0, 1}, {-1, 0}};
-    for (const PagePoint& t : tries) {
-      const double x = p.x + t.x * offset;
-      const double y = p.y + t.y * offset;
-      const text::Align align = t.x > 0.35 ? text::Align::Left : (t.x < -0.35 ? text::Align::Right : text::Align::Centre);
-      const double shiftY = t.y > 0.35 ? style.font * 0.4 : (t.y < -0.35 ? -style.font * 0.4 : 0.0);
-      const PageBox box = text::Box(cr, label, x, y + shiftY, align, text::Anchor::Middle);
-      if (!Inside(box, inner)) continue;
-      if (std::any_of(taken.begin(), taken.end(), [&](const PageBox& b) { return Overlaps(Grow(box, 1.0), b); })) {
-        continue;
-      }
-      text::ShowWithHalo(cr, label, x, y + shiftY, align, text::Anchor::Middle, kInk);
-      taken.push_back(box);
-      break;
-    }
-  }
-}
-
 } // namespace
 
 void DrawPlan(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& points) {
@@ -213,6 +214,7 @@ void DrawPlan(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& poi
   SetColour(cr, kNoTerrain);
   cairo_paint(cr);
   DrawTerrain(cr, sheet);
+  DrawGridLines(cr, sheet);
 
   for (std::size_t k : sheet.WedgeFrames()) {
     const FlightFrame& f = frames[k];
@@ -258,13 +260,14 @@ void DrawPlan(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& poi
   std::vector<PageBox> taken;
   taken.push_back(DrawScaleBar(cr, sheet));
   taken.push_back(DrawNorthArrow(cr, sheet));
-  DrawFrameLabels(cr, sheet, points, taken);
+  DrawFrameLabels(cr, sheet, points, box, taken);
   cairo_restore(cr);
 
   cairo_rectangle(cr, box.left, box.top, box.Width(), box.Height());
   cairo_set_line_width(cr, style.thinLine);
   SetColour(cr, kInk);
   cairo_stroke(cr);
+  DrawCoordinates(cr, sheet);
   DrawViewTitle(cr, sheet, box, "plan: X east, Y north");
 }
 

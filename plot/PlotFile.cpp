@@ -36,6 +36,10 @@ std::optional<PlotFormat> PlotFormatFromPath(const std::filesystem::path& path) 
   return std::nullopt;
 }
 
+PageSize DefaultPageSize(PlotFormat format) {
+  return format == PlotFormat::Png ? PageSize{1600, 1200} : PageSize{842, 595};
+}
+
 const char* PlotExtensions() { return ".svg, .pdf or .png"; }
 
 base::Result<std::vector<std::uint8_t>> RenderPlot(PlotFormat format, const Sheet& sheet) {

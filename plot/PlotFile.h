@@ -15,6 +15,14 @@ enum class PlotFormat { Svg, Pdf, Png };
 
 /// The format path's extension names (.svg, .pdf, .png, in any case); nullopt for any other.
 std::optional<PlotFormat> PlotFormatFromPath(const std::filesystem::path& path);
+/// The page a format gets unless asked for another: A4 landscape in points (842 x 595) for SVG
+/// and PDF, 1600 x 1200 pixels for PNG.
+struct PageSize {
+  int width = 0;
+  int height = 0;
+};
+PageSize DefaultPageSize(PlotFormat format);
+
 /// The extension list for messages: ".svg, .pdf or .png".
 const char* PlotExtensions();
 

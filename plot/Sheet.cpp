@@ -9,6 +9,7 @@
 #include "plot/NiceNumber.h"
 #include "plot/SheetDrawing.h"
 #include "plot/SheetText.h"
+#include "plot/TerrainNormals.h"
 
 namespace plot {
 
@@ -20,6 +21,12 @@ constexpr int kColourSteps = 256;
 constexpr double kDefaultTicks = 40.0;
 // Ticks whose round frame number is a multiple of this many steps get a wedge and a label.
 constexpr long long kWedgeEvery = 5;
+// The profile keeps one scale for both axes unless its heights would fill less than this part of
+// its box; then they are stretched by a round factor.
+constexpr double kLeastProfileFill = 0.25;
+constexpr std::size_t kReservedNoteRows = 2;
+// The views' strip takes at most this part of the page's height; the plan and profile come first.
+constexpr double kMostViewHeight = 0.19;
 
 SheetStyle StyleFor(int width, int height) {
   const double s = std::min(width / 1600.0, height / 1200.0);
@@ -31,6 +38,7 @@ SheetStyle StyleFor(int width, int height) {
   style.thinLine = std::max(0.6, 1.0 * std::sqrt(s));
   style.tickLength = std::max(6.0, 16.0 * std::pow(s, 0.6));
   style.legendBar = style.font * 1.1;
+  style.noteFont = style.font * 0.9;
   return style;
 }
 
@@ -134,19 +142,38 @@ std::vector<std::string> HeightLabels(const Range& range) {
 }
 
 struct Layout {
-  PageBox legend, plan, elevation;
+  PageBox legend, plan, profile;
+  std::vector<PageBox> views;
+  std::vector<std::string> noteRows;
+  double notesTop = 0.0;
 };
 
-/// The boxes: the caption on top, the legend column at the right, the plan view over the
-/// elevation view, each under a band for its title, the elevation's height labels at the left
-/// and its frame labels below; nullopt when the page is too small for them.
+/// The notes joined into rows no wider than width, "; " between notes on a row; a note wider than
+/// the row is shortened to fit.
+std::vector<std::string> WrapNotes(cairo_t* cr, const std::vector<std::string>& notes, double width) {
+  std::vector<std::string> rows;
+  for (const std::string& raw : notes) {
+    const std::string note = text::Fit(cr, text::ValidUtf8(raw), width);
+    if (!rows.empty() && text::Width(cr, rows.back() + ";  " + note) <= width) {
+      rows.back() += ";  " + note;
+    } else {
+      rows.push_back(note);
+    }
+  }
+  return rows;
+}
+
+/// The boxes: the caption on top, the legend column at the right, the plan view (its coordinates
+/// below and left of it) over the profile (heights at its left, distances below), each under a
+/// band for its title, then the strip of views, and the notes at the foot; nullopt when the page
+/// is too small for them.
 std::optional<Layout> LayOut(const SheetOptions& options, const SheetStyle& style, const Range& heights,
-                             const Flight& flight) {
+                             const Flight& flight, std::size_t viewCount, double viewAspect, std::size_t reservedRows) {
   Scratch scratch;
   cairo_t* cr = scratch.get();
   std::vector<std::string> scaleLabels = HeightLabels(heights);
   text::SetFont(cr, style.font);
-  double axisWidth = 0.0;
+  double axisWidth = style.font * 1.2;  // the plan's turned coordinates need a line's height
   for (const std::string& label : scaleLabels) axisWidth = std::max(axisWidth, text::Width(cr, label));
   scaleLabels.push_back(std::to_string(flight.frames.front().frame));
   scaleLabels.push_back(std::to_string(flight.frames.back().frame));
@@ -156,15 +183,41 @@ std::optional<Layout> LayOut(const SheetOptions& options, const SheetStyle& styl
   const double band = std::round(style.font * 1.5);
   const double top = std::round(style.margin + style.titleFont * 1.6) + band;
   Layout layout;
-  layout.legend = {W - style.margin - legendWidth, top, W - style.margin, H - style.margin};
+  text::SetFont(cr, style.noteFont);
+  layout.noteRows = WrapNotes(cr, options.notes, W - 2.0 * style.margin);
+  // Room for two rows whatever the notes, so that two inputs of one flight (a scene and its
+  // script) that differ only in what they assumed get the same views.
+  const double rows = static_cast<double>(std::max(reservedRows, layout.noteRows.size()));
+  layout.notesTop = H - style.margin - rows * style.font * 1.25;
+  const double foot = rows > 0.0 ? std::round(layout.notesTop - style.font * 0.5) : H - style.margin;
+  layout.legend = {W - style.margin - legendWidth, top, W - style.margin, foot};
   const double left = std::round(style.margin + axisWidth + style.font * 0.7);
   const double right = std::round(layout.legend.left - style.font * 1.2);
-  const double bottom = std::round(H - style.margin - style.font * 1.7);
+
+  double viewsTop = foot;
+  if (viewCount > 0) {
+    const double gap = std::round(style.font * 0.6);
+    const double n = static_cast<double>(viewCount);
+    double width = (right - left - gap * (n - 1.0)) / n;
+    double height = width / viewAspect;
+    if (height > kMostViewHeight * H) {
+      height = std::round(kMostViewHeight * H);
+      width = height * viewAspect;
+    }
+    if (width < 8.0 || height < 8.0) return std::nullopt;
+    viewsTop = std::round(foot - height - band);
+    for (std::size_t k = 0; k < viewCount; ++k) {
+      const double x = left + static_cast<double>(k) * (width + gap);
+      layout.views.push_back({x, viewsTop + band, x + width, viewsTop + band + height});
+    }
+  }
+  const double bottom = std::round(viewsTop - style.font * 1.7);
+  const double planLabels = std::round(style.font * 1.5);
   const double gap = std::round(style.font * 0.6) + band;
-  const double planHeight = std::round((bottom - top - gap) * 0.66);
+  const double planHeight = std::round((bottom - top - gap - planLabels) * 0.64);
   layout.plan = {left, top, right, top + planHeight};
-  layout.elevation = {left, layout.plan.bottom + gap, right, bottom};
-  if (layout.plan.Width() < 16 || layout.elevation.Height() < 8) return std::nullopt;
+  layout.profile = {left, layout.plan.bottom + planLabels + gap, right, bottom};
+  if (layout.plan.Width() < 16 || layout.plan.Height() < 16 || layout.profile.Height() < 8) return std::nullopt;
   return layout;
 }
 
@@ -209,23 +262,24 @@ GridLayout GridFor(const PlanTransform& plan, double& cell) {
   return layout;
 }
 
-/// Frames across, heights (camera and ground) up with a tenth of their range above and below.
-ElevationTransform FrameElevation(const PageBox& box, const Flight& flight, const Range& heights) {
-  ElevationTransform elevation;
-  elevation.box = box;
-  elevation.firstFrame = flight.frames.front().frame;
-  elevation.lastFrame = flight.frames.back().frame;
-  if (flight.frames.size() == 1) {
-    elevation.firstFrame -= 1.0;
-    elevation.lastFrame += 1.0;
+/// The plan's coordinate step: round, and wide enough for the widest coordinate's label.
+double RoundCoordinateStep(const PlanTransform& plan, const SheetStyle& style) {
+  Scratch scratch;
+  cairo_t* cr = scratch.get();
+  text::SetFont(cr, style.font);
+  double step = RoundStepAtLeast(style.font * 6.0 / plan.scale);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const double right = plan.worldLeft + plan.box.Width() / plan.scale;
+    const double bottom = plan.worldTop - plan.box.Height() / plan.scale;
+    double widest = 0.0;
+    for (double v : {plan.worldLeft, right, plan.worldTop, bottom}) {
+      widest = std::max(widest, text::Width(cr, FormatOnStep(std::round(v / step) * step, step)));
+    }
+    const double needed = RoundStepAtLeast((widest + style.font * 2.0) / plan.scale);
+    if (needed <= step) break;
+    step = needed;
   }
-  // A level flight gets a band around its height, wide enough to stay distinct in doubles.
-  const double magnitude = std::max(std::fabs(heights.low), std::fabs(heights.high));
-  const double pad =
-      heights.Size() > 1e-9 * std::max(1.0, magnitude) ? 0.1 * heights.Size() : std::max(1.0, 1e-3 * magnitude);
-  elevation.bottomZ = heights.low - pad;
-  elevation.topZ = heights.high + pad;
-  return elevation;
+  return step;
 }
 
 int TickStep(const Flight& flight, int requested) {
@@ -254,6 +308,10 @@ base::Status Sheet::Prepare(const Flight& flight, const Terrain& terrain, const 
                           std::to_string(kMaxSheetSide) + "x" + std::to_string(kMaxSheetSide)};
   }
   if (options.tickEvery < 0) return base::Error{"tick step " + std::to_string(options.tickEvery) + " is negative"};
+  if (options.views < 0 || options.views > kMaxViews || options.viewFrames.size() > kMaxViews) {
+    return base::Error{std::to_string(options.viewFrames.empty() ? options.views : static_cast<int>(options.viewFrames.size())) +
+                          " views: a sheet holds 0 to " + std::to_string(kMaxViews)};
+  }
   if (base::Status s = CheckFlight(flight); !s) return s;
 
   // Built aside, so that a failure leaves this sheet as it was.
@@ -262,34 +320,131 @@ base::Status Sheet::Prepare(const Flight& flight, const Terrain& terrain, const 
   sheet.options_.caption = text::ValidUtf8(options.caption);
   sheet.style_ = StyleFor(options.width, options.height);
   sheet.flight_ = flight;
+  if (base::Status s = sheet.PickViews(); !s) return s;
   const Bounds flightBounds = FlightBounds(flight);
   const Bounds terrainBounds = TerrainBounds(terrain);
 
   Range anyHeight = flightBounds.z;
   anyHeight.Add(terrainBounds.z);
-  const std::optional<Layout> layout = LayOut(sheet.options_, sheet.style_, anyHeight, flight);
+  // The pictures share the shape of the first one's camera (a flight keeps one aspect), held to
+  // between 1:4 and 4:1 so that a strip of them stays readable.
+  const float firstAspect = sheet.viewFrames_.empty() ? 0.0f : flight.frames[sheet.viewFrames_.front()].aspect;
+  const double viewAspect = firstAspect > 0.0f ? std::clamp(static_cast<double>(firstAspect), 0.25, 4.0) : 4.0 / 3.0;
+  std::optional<Layout> layout =
+      LayOut(sheet.options_, sheet.style_, anyHeight, flight, sheet.viewFrames_.size(), viewAspect, kReservedNoteRows);
+  if (!layout) {
+    // A small page gives the notes only the rows they fill.
+    layout = LayOut(sheet.options_, sheet.style_, anyHeight, flight, sheet.viewFrames_.size(), viewAspect, 0);
+  }
+  // The smallest pages leave out the notes, then the views, rather than the plan and profile.
+  if (!layout && !sheet.options_.notes.empty()) {
+    sheet.notesLeftOut_ = true;
+    sheet.options_.notes.clear();
+    layout = LayOut(sheet.options_, sheet.style_, anyHeight, flight, sheet.viewFrames_.size(), viewAspect, 0);
+  }
+  if (!layout && !sheet.viewFrames_.empty()) {
+    sheet.viewsLeftOut_ = sheet.viewFrames_.size();
+    sheet.viewFrames_.clear();
+    layout = LayOut(sheet.options_, sheet.style_, anyHeight, flight, 0, viewAspect, 0);
+  }
   if (!layout) {
     return base::Error{"plot size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
                           " leaves no room for the views beside the labels"};
   }
   sheet.legend_ = layout->legend;
+  sheet.viewBoxes_ = layout->views;
+  sheet.noteRows_ = layout->noteRows;
+  sheet.notesTop_ = layout->notesTop;
   SheetStyle& style = sheet.style_;
   style.wedgeRadius = std::max(style.tickLength * 1.8, 0.08 * std::min(layout->plan.Width(), layout->plan.Height()));
   const double pad = std::min(style.wedgeRadius + style.font, 0.25 * std::min(layout->plan.Width(), layout->plan.Height()));
   sheet.plan_ = FramePlan(layout->plan, pad, flightBounds, terrainBounds);
-  if (base::Status s = RasteriseTerrain(terrain, GridFor(sheet.plan_, sheet.cell_), sheet.grid_); !s) return s;
+  sheet.planTickStep_ = RoundCoordinateStep(sheet.plan_, style);
+  const std::vector<Point3> normals = SmoothNormals(terrain);
+  if (base::Status s = RasteriseTerrain(terrain, GridFor(sheet.plan_, sheet.cell_), sheet.grid_, normals); !s) {
+    return s;
+  }
 
   sheet.FindGround();
-  Range heights = flightBounds.z;
-  for (float ground : sheet.ground_) {
-    if (!std::isnan(ground)) heights.Add(ground);
-  }
-  sheet.elevation_ = FrameElevation(layout->elevation, flight, heights);
+  sheet.FrameProfile(layout->profile);
+  sheet.RenderViews(terrain, normals);
   sheet.cuts_ = FindCuts(flight);
   sheet.tickEvery_ = TickStep(flight, options.tickEvery);
   sheet.PickMarks();
   *this = std::move(sheet);
   return {};
+}
+
+void Sheet::FrameProfile(const PageBox& box) {
+  const std::vector<FlightFrame>& frames = flight_.frames;
+  distance_.resize(frames.size());
+  Range heights;
+  double travelled = 0.0;
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    if (k > 0) {
+      travelled += std::hypot(double(frames[k].position.x) - frames[k - 1].position.x,
+                              double(frames[k].position.y) - frames[k - 1].position.y);
+    }
+    distance_[k] = travelled;
+    heights.Add(frames[k].position.z);
+    if (!std::isnan(ground_[k])) heights.Add(ground_[k]);
+  }
+  // A level flight gets a band around its height, wide enough to stay distinct in doubles.
+  const double magnitude = std::max(std::fabs(heights.low), std::fabs(heights.high));
+  const double zPad =
+      heights.Size() > 1e-9 * std::max(1.0, magnitude) ? 0.1 * heights.Size() : std::max(1.0, 1e-3 * magnitude);
+  const double zSpan = heights.Size() + 2.0 * zPad;
+  // A camera that does not move in plan stands at the middle of a distance axis as wide, at one
+  // scale, as its heights are tall.
+  const bool still = !(travelled > 1e-9 * std::max(1.0, magnitude));
+  // Room at both ends for the first and last frames' wedges.
+  const double pad = std::min(ProfileWedgeRadius(style_, box), 0.25 * box.Width());
+  const double along = still ? box.Height() / zSpan : (box.Width() - 2.0 * pad) / travelled;
+  const double up = box.Height() / zSpan;
+  profile_.box = box;
+  profile_.scale = std::min(along, up);
+  profile_.heightScale = profile_.scale;
+  if (up > along / kLeastProfileFill) profile_.heightScale = along * RoundStepAtMost(up / along);
+  profile_.leftDistance = still ? -0.5 * box.Width() / profile_.scale : -pad / profile_.scale;
+  // Heights centred in the box.
+  profile_.bottomZ = heights.Middle() - 0.5 * box.Height() / profile_.heightScale;
+}
+
+base::Status Sheet::PickViews() {
+  const std::vector<FlightFrame>& frames = flight_.frames;
+  viewFrames_.clear();
+  if (!options_.viewFrames.empty()) {
+    for (int frame : options_.viewFrames) {
+      auto at = std::lower_bound(frames.begin(), frames.end(), frame,
+                                 [](const FlightFrame& f, int number) { return f.frame < number; });
+      if (at == frames.end() || at->frame != frame) {
+        return base::Error{"view frame " + std::to_string(frame) + " is not one of the flight's frames (" +
+                              std::to_string(frames.front().frame) + " to " + std::to_string(frames.back().frame) +
+                              ")"};
+      }
+      viewFrames_.push_back(static_cast<std::size_t>(at - frames.begin()));
+    }
+    return {};
+  }
+  // Spread from the first frame to the last; a short flight gives fewer pictures.
+  const std::size_t count = std::min(static_cast<std::size_t>(options_.views), frames.size());
+  for (std::size_t k = 0; k < count; ++k) {
+    viewFrames_.push_back(count == 1 ? 0 : static_cast<std::size_t>(std::llround(
+                                               static_cast<double>(k) * static_cast<double>(frames.size() - 1) /
+                                               static_cast<double>(count - 1))));
+  }
+  return {};
+}
+
+void Sheet::RenderViews(const Terrain& terrain, const std::vector<Point3>& normals) {
+  const ViewTerrain view{&terrain, normals, grid_.MinHeight(), grid_.MaxHeight()};
+  views_.resize(viewFrames_.size());
+  for (std::size_t k = 0; k < viewFrames_.size(); ++k) {
+    const PageBox& box = viewBoxes_[k];
+    const int width = std::max(1, static_cast<int>(std::lround(box.Width() * kViewPixelsPerUnit)));
+    const int height = std::max(1, static_cast<int>(std::lround(box.Height() * kViewPixelsPerUnit)));
+    views_[k] = RenderView(view, flight_.frames[viewFrames_[k]], width, height);
+  }
 }
 
 void Sheet::FindGround() {
@@ -329,6 +484,10 @@ void Sheet::PickMarks() {
     marks->push_back(frames.size() - 1);
     marks->erase(std::unique(marks->begin(), marks->end()), marks->end());
   }
+  // The views' frames are labelled too, so that each picture can be found on the path.
+  labels_.insert(labels_.end(), viewFrames_.begin(), viewFrames_.end());
+  std::sort(labels_.begin(), labels_.end());
+  labels_.erase(std::unique(labels_.begin(), labels_.end()), labels_.end());
 }
 
 void Sheet::Draw(cairo_t* cr) const {
@@ -351,10 +510,12 @@ void Sheet::Draw(cairo_t* cr) const {
   }
   drawing::DrawPlan(cr, *this, points);
   for (std::size_t k = 0; k < points.size(); ++k) {
-    points[k] = elevation_.PageFromFrameHeight(flight_.frames[k].frame, flight_.frames[k].position.z);
+    points[k] = profile_.PageFromDistanceHeight(distance_[k], flight_.frames[k].position.z);
   }
-  drawing::DrawElevation(cr, *this, points);
+  drawing::DrawProfile(cr, *this, points);
+  drawing::DrawViews(cr, *this);
   drawing::DrawLegend(cr, *this);
+  drawing::DrawNotes(cr, *this);
   cairo_restore(cr);
 }
 

@@ -27,16 +27,29 @@ void SetColour(cairo_t* cr, const Rgb& c, double alpha = 1.0);
 /// across a cut is a thin dashed line instead. Points closer than a third of a page unit to the
 /// last one drawn are skipped, so a long flight costs what the page can show.
 void StrokePath(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& points, double mark);
-/// A fan of radius r around the page direction angle, half wide on each side, in colour.
-void FillWedge(cairo_t* cr, PagePoint at, double angle, double half, double r, const Rgb& colour, double thin);
+/// A fan of radius r around the page direction angle, half wide on each side: a translucent fill in
+/// colour and an outline in colour over a white halo, so it stands out over dark and pale ground
+/// alike. The outline's stroke carries mark as its miter limit.
+void FillWedge(cairo_t* cr, PagePoint at, double angle, double half, double r, const Rgb& colour, double thin,
+               double mark = 10.0);
+/// Frame numbers beside the path (points, one per frame) inside box: the start and the end first,
+/// then the sheet's label frames, each at the first place beside its point that stays inside the
+/// box and clear of taken, which receives the boxes of the labels drawn.
+void DrawFrameLabels(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& points, const PageBox& box,
+                     std::vector<PageBox>& taken);
+/// image painted with its top left corner at (x, y), scale page units a pixel; an SVG surface gets
+/// it as PNG data encoded by the tool's own writer (cairo's own is slow).
+void PaintImage(cairo_t* cr, cairo_surface_t* image, double x, double y, double scale);
 /// A view's title in the band above its box.
 void DrawViewTitle(cairo_t* cr, const Sheet& sheet, const PageBox& box, const std::string& title);
 /// An X of half size s.
 void StrokeCross(cairo_t* cr, PagePoint at, double s, double width, const Rgb& colour);
 
 void DrawPlan(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& points);
-void DrawElevation(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& points);
+void DrawProfile(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& points);
+void DrawViews(cairo_t* cr, const Sheet& sheet);
 void DrawLegend(cairo_t* cr, const Sheet& sheet);
+void DrawNotes(cairo_t* cr, const Sheet& sheet);
 
 /// The legend column's width for these scale labels (frame and height numbers), with the key.
 double LegendWidth(cairo_t* cr, const SheetStyle& style, const std::vector<std::string>& scaleLabels);

@@ -1,7 +1,9 @@
-// The marks both views share: the flight path, field-of-view wedges, cut markers, view titles.
+// The marks both views share: the flight path, field-of-view wedges, frame labels, cut markers,
+// view titles, images.
 #include <algorithm>
 #include <cmath>
 
+#include "plot/PngWriter.h"
 #include "plot/SheetDrawing.h"
 #include "plot/SheetText.h"
 
@@ -102,18 +104,100 @@ void StrokePath(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& p
   cairo_restore(cr);
 }
 
-void FillWedge(cairo_t* cr, PagePoint at, double angle, double half, double r, const Rgb& colour, double thin) {
+void FillWedge(cairo_t* cr, PagePoint at, double angle, double half, double r, const Rgb& colour, double thin,
+               double mark) {
   cairo_save(cr);
   cairo_move_to(cr, at.x, at.y);
   cairo_arc(cr, at.x, at.y, r, angle - half, angle + half);
   cairo_close_path(cr);
   SetColour(cr, colour, 0.22);
   cairo_fill_preserve(cr);
-  SetColour(cr, colour, 0.75);
-  cairo_set_line_width(cr, thin);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_width(cr, 3.2 * thin);
+  cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.85);
+  cairo_stroke_preserve(cr);
+  cairo_set_line_width(cr, 1.3 * thin);
+  cairo_set_miter_limit(cr, mark);
+  SetColour(cr, colour);
   cairo_stroke(cr);
   cairo_restore(cr);
+}
+
+void PaintImage(cairo_t* cr, cairo_surface_t* image, double x, double y, double scale) {
+  if (cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_SVG) {
+    auto* png = new std::string(EncodePng(image, true));
+    if (png->empty() || cairo_surface_set_mime_data(image, CAIRO_MIME_TYPE_PNG,
+                                                    reinterpret_cast<const unsigned char*>(png->data()), png->size(),
+                                                    [](void* data) { delete static_cast<std::string*>(data); },
+                                                    png) != CAIRO_STATUS_SUCCESS) {
+      delete png;
+    }
+  }
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  cairo_scale(cr, scale, scale);
+  cairo_set_source_surface(cr, image, 0.0, 0.0);
+  cairo_pattern_set_filter(cairo_get_source(cr), scale == 1.0 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+namespace {
+
+bool Overlaps(const PageBox& a, const PageBox& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool Inside(const PageBox& inner, const PageBox& outer) {
+  return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+         inner.bottom <= outer.bottom;
+}
+
+PageBox Grow(PageBox b, double by) { return {b.left - by, b.top - by, b.right + by, b.bottom + by}; }
+
+} // namespace
+
+void DrawFrameLabels(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& points, const PageBox& view,
+                     std::vector<PageBox>& taken) {
+  const std::vector<FlightFrame>& frames = sheet.Frames().frames;
+  const SheetStyle& style = sheet.Style();
+  const PageBox inner = Grow(view, -2.0);
+  std::vector<std::size_t> order = sheet.LabelFrames();
+  std::stable_partition(order.begin(), order.end(),
+                        [&](std::size_t k) { return k == 0 || k + 1 == frames.size(); });
+  text::SetFont(cr, style.font);
+  const double offset = style.font * 0.8;
+  for (std::size_t k : order) {
+    const std::string label = std::to_string(frames[k].frame);
+    const PagePoint& p = points[k];
+    const PagePoint& before = points[k > 0 ? k - 1 : k];
+    const PagePoint& after = points[k + 1 < points.size() ? k + 1 : k];
+    double dx = after.x - before.x, dy = after.y - before.y;
+    const double length = std::hypot(dx, dy);
+    if (length > 0.0) {
+      dx /= length;
+      dy /= length;
+    } else {
+      dx = 1.0;
+      dy = 0.0;
+    }
+    // Across the path first (both sides), then along it, then the four plain directions.
+    const PagePoint tries[] = {{-dy, dx}, {dy, -dx}, {-dx, -dy}, {dx, dy}, {0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    for (const PagePoint& t : tries) {
+      const double x = p.x + t.x * offset;
+      const double y = p.y + t.y * offset;
+      const text::Align align = t.x > 0.35 ? text::Align::Left : (t.x < -0.35 ? text::Align::Right : text::Align::Centre);
+      const double shiftY = t.y > 0.35 ? style.font * 0.4 : (t.y < -0.35 ? -style.font * 0.4 : 0.0);
+      const PageBox box = text::Box(cr, label, x, y + shiftY, align, text::Anchor::Middle);
+      if (!Inside(box, inner)) continue;
+      if (std::any_of(taken.begin(), taken.end(), [&](const PageBox& b) { return Overlaps(Grow(box, 1.0), b); })) {
+        continue;
+      }
+      text::ShowWithHalo(cr, label, x, y + shiftY, align, text::Anchor::Middle, kInk);
+      taken.push_back(box);
+      break;
+    }
+  }
 }
 
 void DrawViewTitle(cairo_t* cr, const Sheet& sheet, const PageBox& box, const std::string& title) {

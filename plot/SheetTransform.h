@@ -25,15 +25,21 @@ struct PlanTransform {
   }
 };
 
-/// The elevation view: frame number to the right, world Z up.
-struct ElevationTransform {
+/// The profile: the distance flown in plan to the right, world Z up. One scale for both axes where
+/// the sheet allows it, so that slopes and the camera's pitch show at their true angles; else the
+/// heights are stretched by a round factor (Exaggeration()).
+struct ProfileTransform {
   PageBox box;
-  double firstFrame = 0.0, lastFrame = 1.0;  ///< frames at box.left and box.right
-  double bottomZ = 0.0, topZ = 1.0;          ///< heights at box.bottom and box.top
-  PagePoint PageFromFrameHeight(double frame, double z) const {
-    return {box.left + (frame - firstFrame) / (lastFrame - firstFrame) * box.Width(),
-            box.bottom - (z - bottomZ) / (topZ - bottomZ) * box.Height()};
+  double leftDistance = 0.0;  ///< distance at box.left
+  double bottomZ = 0.0;       ///< height at box.bottom
+  double scale = 1.0;         ///< page units per world unit along the distance
+  double heightScale = 1.0;   ///< page units per world unit up
+  double Exaggeration() const { return heightScale / scale; }
+  PagePoint PageFromDistanceHeight(double distance, double z) const {
+    return {box.left + (distance - leftDistance) * scale, box.bottom - (z - bottomZ) * heightScale};
   }
+  double DistanceAt(double x) const { return leftDistance + (x - box.left) / scale; }
+  double HeightAt(double y) const { return bottomZ + (box.bottom - y) / heightScale; }
 };
 
 } // namespace plot

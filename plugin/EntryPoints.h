@@ -4,13 +4,12 @@
 #include "host/sdk/Plugin.h"
 #include "host/win32/Windows.h"
 #include "resources/resource.h"
+#include "script/ScriptFormat.h"
 
 /// The instance handle DllMain received: dialog templates are loaded through it. Null before the
 /// first DllMain call.
 HINSTANCE ModuleInstance();
 
-/// File extension of camera scripts, answered for every extension index.
-inline constexpr char kScriptExtension[] = "scr";
 /// Long and short description of the file type, and the category of both plug-in classes.
 inline constexpr char kScriptDescription[] = "VistaPro Script";
 /// The author credit line, the same one the export options dialog shows.
@@ -26,6 +25,7 @@ template <class Interface>
 class ScriptPluginInfo : public Interface {
 public:
   int ExtCount() override { return 1; }
+  /// The script extension, answered for every extension index.
   const char* Ext(int) override { return kScriptExtension; }
   const char* LongDesc() override { return kScriptDescription; }
   const char* ShortDesc() override { return kScriptDescription; }

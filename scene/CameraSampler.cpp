@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "runtime/scene/ControllerBase.h"
@@ -38,7 +39,7 @@ std::vector<TimeValue> KeyTimes(runtime::Node& node) {
 } // namespace
 
 Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect, const WorldAxes& axes,
-                                     std::optional<FrameRate> wanted) {
+                                     std::optional<FrameRate> wanted, long long frameOffset) {
   const std::vector<TimeValue> ticks = KeyTimes(node);
   SceneObject* object = node.EvaluateObject(ticks.front());
   if (!object || object->GetSuperClassId() != CAMERA_CLASS_ID) {
@@ -54,6 +55,16 @@ Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect, const W
   out.framesPerSecond = rate;
   out.yfov = VerticalFov(camera->GetFov(ticks.front()), aspect);
   out.targetDistance = camera->GetTargetDistance(ticks.front());
+  const long long offsetTicks = frameOffset * rate.TicksPerFrame();
+  const long long limit = std::numeric_limits<TimeValue>::max();
+  for (const TimeValue end : {ticks.front(), ticks.back()}) {
+    const long long moved = end + offsetTicks;
+    if (moved > limit || moved < -limit) {
+      return Error{"a key moved to frame " + std::to_string(moved / rate.TicksPerFrame()) + " lies beyond the host's time at " +
+                   rate.Text() + " fps (frames " + std::to_string(-limit / rate.TicksPerFrame()) + " to " +
+                   std::to_string(limit / rate.TicksPerFrame()) + ")"};
+    }
+  }
   const std::size_t n = ticks.size();
   out.times.resize(n);
   out.translations.resize(3 * n);
@@ -66,7 +77,7 @@ Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect, const W
   runtime::ForEachRange(static_cast<int>(n), [&](int begin, int end) {
     for (std::size_t k = static_cast<std::size_t>(begin); k < static_cast<std::size_t>(end); ++k) {
       const Matrix3 world = node.GetWorldTransform(ticks[k]);
-      out.times[k] = static_cast<float>(rate.SecondsAtTick(ticks[k]));
+      out.times[k] = static_cast<float>(rate.SecondsAtTick(static_cast<double>(ticks[k] + offsetTicks)));
       axes.PointFromHost(world.GetTrans(), &out.translations[3 * k]);
       axes.RotationFromHost(Quat(world), &out.rotations[4 * k]);
     }

@@ -26,8 +26,10 @@ using base::Status;
 /// given): host ticks / 4800 for a whole rate, and for a conformed one (30000/1001) frame k at
 /// k * 1001/30000 s. An Error when the node shows no camera. A long flight is evaluated on several
 /// threads at once (see ControllerBase): nothing may change the node's tracks meanwhile.
+/// frameOffset moves every written time by that many frames of rate (a key at host frame k is
+/// written at frame k + frameOffset); an Error when a moved key leaves the host's 32-bit time.
 Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect, const WorldAxes& axes,
-                                     std::optional<FrameRate> rate = std::nullopt);
+                                     std::optional<FrameRate> rate = std::nullopt, long long frameOffset = 0);
 
 /// The first key whose time, position or rotation is not finite, or -1.
 long long FirstNonFiniteKey(const CameraAnimation& camera);

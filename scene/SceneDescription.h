@@ -43,6 +43,7 @@ struct CameraDescription {
   bool perspective = true;
   float fov = 0.0f;          ///< horizontal, radians
   float aspect = 0.0f;       ///< width / height used to turn yfov into fov
+  bool aspectStated = true;  ///< false where the file states none and the default (--aspect) stood in
   float targetDistance = kDefaultTargetDistance;
   AngleSource angleSource = AngleSource::Stated;  ///< where fov came from, for `cameras`
 };

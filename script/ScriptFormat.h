@@ -6,6 +6,9 @@
 
 /// The first meaningful line of every script begins with this text.
 inline constexpr char kScriptHeaderText[] = "Vista Script File";
+/// File extension of camera scripts, without its dot: the module's file type, and the name the
+/// tool knows scripts by.
+inline constexpr char kScriptExtension[] = "scr";
 /// Characters of kScriptHeaderText that the reader compares.
 inline constexpr std::size_t kScriptHeaderLength = sizeof(kScriptHeaderText) - 1;
 /// Size of lineBuffer: a line piece holds at most kScriptLineSize - 1 characters.

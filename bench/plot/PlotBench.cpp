@@ -1,6 +1,7 @@
-// A 100,000-frame flight over a 1,000,000-triangle terrain on a 1600 x 1200 sheet: the whole plot
-// (prepare and write) for each format, and its stages alone: rasterising the terrain, preparing
-// the sheet, drawing it onto an image, the relief image and the contours.
+// A 100,000-frame flight over a 1,000,000-triangle terrain on a 1600 x 1200 sheet with 8 views
+// from the camera: the whole plot (prepare and write) for each format, and its stages alone:
+// rasterising the terrain, the vertex normals, one view, preparing the sheet, drawing it onto an
+// image, the relief image and the contours.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -13,11 +14,13 @@
 #include "plot/Contours.h"
 #include "plot/PlotFile.h"
 #include "plot/Relief.h"
+#include "plot/TerrainNormals.h"
 
 namespace {
 
 constexpr std::size_t kFrames = 100'000;
 constexpr std::size_t kTriangles = 1'000'000;
+constexpr int kViews = 8;
 
 const plot::Flight& TheFlight() {
   static const plot::Flight flight = plotbench::MakeLoopFlight(kFrames);
@@ -32,6 +35,7 @@ const plot::Terrain& TheTerrain() {
 plot::SheetOptions Options() {
   plot::SheetOptions options;
   options.caption = "bench.glb  camera 'Camera'  frames 0-99999";
+  options.views = kViews;
   return options;
 }
 
@@ -62,6 +66,26 @@ void BM_RasteriseTerrain(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(TheTerrain().indices.size() / 3));
 }
 BENCHMARK(BM_RasteriseTerrain)->Unit(benchmark::kMillisecond);
+
+void BM_SmoothNormals(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(plot::SmoothNormals(TheTerrain()));
+}
+BENCHMARK(BM_SmoothNormals)->Unit(benchmark::kMillisecond);
+
+/// One of the sheet's views, at the size the sheet draws it.
+void BM_RenderView(benchmark::State& state) {
+  const plot::Sheet& sheet = TheSheet();
+  const std::vector<Point3> normals = plot::SmoothNormals(TheTerrain());
+  const plot::ViewTerrain view{&TheTerrain(), normals, sheet.Grid().MinHeight(), sheet.Grid().MaxHeight()};
+  const plot::PageBox& box = sheet.ViewBoxes().at(1);
+  const int width = static_cast<int>(box.Width() * plot::Sheet::kViewPixelsPerUnit);
+  const int height = static_cast<int>(box.Height() * plot::Sheet::kViewPixelsPerUnit);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(plot::RenderView(view, TheFlight().frames[sheet.ViewFrames().at(1)], width, height));
+  }
+  state.counters["pixels"] = static_cast<double>(width) * height;
+}
+BENCHMARK(BM_RenderView)->Unit(benchmark::kMillisecond);
 
 void BM_PrepareSheet(benchmark::State& state) {
   plot::Sheet sheet;

@@ -75,6 +75,7 @@ const formats::SceneFormat kChanFormat{
     .recognises = nullptr,
     .read = &Read,
     .write = &Write,
+    .writesAspect = false,
     .writeAxes = scene::kYUp,
 };
 

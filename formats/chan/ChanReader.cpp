@@ -149,6 +149,14 @@ Result<scene::SceneDescription> ReadChan(std::string_view text, const std::strin
   camera.aspect = static_cast<float>(options.defaultAspect);
   if (fieldsPerLine == 8) {
     camera.fov = static_cast<float>(scene::HorizontalFov(fov.values[0], options.defaultAspect));
+    // The file holds no render size, so the angle across (and a classic script's FocalLength
+    // from it) is only as right as the aspect.
+    if (!options.aspectGiven) {
+      const std::string assumed = options.defaultAspect == scene::kDefaultAspect ? "4:3" : ShortNumber(options.defaultAspect);
+      d.warnings.push_back("the file gives the vertical field of view and no render aspect; the horizontal one assumes a " +
+                           assumed + " picture: give the render's width and height with --aspect W:H (such as "
+                           "--aspect 16:9 for 1920x1080)");
+    }
   } else {
     camera.fov = runtime::Camera::kDefaultFov;
     d.warnings.push_back("the file gives no field of view (an 8th field on each line); the camera keeps the default of " +

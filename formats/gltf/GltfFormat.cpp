@@ -63,6 +63,25 @@ Status Write(formats::LoadedFile* base, const scene::CameraAnimation* camera, co
   }
 }
 
+std::string CameraPlacement(const formats::LoadedFile* base) {
+  const auto* gltfBase = dynamic_cast<const GltfFile*>(base);
+  if (!gltfBase) return {};
+  const Document& doc = gltfBase->document;
+  if (const int joined = JoinedAnimation(doc); joined >= 0) {
+    const auto& animation = doc.json["animations"][static_cast<std::size_t>(joined)];
+    const auto name = animation.find("name");
+    const std::string label = name != animation.end() && name->is_string() && !name->get<std::string>().empty()
+                                  ? "'" + name->get<std::string>() + "'"
+                                  : std::to_string(joined);
+    return "its keys added to the scene's animation " + label + ", so that it plays with the rest";
+  }
+  const std::size_t count = doc.model.animations.size();
+  if (count == 0) return "its keys in an animation of its own, the scene's only one";
+  return "its keys in an animation of its own beside the scene's " + std::to_string(count) +
+         ", as no one of them is the one to join: a reader that plays one animation at a time must be told to play "
+         "it (Blender's importer keeps it muted in the camera's NLA track)";
+}
+
 } // namespace
 
 const formats::SceneFormat kGltfFormat{
@@ -71,6 +90,7 @@ const formats::SceneFormat kGltfFormat{
     .recognises = &Recognises,
     .read = &Read,
     .write = &Write,
+    .cameraPlacement = &CameraPlacement,
     .writeAxes = scene::kYUp,
 };
 

@@ -70,6 +70,7 @@ CameraDescription MakeCamera(const Model& m, const json& doc, int index, const R
   }
   if (c.perspective) {
     cam.aspect = static_cast<float>(c.persp.aspectRatio > 0.0 ? c.persp.aspectRatio : options.defaultAspect);
+    cam.aspectStated = c.persp.aspectRatio > 0.0;
     cam.fov = static_cast<float>(HorizontalFov(c.persp.yfov, cam.aspect));
   } else {
     // An orthographic view xmag wide on each side: the field of view that is as wide at the

@@ -134,8 +134,10 @@ json Floats(const float* v, int n) {
 
 /// Adds the camera's JSON objects, with views into buffer `buffer` from byte `base` of the blob.
 /// The camera's node becomes a root of the default scene (as the model read it), or of a new
-/// scene listing every root when the file has none.
-void AddCameraObjects(json& doc, const Model& model, const CameraAnimation& c, int buffer, std::size_t base) {
+/// scene listing every root when the file has none. Its channels join animation `joined`, or a new
+/// one when that is -1.
+void AddCameraObjects(json& doc, const Model& model, const CameraAnimation& c, int buffer, std::size_t base,
+                      int joined) {
   // ordered_json keeps an object's members in one vector: adding a member may move all the others
   // and leave references to them dangling. Every member added to below is made first.
   for (const char* key : {"bufferViews", "accessors", "cameras", "nodes", "animations"}) ArrayMember(doc, key);
@@ -187,15 +189,29 @@ void AddCameraObjects(json& doc, const Model& model, const CameraAnimation& c, i
     doc["scene"] = 0;
   }
 
-  ArrayMember(doc, "animations").push_back(
-      {{"name", c.name},
-       {"samplers", json::array({{{"input", first}, {"output", first + 1}, {"interpolation", "LINEAR"}},
-                                 {{"input", first}, {"output", first + 2}, {"interpolation", "LINEAR"}}})},
-       {"channels", json::array({{{"sampler", 0}, {"target", {{"node", nodeIndex}, {"path", "translation"}}}},
-                                 {{"sampler", 1}, {"target", {{"node", nodeIndex}, {"path", "rotation"}}}}})}});
+  json& animations = ArrayMember(doc, "animations");
+  if (joined < 0) animations.push_back({{"name", c.name}, {"samplers", json::array()}, {"channels", json::array()}});
+  json& animation = joined < 0 ? animations.back() : animations[static_cast<std::size_t>(joined)];
+  // Both members are made before either is referred to (see above).
+  for (const char* key : {"samplers", "channels"}) {
+    if (!animation.contains(key) || !animation[key].is_array()) animation[key] = json::array();
+  }
+  json& samplers = animation["samplers"];
+  json& channels = animation["channels"];
+  const std::size_t sampler = samplers.size();
+  samplers.push_back({{"input", first}, {"output", first + 1}, {"interpolation", "LINEAR"}});
+  samplers.push_back({{"input", first}, {"output", first + 2}, {"interpolation", "LINEAR"}});
+  channels.push_back({{"sampler", sampler}, {"target", {{"node", nodeIndex}, {"path", "translation"}}}});
+  channels.push_back({{"sampler", sampler + 1}, {"target", {{"node", nodeIndex}, {"path", "rotation"}}}});
 }
 
 } // namespace
+
+int JoinedAnimation(const Document& doc) {
+  const auto animations = doc.json.find("animations");
+  if (animations == doc.json.end() || !animations->is_array() || animations->size() != 1) return -1;
+  return animations->front().is_object() ? 0 : -1;
+}
 
 Status WriteScene(Document& doc, const CameraAnimation* camera, const fs::path& out) {
   const bool glb = ContainerOf(out) == Container::Glb;
@@ -204,6 +220,7 @@ Status WriteScene(Document& doc, const CameraAnimation* camera, const fs::path& 
     if (Status s = CheckFinite(*camera); !s) return s;
   }
   if (!doc.model.buffers.empty() || !doc.model.images.empty()) RelocateUris(doc, OutputFolder(out), glb);
+  const int joined = JoinedAnimation(doc);
   MakeRoomForMembers(doc.json, 8);
 
   // The camera's data as the new buffer holds it: times, translations, rotations, each a whole
@@ -231,7 +248,7 @@ Status WriteScene(Document& doc, const CameraAnimation* camera, const fs::path& 
     }
     if (camera) {
       buffers[0]["byteLength"] = base + cameraBytes;
-      AddCameraObjects(doc.json, doc.model, *camera, 0, base);
+      AddCameraObjects(doc.json, doc.model, *camera, 0, base, joined);
     }
   } else {
     // Every buffer of a .gltf needs a URI: a .glb's binary chunk becomes a data URI.
@@ -245,7 +262,7 @@ Status WriteScene(Document& doc, const CameraAnimation* camera, const fs::path& 
       AppendBase64(cameraParts, uri);
       buffers.push_back({{"byteLength", cameraBytes}});
       buffers.back()["uri"] = std::move(uri);
-      AddCameraObjects(doc.json, doc.model, *camera, static_cast<int>(buffers.size() - 1), 0);
+      AddCameraObjects(doc.json, doc.model, *camera, static_cast<int>(buffers.size() - 1), 0, joined);
     }
   }
   // Looked up again: AddCameraObjects may have moved the member `buffers` referred to.

@@ -21,11 +21,18 @@ using scene::CameraAnimation;
 /// The near plane of the cameras the writer makes.
 inline constexpr double kCameraZnear = 0.1;
 
+/// The animation of doc that a new camera's channels join: its only one, since readers that
+/// play one animation at a time (many play the first, and keep the others muted or unplayed)
+/// then play the camera with the rest of the scene. -1 when doc has none or several: the
+/// camera then gets an animation of its own, as no one of several is the one to join.
+int JoinedAnimation(const Document& doc);
+
 /// Appends camera (when not null) to doc and writes doc to out, as a .glb when out ends in
 /// ".glb", else as a .gltf. The camera becomes a perspective camera (no zfar), a root node of the
-/// default scene named camera->name at its first key, and one animation of that name with
-/// LINEAR translation and rotation channels; its data goes into a new buffer with a data URI
-/// (.gltf) or is appended to the binary chunk (.glb). doc's JSON is changed in the process.
+/// default scene named camera->name at its first key, and LINEAR translation and rotation
+/// channels, added to the animation JoinedAnimation names or else to a new animation of the
+/// camera's name; its data goes into a new buffer with a data URI (.gltf) or is appended to the
+/// binary chunk (.glb). doc's JSON is changed in the process.
 ///
 /// The base's files stay where they are. Written into another folder, the scene refers to them
 /// from there: a buffer file inside that folder by its relative path, one outside it by a data URI

@@ -17,7 +17,7 @@ class ExportTest : public ToolTest {};
 TEST_F(ExportTest, FlightCamGivesTheGoldenScript) {
   const RunResult r = Tool({"export", "examples/terrain.gltf", "flight.scr", "--camera", "FlightCam"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "wrote 'flight.scr': camera 'FlightCam', 289 frames at 24 fps, 4.0 dialect\n");
+  EXPECT_EQ(r.out, "wrote 'flight.scr': camera 'FlightCam', 289 frames at 24 fps, 4.0 dialect; its first line is frame 0\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(ReadFile(Path("flight.scr")), ReadFile(kData / "flightcam.v4.scr"));
 }

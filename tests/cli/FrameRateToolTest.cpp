@@ -41,13 +41,13 @@ TEST_P(FrameRateToolTest, SceneToScriptToSceneKeepsEveryKeyOnItsFrame) {
   // A scene at the rate: data line k + 1 becomes the key at frame k.
   RunResult r = Tool({"import", "examples/flight.scr", "-o", "scene.gltf", "--fps", rate.given, "--name", "Flight"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "wrote 'scene.gltf': camera 'Flight' with 200 keys at " + std::string(rate.shown) + " fps\n");
+  EXPECT_EQ(r.out, "wrote 'scene.gltf': camera 'Flight' with 200 keys at " + std::string(rate.shown) + " fps, frames 0 to 199\n");
   ExpectKeysOnFrames("scene.gltf", "Flight", 200);
 
   // Its rate is found from the key times: one line per frame, 200 frames.
   r = Tool({"export", "scene.gltf", "flight.scr"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "wrote 'flight.scr': camera 'Flight', 200 frames at " + std::string(rate.shown) + " fps, 4.0 dialect\n");
+  EXPECT_EQ(r.out, "wrote 'flight.scr': camera 'Flight', 200 frames at " + std::string(rate.shown) + " fps, 4.0 dialect; its first line is frame 0\n");
   r = Tool({"cameras", "scene.gltf", "--json"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto cameras = nlohmann::json::parse(r.out);

@@ -33,7 +33,7 @@ TEST_F(ImportTest, ExampleScriptGivesACameraWithOneKeyPerDataLine) {
     SCOPED_TRACE(out);
     const RunResult r = Tool({"import", "examples/flight.scr", "-o", out, "--name", "Flight"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "wrote '" + std::string(out) + "': camera 'Flight' with 200 keys at 30 fps\n");
+    EXPECT_EQ(r.out, "wrote '" + std::string(out) + "': camera 'Flight' with 200 keys at 30 fps, frames 0 to 199\n");
     const json doc = SceneJson(Path(out));
     EXPECT_EQ(ChannelKeyCounts(doc, "Flight"), (std::vector<long long>{dataLines, dataLines}));
     // Data line n is frame n - 1: the last key is at frame 199 of 30 a second.
@@ -51,14 +51,22 @@ TEST_F(ImportTest, IntoTheExampleSceneAddsOnlyTheCamera) {
                             "--aspect", "16:9"});
   ASSERT_EQ(r.status, 0) << r.err;
   // The proposed name, and the base scene's frame rate.
-  EXPECT_EQ(r.out, "wrote 'scene.gltf': camera 'TolvarinCam' with 200 keys at 24 fps\n");
+  EXPECT_EQ(r.out, "wrote 'scene.gltf': camera 'TolvarinCam' with 200 keys at 24 fps, frames 0 to 199; its keys added to the scene's animation 'Flight', so that it plays with the rest\n");
   const json in = SceneJson(Path("examples/terrain.gltf"));
   const json out = SceneJson(Path("scene.gltf"));
   for (const char* list : {"nodes", "cameras", "meshes", "materials", "accessors", "bufferViews", "buffers", "animations"}) {
     SCOPED_TRACE(list);
     ASSERT_GE(out[list].size(), in[list].size());
-    for (std::size_t i = 0; i < in[list].size(); ++i) EXPECT_EQ(out[list][i], in[list][i]) << list << " " << i;
+    for (std::size_t i = 0; i < in[list].size(); ++i) {
+      json kept = out[list][i];
+      // The scene's only animation plays the camera too: its two channels follow the scene's own.
+      if (std::string(list) == "animations") {
+        for (const char* member : {"samplers", "channels"}) for (int k = 0; k < 2; ++k) kept[member].erase(kept[member].size() - 1);
+      }
+      EXPECT_EQ(kept, in[list][i]) << list << " " << i;
+    }
   }
+  EXPECT_EQ(out["animations"].size(), 1u);
   EXPECT_EQ(out["nodes"].size(), in["nodes"].size() + 1);
   EXPECT_EQ(out["scenes"][0]["nodes"].back(), in["nodes"].size());
   EXPECT_EQ(out["extensions"], in["extensions"]);
@@ -156,6 +164,40 @@ INSTANTIATE_TEST_SUITE_P(
                 {"tolvarin: error: 'in.scr' data line 1, field 1: the value is not a finite single-precision number "
                  "(it reads as 3.5e+38); nothing was written"}}),
     [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
+
+// Where the camera's keys go, and the success line that says so: into the base's only animation,
+// else into one of its own (a base with none, or with several of which none is the one to join).
+TEST_F(ImportTest, TheSuccessLineSaysWhichAnimationTheCameraJoined) {
+  WriteFile(Path("header.scr"), "Vista Script File\n");
+  ASSERT_EQ(Tool({"import", "header.scr", "-o", "still.gltf"}).status, 0);  // a scene without animations
+  const std::string several = (fs::path(TOLVARIN_SOURCE_DIR) / "tests/data/formats/scene.glb").string();
+  struct Case {
+    std::vector<std::string> base;
+    std::size_t animations;
+    const char* said;
+  };
+  const Case cases[] = {
+      {{}, 1, "frames 0 to 199\n"},
+      {{"--scene", "still.gltf"}, 1, "frames 0 to 199; its keys in an animation of its own, the scene's only one\n"},
+      {{"--scene", "examples/terrain.gltf"}, 1,
+       "frames 0 to 199; its keys added to the scene's animation 'Flight', so that it plays with the rest\n"},
+      {{"--scene", several}, 4,
+       "frames 0 to 199; its keys in an animation of its own beside the scene's 3, as no one of them is the one to "
+       "join: a reader that plays one animation at a time must be told to play it (Blender's importer keeps it muted "
+       "in the camera's NLA track)\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"import", "examples/flight.scr", "-o", "out.gltf", "--fps", "24"};
+    args.insert(args.end(), c.base.begin(), c.base.end());
+    SCOPED_TRACE(c.base.empty() ? "no base" : c.base[1]);
+    const RunResult r = Tool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "wrote 'out.gltf': camera 'TolvarinCam' with 200 keys at 24 fps, " + std::string(c.said));
+    const json doc = SceneJson(Path("out.gltf"));
+    EXPECT_EQ(doc["animations"].size(), c.animations);
+    EXPECT_EQ(ChannelKeyCounts(doc, "TolvarinCam"), (std::vector<long long>{200, 200}));
+  }
+}
 
 } // namespace
 } // namespace clitest

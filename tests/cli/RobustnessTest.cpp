@@ -136,10 +136,10 @@ TEST_F(RobustnessTest, NamesWithNulAndControlCharactersAreMatchedAsTheDialogShow
   // The name up to its NUL is what the dialog lists and what --camera matches.
   RunResult r = Tool({"export", "names.gltf", "out.scr", "--camera", "Cam", "--frames", "0:2"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "wrote 'out.scr': camera 'Cam\\0Hidden', 3 frames at 30 fps, 4.0 dialect\n");
+  EXPECT_EQ(r.out, "wrote 'out.scr': camera 'Cam\\0Hidden', 3 frames at 30 fps, 4.0 dialect; its first line is frame 0\n");
   r = Tool({"export", "names.gltf", "out.scr", "--camera", "#2", "--frames", "0:2"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "wrote 'out.scr': camera 'Evil\\nVistaPro Script: forged\\x1b[2J', 3 frames at 30 fps, 4.0 dialect\n");
+  EXPECT_EQ(r.out, "wrote 'out.scr': camera 'Evil\\nVistaPro Script: forged\\x1b[2J', 3 frames at 30 fps, 4.0 dialect; its first line is frame 0\n");
   r = Tool({"cameras", "names.gltf"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("1  Cam\\0Hidden  "), std::string::npos) << r.out;

@@ -36,7 +36,7 @@ TEST_F(StreamsTest, ScriptToStandardOutputIsTheScriptAFileGets) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, ReadFile(kData / "flightcam.v4.scr"));
   // What was written is said on standard error, which does not carry the script.
-  EXPECT_EQ(r.err, "wrote standard output: camera 'FlightCam', 289 frames at 24 fps, 4.0 dialect\n");
+  EXPECT_EQ(r.err, "wrote standard output: camera 'FlightCam', 289 frames at 24 fps, 4.0 dialect; its first line is frame 0\n");
   ExpectTemporaryFolderEmpty();
 }
 
@@ -88,7 +88,7 @@ TEST_F(StreamsTest, SceneToStandardOutputIsTheSceneAFileGets) {
     ASSERT_EQ(Tool({"import", "examples/flight.scr", "-o", file}).status, 0);
     const RunResult r = Sh("tolvarin import examples/flight.scr -o - --format " + std::string(format) + " > " + piped);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "wrote standard output: camera 'TolvarinCam' with 200 keys at 30 fps\n");
+    EXPECT_EQ(r.err, "wrote standard output: camera 'TolvarinCam' with 200 keys at 30 fps, frames 0 to 199\n");
     EXPECT_EQ(ReadFile(Path(piped)), ReadFile(Path(file)));
     EXPECT_EQ(SceneJson(Path(piped)), SceneJson(Path(file)));
     ExpectTemporaryFolderEmpty();

@@ -158,9 +158,11 @@ TEST_F(UsageTest, HelpShowsAWorkingExampleOfEveryCommandAndOption) {
       EXPECT_TRUE(shown) << "no example of " << option << " in the help of " << help[0];
     }
     for (const std::vector<std::string>& example : examples) {
-      const RunResult run = Tool(example);
       std::string line;
       for (const std::string& w : example) line += " " + w;
+      // A pipe into the tool shows standard input; it runs through the shell.
+      const bool piped = std::find(example.begin(), example.end(), "|") != example.end();
+      const RunResult run = piped ? Sh("tolvarin" + line) : Tool(example);
       // Here the tool has no terminal: an example that shows its dialog there says so instead.
       const bool needsTerminal = std::find(example.begin(), example.end(), "--dialog") != example.end();
       EXPECT_EQ(run.status, needsTerminal ? 2 : 0) << "tolvarin" << line << "\n" << run.err;

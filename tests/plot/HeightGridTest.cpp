@@ -127,6 +127,45 @@ TEST(HeightGrid, TerrainLargerThanTheGridCoversAllOfIt) {
   }
 }
 
+TEST(HeightGrid, TerrainBillionsOfCellsAwayFillsTheGridWithItsHeights) {
+  // A square whose diagonal passes billions of cells beside the grid: on the grid's rows one of its
+  // triangles starts far past the last column, a span whose ends no int holds (once a crash).
+  struct Case {
+    double half, step, gridX;
+  };
+  for (const Case c : {Case{1e10, 1.0, -3e9}, Case{2e6, 1e-5, -1e5}}) {
+    plot::Terrain plane = plottest::Plane(c.half, 0.0);
+    for (Point3& p : plane.positions) p.z = static_cast<float>(1e-3 * p.x + 2.0);
+    const GridLayout layout{c.gridX, 10.0 * c.step, c.step, 21, 21};
+    HeightGrid grid;
+    ASSERT_EQ(plottest::Why(RasteriseTerrain(plane, layout, grid)), "");
+    for (int j = 0; j < layout.rows; ++j) {
+      for (int i = 0; i < layout.columns; ++i) {
+        const double expected = 1e-3 * NodeX(layout, i) + 2.0;
+        ASSERT_NEAR(grid.Node(i, j), expected, 1e-6 * std::fabs(expected)) << c.half << ", node " << i << ", " << j;
+      }
+    }
+  }
+}
+
+TEST(HeightGrid, ANodeRoundedIntoASliverTakesAHeightBetweenItsCorners) {
+  // From the fuzz target: a triangle 1e34 long and a few 1e-34 wide where it crosses the grid's
+  // column at x = 0, whose plane falls to -0.5 at the node (0, -9) just outside it.
+  plot::Terrain sliver;
+  sliver.positions = {{0.0f, -8.0f, 0.0f}, {-0.5f, -1.0374293e34f, 0.0f}, {2.2958874e-41f, 0.0f, 4.0f}};
+  sliver.indices = {0, 1, 2};
+  HeightGrid grid;
+  ASSERT_EQ(plottest::Why(RasteriseTerrain(sliver, UnitGrid(), grid)), "");
+  for (int j = 0; j < 21; ++j) {
+    for (int i = 0; i < 21; ++i) {
+      const float h = grid.Node(i, j);
+      if (!std::isnan(h)) {
+        EXPECT_TRUE(h >= 0.0f && h <= 4.0f) << "node " << i << ", " << j << ": " << h;
+      }
+    }
+  }
+}
+
 TEST(HeightGrid, HeightAtInterpolatesAndFallsBackToTheCoveredCornersAtTheEdge) {
   plot::Terrain plane = plottest::Plane(5.0, 0.0);
   for (Point3& p : plane.positions) p.z = 2.0f * p.x - p.y;

@@ -27,12 +27,19 @@ TEST_F(PlotCommand, SceneAndItsExportedScriptGiveTheSamePicture) {
   ASSERT_EQ(Tool({"export", "examples/terrain.gltf", "flight.scr", "--camera", "FlightCam"}).status, 0);
   const RunResult scene = Tool({"plot", "examples/terrain.gltf", "-o", "scene.svg", "--camera", "FlightCam"});
   ASSERT_EQ(scene.status, 0) << scene.err;
-  EXPECT_EQ(scene.out, "wrote 'scene.svg': camera 'FlightCam', frames 0 to 288 (289), over 1 mesh of 800 triangles\n");
+  EXPECT_EQ(scene.out,
+            "wrote 'scene.svg': camera 'FlightCam', frames 0 to 288 (289), over 1 mesh of 800 triangles\n"
+            "  field of view 51.7\u00B0 across at every frame\n"
+            "  sampled at 24 frames a second (the scene's rate)\n");
   EXPECT_EQ(scene.err, "");
-  const RunResult script = Tool({"plot", "flight.scr", "-o", "script.svg", "--scene", "examples/terrain.gltf"});
+  // The camera's aspect, which the script does not hold, shapes the views and so the layout.
+  const RunResult script =
+      Tool({"plot", "flight.scr", "-o", "script.svg", "--scene", "examples/terrain.gltf", "--aspect", "3:2"});
   ASSERT_EQ(script.status, 0) << script.err;
   EXPECT_EQ(script.out,
-            "wrote 'script.svg': the flight of 'flight.scr', frames 0 to 288 (289), over 1 mesh of 800 triangles\n");
+            "wrote 'script.svg': the flight of 'flight.scr', frames 0 to 288 (289), over 1 mesh of 800 triangles\n"
+            "  field of view 50.0\u00B0 across, assumed: a 4.0 script holds none\n"
+            "  terrain from 'examples/terrain.gltf' (--scene), as at its start\n");
 
   const std::vector<plot::PagePoint> a = PlanPoints(Path("scene.svg"));
   const std::vector<plot::PagePoint> b = PlanPoints(Path("script.svg"));
@@ -93,6 +100,20 @@ TEST_F(PlotCommand, BadInputGivesAClearErrorAndWritesNothing) {
       {{"plot", "examples/flight.scr", "-o", "old.svg", "--size", "100x100"}, 2, "'100x100' is not WxH from 160x120"},
       {{"plot", "examples/flight.scr", "-o", "old.svg", "--every", "-3"}, 2, "'-3' is not a whole number of frames"},
       {{"plot", "missing.gltf", "-o", "old.svg"}, 1, "cannot open 'missing.gltf'"},
+      {{"plot", "examples/flight.scr", "-o", "old.svg", "--views", "17"}, 2,
+       "'17' is not a whole number of pictures from 0 to 16"},
+      {{"plot", "examples/flight.scr", "-o", "old.svg", "--view-frames", "0,,4"}, 2,
+       "'0,,4' is not a list of 1 to 16 whole frame numbers such as 0,120,240"},
+      {{"plot", "examples/flight.scr", "-o", "old.svg", "--views", "2", "--view-frames", "0"}, 2,
+       "give --views or --view-frames, not both"},
+      {{"plot", "examples/flight.scr", "-o", "old.svg", "--view-frames", "0,500"}, 1,
+       "view frame 500 is not one of the flight's frames (0 to 199)"},
+      {{"plot", "examples/flight.scr", "-o", "old.svg", "--fps", "25"}, 2,
+       "--fps sets the frame rate of a scene; 'examples/flight.scr' is a script, whose frames are its data lines"},
+      {{"plot", "examples/terrain.gltf", "-o", "old.svg", "--fps", "7.5"}, 2, "'7.5' is not a frame rate tolvarin keeps"},
+      {{"plot", "examples/terrain.gltf", "-o", "old.svg", "--aspect", "0:1"}, 2, "'0:1' is not W:H"},
+      {{"plot", "examples/terrain.gltf", "-o", "old.svg", "--animation", "Nope"}, 1,
+       "no animation 'Nope' in the file; it has 'Flight'"},
   };
   const auto before = Snapshot(work);
   for (const auto& c : cases) {
@@ -108,7 +129,8 @@ TEST_F(PlotCommand, OptionsShapeThePicture) {
   const RunResult r = Tool({"plot", "examples/terrain.gltf", "-o", "tower.png", "--camera", "TowerCam", "--frames", "0:48",
                             "--every", "12", "--size", "400x300"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "wrote 'tower.png': camera 'TowerCam', frames 0 to 48 (49), over 1 mesh of 800 triangles\n");
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
+            "wrote 'tower.png': camera 'TowerCam', frames 0 to 48 (49), over 1 mesh of 800 triangles\n");
   const std::string png = ReadFile(Path("tower.png"));
   ASSERT_GT(png.size(), 24u);
   // The IHDR chunk's width and height, big-endian, after the signature and the chunk's head.
@@ -118,6 +140,66 @@ TEST_F(PlotCommand, OptionsShapeThePicture) {
   };
   EXPECT_EQ(word(16), 400u);
   EXPECT_EQ(word(20), 300u);
+}
+
+TEST_F(PlotCommand, PagesAndViewsFollowTheFormatAndTheOptions) {
+  // The relief is one image; each view from the camera another.
+  auto images = [](const std::string& svg) {
+    std::size_t count = 0;
+    for (std::size_t at = svg.find("<image"); at != std::string::npos; at = svg.find("<image", at + 1)) ++count;
+    return count;
+  };
+  const struct {
+    std::vector<std::string> options;
+    std::size_t images;
+  } cases[] = {{{}, 5}, {{"--views", "0"}, 1}, {{"--views", "8"}, 9}, {{"--view-frames", "288,0,100"}, 4}};
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"plot", "examples/terrain.gltf", "-o", "views.svg", "--camera", "FlightCam"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const RunResult r = Tool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = ReadFile(Path("views.svg"));
+    EXPECT_EQ(images(svg), c.images) << testing::PrintToString(c.options);
+    EXPECT_NE(svg.find("width=\"842px\" height=\"595px\""), std::string::npos) << "A4 landscape by default";
+  }
+  ASSERT_EQ(Tool({"plot", "examples/flight.scr", "-o", "sheet.pdf"}).status, 0);
+  EXPECT_NE(ReadFile(Path("sheet.pdf")).find("/MediaBox [ 0 0 842 595 ]"), std::string::npos);
+  // --fps times a scene's frames: twice the rate, twice the frames over the same keys.
+  const RunResult fast = Tool({"plot", "examples/terrain.gltf", "-o", "fast.png", "--camera", "FlightCam", "--fps", "48"});
+  ASSERT_EQ(fast.status, 0) << fast.err;
+  EXPECT_EQ(fast.out.substr(0, fast.out.find('\n') + 1),
+            "wrote 'fast.png': camera 'FlightCam', frames 0 to 576 (577), over 1 mesh of 800 triangles\n");
+}
+
+TEST_F(PlotCommand, TheNotesSayWhatWasAssumedExactlyWhenItWas) {
+  // The notes the sheet carries follow the report's first line, one a line.
+  const std::string fov = "  field of view 51.7\u00B0 across at every frame\n";
+  const std::string rate = "  sampled at 24 frames a second (the scene's rate)\n";
+  const std::string scriptFov = "  field of view 50.0\u00B0 across, assumed: a 4.0 script holds none\n";
+  const std::string aspect = "  picture width over height 1.333 assumed (--aspect gives it)\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string notes;
+  } cases[] = {
+      {{"examples/terrain.gltf", "--camera", "FlightCam"}, fov + rate},
+      {{"examples/terrain.gltf", "--camera", "FlightCam", "--fps", "48"},
+       fov + "  sampled at 48 frames a second (--fps)\n"},
+      // TowerCam's lens states no aspect: the default stands in, unless --aspect gives one.
+      {{"examples/terrain.gltf", "--camera", "TowerCam", "--frames", "0:10"},
+       "  field of view 55.4\u00B0 across at every frame\n" + aspect + rate},
+      {{"examples/terrain.gltf", "--camera", "TowerCam", "--frames", "0:10", "--aspect", "16:9"},
+       "  field of view 70.0\u00B0 across at every frame\n" + rate},
+      {{"examples/flight.scr"}, scriptFov + aspect},
+      {{"examples/flight.scr", "--aspect", "3:2", "--scene", "examples/terrain.gltf"},
+       scriptFov + "  terrain from 'examples/terrain.gltf' (--scene), as at its start\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"plot", "-o", "notes.svg", "--views", "0"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = Tool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), c.notes) << testing::PrintToString(c.args);
+  }
 }
 
 } // namespace

@@ -23,7 +23,7 @@ std::string Why(const base::Status& status);
 std::string ReadAll(const std::string& path);
 
 /// The points of every SVG path element whose style carries the given miter limit (the marks of
-/// Sheet::kPlanPathMark and kElevationPathMark), in document order, a point repeated at the joint
+/// Sheet::kPlanPathMark and kProfilePathMark), in document order, a point repeated at the joint
 /// of two elements (or of a dot) counted once.
 std::vector<plot::PagePoint> MarkedPathPoints(const std::string& svg, double mark);
 

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
+#include "base/Angles.h"
+#include "plot/NiceNumber.h"
 #include "plot/PlotFile.h"
 #include "tests/plot/PlotTestSupport.h"
 
@@ -38,17 +41,17 @@ TEST(SheetDrawing, SvgPathPointsAreTheFramesUnderTheSheetTransforms) {
   const std::string svg = plottest::ReadAll(path);
 
   const std::vector<plot::PagePoint> plan = plottest::MarkedPathPoints(svg, plot::Sheet::kPlanPathMark);
-  const std::vector<plot::PagePoint> elevation = plottest::MarkedPathPoints(svg, plot::Sheet::kElevationPathMark);
+  const std::vector<plot::PagePoint> profile = plottest::MarkedPathPoints(svg, plot::Sheet::kProfilePathMark);
   ASSERT_EQ(plan.size(), flight.frames.size());
-  ASSERT_EQ(elevation.size(), flight.frames.size());
+  ASSERT_EQ(profile.size(), flight.frames.size());
   for (std::size_t k = 0; k < flight.frames.size(); ++k) {
     const plot::FlightFrame& f = flight.frames[k];
     const plot::PagePoint p = sheet.Plan().PageFromWorld(f.position.x, f.position.y);
     EXPECT_NEAR(plan[k].x, p.x, 0.5) << "plan, frame " << f.frame;
     EXPECT_NEAR(plan[k].y, p.y, 0.5) << "plan, frame " << f.frame;
-    const plot::PagePoint e = sheet.Elevation().PageFromFrameHeight(f.frame, f.position.z);
-    EXPECT_NEAR(elevation[k].x, e.x, 0.5) << "elevation, frame " << f.frame;
-    EXPECT_NEAR(elevation[k].y, e.y, 0.5) << "elevation, frame " << f.frame;
+    const plot::PagePoint e = sheet.Profile().PageFromDistanceHeight(sheet.DistanceAt(k), f.position.z);
+    EXPECT_NEAR(profile[k].x, e.x, 0.5) << "profile, frame " << f.frame;
+    EXPECT_NEAR(profile[k].y, e.y, 0.5) << "profile, frame " << f.frame;
   }
 }
 
@@ -77,7 +80,7 @@ TEST(SheetDrawing, PngShowsThePathInEachFramesColourAtItsPoint) {
     const plot::FlightFrame& f = flight.frames[k];
     const plot::Rgb expected = sheet.FrameColour(k);
     for (const plot::PagePoint p : {sheet.Plan().PageFromWorld(f.position.x, f.position.y),
-                                    sheet.Elevation().PageFromFrameHeight(f.frame, f.position.z)}) {
+                                    sheet.Profile().PageFromDistanceHeight(sheet.DistanceAt(k), f.position.z)}) {
       const plot::Rgb got = pixel(p);
       EXPECT_NEAR(got.r, expected.r, 0.06) << "frame " << f.frame << " at " << p.x << ", " << p.y;
       EXPECT_NEAR(got.g, expected.g, 0.06) << "frame " << f.frame << " at " << p.x << ", " << p.y;
@@ -102,6 +105,20 @@ plot::SheetOptions Small(std::string caption = "") {
   return o;
 }
 
+/// Small(), with views: the views' rasteriser meets the same far and huge coordinates.
+plot::SheetOptions SmallWithViews() {
+  plot::SheetOptions o = Small();
+  o.views = 3;
+  return o;
+}
+
+plot::SheetOptions WithViews(int views, std::vector<std::string> notes = {}) {
+  plot::SheetOptions o;
+  o.views = views;
+  o.notes = std::move(notes);
+  return o;
+}
+
 plot::Flight WithFrames(void (*change)(plot::FlightFrame&)) {
   plot::Flight flight = Arc(30);
   for (plot::FlightFrame& f : flight.frames) change(f);
@@ -115,6 +132,14 @@ plot::Flight Cutting() {
     flight.frames[k].viewDirection = -flight.frames[k].viewDirection;
   }
   return flight;
+}
+
+/// A triangle 2e10 wide whose long edge passes 1e9 east of the arc, its corners far beyond it.
+plot::Terrain FarTriangle() {
+  plot::Terrain t;
+  t.positions = {{-1e10, 1e10, 0.0}, {1e10, 1e10, 0.0}, {1e10, -8e9, 0.0}};
+  t.indices = {0, 1, 2};
+  return t;
 }
 
 void PrintTo(const OddFlight& c, std::ostream* os) { *os << c.name; }
@@ -147,10 +172,14 @@ INSTANTIATE_TEST_SUITE_P(
         OddFlight{"LookingStraightDownAndUp", WithFrames([](plot::FlightFrame& f) {
                     f.viewDirection = {0.0f, 0.0f, f.frame % 2 ? -1.0f : 1.0f};
                     f.horizontalFov = 3.0f;
-                  }), plottest::Pyramid(200, 30), {}},
+                  }), plottest::Pyramid(200, 30), WithViews(4)},
         OddFlight{"HugeCoordinates", WithFrames([](plot::FlightFrame& f) { f.position = f.position * 1e30f; }),
-                  plot::Terrain{}, Small()},
+                  plot::Terrain{}, SmallWithViews()},
         OddFlight{"CutsAndBelowGround", Cutting(), plottest::Pyramid(300, 60), Small()},
+        OddFlight{"ViewsFromInsideTheGround", Cutting(), plottest::Pyramid(300, 60),
+                  WithViews(plot::kMaxViews, {std::string(400, 'n'), "field of view \xff", "rate"})},
+        OddFlight{"ViewsWithoutADirection", WithFrames([](plot::FlightFrame& f) { f.viewDirection = {}; }),
+                  plottest::Plane(300, 0), WithViews(3)},
         OddFlight{"BadCaption", Arc(), plottest::Plane(300, 0), Small("flight \xff\xfe\n.glb")},
         OddFlight{"LongCaption", Arc(), plot::Terrain{}, Small(std::string(500, 'x'))},
         OddFlight{"SmallestPage", Arc(), plottest::Pyramid(300, 60), [] {
@@ -159,7 +188,132 @@ INSTANTIATE_TEST_SUITE_P(
                     o.height = 120;
                     return o;
                   }()},
+        OddFlight{"SmallestPageWithNotesAndAView", Arc(), plottest::Pyramid(300, 60), [] {
+                    plot::SheetOptions o = WithViews(1, {"field of view 50.0\u00B0 across", "terrain from 'x.gltf'"});
+                    o.width = 160;
+                    o.height = 120;
+                    return o;
+                  }()},
+        OddFlight{"CentimetreFlightOverAContinent",
+                  plottest::FlightThrough({{-1e5, 0.0, 10.0}, {-1e5 + 0.006, 0.008, 10.0}}), plottest::Plane(2e6, 0), SmallWithViews()},
+        OddFlight{"TerrainTenBillionWide", Arc(), FarTriangle(), SmallWithViews()},
         OddFlight{"NegativeFrames", Arc(50, -1000), plottest::Plane(300, 0), Small()}),
     [](const testing::TestParamInfo<OddFlight>& info) { return info.param.name; });
+
+} // namespace
+
+namespace {
+
+/// The subpaths of the SVG path elements carrying mark as their miter limit: each a list of its
+/// points, the end point of each curve segment included (its control points not).
+std::vector<std::vector<plot::PagePoint>> MarkedSubpaths(const std::string& svg, double mark) {
+  std::ostringstream limit;
+  limit << "stroke-miterlimit:" << mark << ";";
+  std::vector<std::vector<plot::PagePoint>> subpaths;
+  const std::string open = "<path style=\"", between = "\" d=\"";
+  for (std::size_t at = svg.find(open); at != std::string::npos; at = svg.find(open, at + 1)) {
+    const std::size_t styleEnd = svg.find(between, at + open.size());
+    if (styleEnd == std::string::npos) break;
+    const std::string style = svg.substr(at + open.size(), styleEnd - at - open.size());
+    if (style.find('"') != std::string::npos || style.find(limit.str()) == std::string::npos) continue;
+    const std::size_t dStart = styleEnd + between.size();
+    std::istringstream d(svg.substr(dStart, svg.find('"', dStart) - dStart));
+    std::string command;
+    while (d >> command) {
+      plot::PagePoint p;
+      if (command == "M") {
+        d >> p.x >> p.y;
+        subpaths.push_back({p});
+      } else if (command == "L") {
+        d >> p.x >> p.y;
+        subpaths.back().push_back(p);
+      } else if (command == "C") {
+        plot::PagePoint control;
+        d >> control.x >> control.y >> control.x >> control.y >> p.x >> p.y;
+        subpaths.back().push_back(p);
+      } else {
+        EXPECT_EQ(command, "Z") << "unexpected path command";
+      }
+    }
+  }
+  // A closed subpath's trailing move back to its start holds one point only.
+  std::erase_if(subpaths, [](const std::vector<plot::PagePoint>& s) { return s.size() < 2; });
+  return subpaths;
+}
+
+double DegreesOf(double radians) { return radians * base::kDegreesPerRadian; }
+
+TEST(SheetDrawing, ProfileWedgesShowTheCamerasPitchAndVerticalFieldOfViewAtTrueAngles) {
+  // Flying east and climbing 40 over 100: the page's one scale for both axes. The camera pitched
+  // 20 degrees down, 1 radian across a square picture: 1 radian high.
+  constexpr double pitch = -20.0 * base::kRadiansPerDegree, half = 0.5;
+  for (bool lookingBack : {false, true}) {
+    std::vector<Point3> path;
+    for (int k = 0; k <= 50; ++k) path.emplace_back(2.0 * k, 0.0, 10.0 + 0.8 * k);
+    plot::Flight flight = plottest::FlightThrough(path);
+    const float east = lookingBack ? -1.0f : 1.0f;
+    for (plot::FlightFrame& f : flight.frames) {
+      f.viewDirection = Point3(east * static_cast<float>(std::cos(pitch)), 0.0f, static_cast<float>(std::sin(pitch)));
+    }
+    const plot::Sheet sheet = Prepared(flight, plot::Terrain{});
+    ASSERT_EQ(sheet.Profile().Exaggeration(), 1.0);
+    plottest::ScratchFolder folder;
+    ASSERT_EQ(plottest::Why(plot::WritePlotFile(folder / "wedges.svg", plot::PlotFormat::Svg, sheet)), "");
+    const auto wedges = MarkedSubpaths(plottest::ReadAll(folder / "wedges.svg"), plot::Sheet::kProfileWedgeMark);
+    ASSERT_EQ(wedges.size(), sheet.WedgeFrames().size());
+    for (const std::vector<plot::PagePoint>& wedge : wedges) {
+      // Apex, then the arc from one edge to the other; page y runs down.
+      const plot::PagePoint& apex = wedge.front();
+      const double first = DegreesOf(std::atan2(-(wedge[1].y - apex.y), wedge[1].x - apex.x));
+      const double last = DegreesOf(std::atan2(-(wedge.back().y - apex.y), wedge.back().x - apex.x));
+      const double upper = DegreesOf(pitch + half), lower = DegreesOf(pitch - half);
+      if (lookingBack) {
+        // Mirrored: measured from the west, the lower edge first.
+        EXPECT_NEAR(180.0 - std::fabs(first), -lower, 0.5);
+        EXPECT_NEAR(180.0 - std::fabs(last), upper, 0.5);
+      } else {
+        EXPECT_NEAR(first, upper, 0.5);
+        EXPECT_NEAR(last, lower, 0.5);
+      }
+    }
+  }
+}
+
+TEST(SheetDrawing, PlanTicksStandAtRoundCoordinatesThroughThePlansTransform) {
+  const plot::Sheet sheet = Prepared(Arc(), plottest::Plane(500.0, 0.0));
+  const double step = sheet.PlanTickStep();
+  EXPECT_NEAR(step, plot::RoundStepNear(step), 1e-12 * step);
+  plottest::ScratchFolder folder;
+  ASSERT_EQ(plottest::Why(plot::WritePlotFile(folder / "ticks.svg", plot::PlotFormat::Svg, sheet)), "");
+  const auto ticks = MarkedSubpaths(plottest::ReadAll(folder / "ticks.svg"), plot::Sheet::kPlanTickMark);
+
+  const plot::PlanTransform& plan = sheet.Plan();
+  std::vector<double> xs, ys;
+  for (const std::vector<plot::PagePoint>& tick : ticks) {
+    ASSERT_EQ(tick.size(), 2u);
+    if (tick[0].y == plan.box.bottom) {
+      EXPECT_EQ(tick[1].x, tick[0].x);
+      xs.push_back(tick[0].x);
+    } else {
+      EXPECT_EQ(tick[0].x, plan.box.left);
+      EXPECT_EQ(tick[1].y, tick[0].y);
+      ys.push_back(tick[0].y);
+    }
+  }
+  // Every multiple of the step inside the view, in order, and nothing else.
+  std::vector<double> expectedX, expectedY;
+  for (double m = std::ceil(plan.worldLeft / step); m * step <= plan.worldLeft + plan.box.Width() / plan.scale; ++m) {
+    expectedX.push_back(plan.PageFromWorld(m * step, 0.0).x);
+  }
+  for (double m = std::ceil((plan.worldTop - plan.box.Height() / plan.scale) / step); m * step <= plan.worldTop; ++m) {
+    expectedY.push_back(plan.PageFromWorld(0.0, m * step).y);
+  }
+  ASSERT_EQ(xs.size(), expectedX.size());
+  ASSERT_EQ(ys.size(), expectedY.size());
+  EXPECT_GE(xs.size(), 3u);
+  EXPECT_GE(ys.size(), 2u);
+  for (std::size_t k = 0; k < xs.size(); ++k) EXPECT_NEAR(xs[k], expectedX[k], 0.01);
+  for (std::size_t k = 0; k < ys.size(); ++k) EXPECT_NEAR(ys[k], expectedY[k], 0.01);
+}
 
 } // namespace

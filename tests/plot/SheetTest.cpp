@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "plot/NiceNumber.h"
 #include "plot/Sheet.h"
 #include "tests/plot/PlotTestSupport.h"
 
@@ -89,18 +90,39 @@ TEST(SheetTransform, PlanIsNorthUpWithOneScaleAndHoldsEveryFrame) {
     EXPECT_GT(p.y, plan.box.top);
     EXPECT_LT(p.y, plan.box.bottom);
   }
-  const plot::ElevationTransform& elevation = sheet.Elevation();
-  EXPECT_EQ(elevation.PageFromFrameHeight(7, 0.0).x, elevation.box.left);
-  EXPECT_EQ(elevation.PageFromFrameHeight(206, 0.0).x, elevation.box.right);
-  EXPECT_LT(elevation.PageFromFrameHeight(7, 10.0).y, elevation.PageFromFrameHeight(7, 0.0).y);
-  for (const plot::FlightFrame& f : sheet.Frames().frames) {
-    const double y = elevation.PageFromFrameHeight(f.frame, f.position.z).y;
-    EXPECT_GT(y, elevation.box.top);
-    EXPECT_LT(y, elevation.box.bottom);
-  }
   EXPECT_GT(plan.box.bottom, sheet.LegendBox().top);
   EXPECT_LT(plan.box.right, sheet.LegendBox().left);
-  EXPECT_LT(plan.box.bottom, elevation.box.top);
+  EXPECT_LT(plan.box.bottom, sheet.Profile().box.top);
+}
+
+TEST(SheetTransform, ProfileRunsAlongTheDistanceFlownAndHoldsEveryFrame) {
+  struct Case {
+    const char* name;
+    double rise;  ///< height gained over the flight, which runs 1000 units in plan
+  };
+  // Gentle climbs get stretched heights, steep ones one scale.
+  for (const Case c : {Case{"gentle", 10.0}, Case{"steep", 400.0}, Case{"level", 0.0}}) {
+    std::vector<Point3> path;
+    for (int k = 0; k <= 100; ++k) path.emplace_back(10.0 * k * 0.6, 10.0 * k * 0.8, 50.0 + c.rise * k / 100.0);
+    const plot::Sheet sheet = Prepared(plottest::FlightThrough(path), plot::Terrain{});
+    const plot::ProfileTransform& profile = sheet.Profile();
+    const double stretch = profile.Exaggeration();
+    EXPECT_NEAR(stretch, plot::RoundStepNear(stretch), 1e-9 * stretch) << c.name;
+    EXPECT_GE(stretch, 1.0) << c.name;
+    for (std::size_t k = 0; k < path.size(); ++k) {
+      EXPECT_NEAR(sheet.DistanceAt(k), 10.0 * k, 1e-3) << c.name;
+      const plot::PagePoint p = profile.PageFromDistanceHeight(sheet.DistanceAt(k), path[k].z);
+      EXPECT_GT(p.x, profile.box.left) << c.name;
+      EXPECT_LT(p.x, profile.box.right) << c.name;
+      EXPECT_GT(p.y, profile.box.top) << c.name;
+      EXPECT_LT(p.y, profile.box.bottom) << c.name;
+    }
+    if (c.rise == 400.0) {
+      EXPECT_EQ(stretch, 1.0);
+    } else if (c.rise == 10.0) {
+      EXPECT_GT(stretch, 1.0);
+    }
+  }
 }
 
 TEST(SheetTransform, ACameraThatHoldsStillIsShownOverItsWholeTerrain) {

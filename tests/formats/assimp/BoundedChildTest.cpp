@@ -77,6 +77,7 @@ struct FailureCase {
   const char* name;
   std::vector<std::uint8_t> (*work)();
   const char* message;
+  assimp::ChildLimits limits = Small();
 };
 
 class BoundedChildFailure : public ::testing::TestWithParam<FailureCase> {};
@@ -85,7 +86,7 @@ TEST_P(BoundedChildFailure, IsAnErrorSayingWhatStoppedTheChild) {
   rlimit asBefore{}, cpuBefore{};
   getrlimit(RLIMIT_AS, &asBefore);
   getrlimit(RLIMIT_CPU, &cpuBefore);
-  auto reply = assimp::RunBounded(GetParam().work, Small());
+  auto reply = assimp::RunBounded(GetParam().work, GetParam().limits);
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(reply.error().message.rfind(GetParam().message, 0), 0u) << reply.error();
   ExpectNoChildLeft();
@@ -99,7 +100,10 @@ TEST_P(BoundedChildFailure, IsAnErrorSayingWhatStoppedTheChild) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BoundedChildFailure,
     ::testing::Values(FailureCase{"OutOfMemory", &TakeAllMemory, "the reader ran out of memory (limit 256 MiB)"},
-                      FailureCase{"ProcessorTime", &Spin, "the reader took longer than 2 s"},
+                      // The clock far off: on a loaded machine 2 s of processor time can take
+                      // longer than 4 s to use.
+                      FailureCase{"ProcessorTime", &Spin, "the reader took longer than 2 s",
+                                  {std::uint64_t{256} << 20, 2, 60}},
                       FailureCase{"Clock", &Sleep, "the reader took longer than 4 s"},
                       // With the sanitizers, which catch the signal: "crashed (the sanitizer's report ...)".
                       FailureCase{"Crash", &Crash, "the reader crashed ("},

@@ -113,6 +113,7 @@ TEST_P(BlenderLineTest, ReadsAsBlenderReadsOrWroteIt) {
   WriteText(dir / "line.chan", c.line);
   formats::ReadOptions options;
   options.defaultAspect = 16.0 / 9.0;
+  options.aspectGiven = true;
   const auto file = ReadScene(dir / "line.chan", options);
   ASSERT_TRUE(file);
   double frame = 0;
@@ -148,6 +149,7 @@ TEST(ChanFixture, OrbitCamFliesAsBlenderReadsItAtEveryFrame) {
   ASSERT_EQ(truth.size(), 120u);
   formats::ReadOptions options;
   options.defaultAspect = 16.0 / 9.0;
+  options.aspectGiven = true;
   const auto file = ReadScene(FormatsData() / "OrbitCam.chan", options);
   ASSERT_TRUE(file);
   EXPECT_EQ(file->description.framesPerSecond, 30);  // the file has no rate: the default

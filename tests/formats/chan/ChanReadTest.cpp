@@ -60,6 +60,7 @@ TEST(ChanRead, OneCameraKeyedAtTheFileFramesAtTheChosenRate) {
 TEST(ChanRead, VerticalFieldOfViewBecomesHorizontalAtTheAspectAtEveryFrame) {
   formats::ReadOptions options;
   options.defaultAspect = 16.0 / 9.0;
+  options.aspectGiven = true;
   auto d = Read("1 0 0 0 0 0 0 40\n3 0 0 0 0 0 0 60\n", options);
   ASSERT_TRUE(d) << d.error().What();
   EXPECT_TRUE(d->warnings.empty());
@@ -71,6 +72,20 @@ TEST(ChanRead, VerticalFieldOfViewBecomesHorizontalAtTheAspectAtEveryFrame) {
   // Between two lines the vertical angle runs linearly, and the host's horizontal one follows it.
   EXPECT_NEAR(poses[1].fov, scene::HorizontalFov(50 * rad, 16.0 / 9.0), 1e-6);
   EXPECT_NEAR(poses[2].fov, scene::HorizontalFov(60 * rad, 16.0 / 9.0), 1e-6);
+}
+
+// The file holds the vertical angle and no picture size: the angle across is only as right as
+// the aspect, which is said when it was not given.
+TEST(ChanRead, AnAssumedAspectIsSaid) {
+  formats::ReadOptions options;
+  auto d = Read("1 0 0 0 0 0 0 40\n", options);
+  ASSERT_TRUE(d) << d.error().What();
+  ASSERT_EQ(d->warnings.size(), 1u);
+  EXPECT_NE(d->warnings[0].find("assumes a 4:3 picture"), std::string::npos) << d->warnings[0];
+  options.aspectGiven = true;
+  d = Read("1 0 0 0 0 0 0 40\n", options);
+  ASSERT_TRUE(d) << d.error().What();
+  EXPECT_TRUE(d->warnings.empty());
 }
 
 TEST(ChanRead, WithoutFieldOfViewTheCameraKeepsTheDefaultAndSaysSo) {

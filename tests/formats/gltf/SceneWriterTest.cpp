@@ -139,6 +139,9 @@ TEST(SceneWriter, EveryInputObjectKeepsItsValueAndEveryBufferItsBytes) {
       for (std::size_t i = 0; i < value.size(); ++i) {
         json kept = after[key][i];
         if (key == "scenes" && i == 1) kept["nodes"].erase(kept["nodes"].size() - 1); // the camera's node
+        if (key == "animations") {                                                     // the camera's channels
+          for (const char* list : {"samplers", "channels"}) for (int k = 0; k < 2; ++k) kept[list].erase(kept[list].size() - 1);
+        }
         if (key == "buffers" && i == 0) continue;                                      // checked below
         EXPECT_EQ(kept, value[i]) << key << "[" << i << "]";
       }
@@ -196,15 +199,17 @@ TEST(SceneWriter, TheCameraItsNodeAndItsAnimation) {
       }
     }
 
-    ASSERT_EQ(doc["animations"].size(), 2u);
-    const json& anim = doc["animations"][1];
-    EXPECT_EQ(anim["name"], "Flight");
-    ASSERT_EQ(anim["channels"].size(), 2u);
+    // The base's only animation takes the camera's channels after its own (JoinsTheOnlyAnimation).
+    ASSERT_EQ(doc["animations"].size(), 1u);
+    const json& anim = doc["animations"][0];
+    EXPECT_EQ(anim["name"], "Spin");
+    const std::size_t own = before["animations"][0]["channels"].size();
+    ASSERT_EQ(anim["channels"].size(), own + 2);
     const char* paths[] = {"translation", "rotation"};
     const std::vector<float> want[] = {camera.translations, camera.rotations};
     const std::vector<std::uint8_t> bin = BinOf(output);
     for (std::size_t i = 0; i < 2; ++i) {
-      const json& channel = anim["channels"][i];
+      const json& channel = anim["channels"][own + i];
       EXPECT_EQ(channel["target"]["node"], node);
       EXPECT_EQ(channel["target"]["path"], paths[i]);
       const json& sampler = anim["samplers"][channel["sampler"].get<std::size_t>()];
@@ -215,7 +220,8 @@ TEST(SceneWriter, TheCameraItsNodeAndItsAnimation) {
     // The first key also places the node, for viewers that do not play animations.
     EXPECT_EQ(doc["nodes"][node]["translation"], json({1.0, 2.0, 3.0}));
     // A .gltf gets the data in a new buffer with a data URI, a .glb in buffer 0.
-    const json& view = doc["bufferViews"][doc["accessors"][anim["samplers"][0]["input"].get<std::size_t>()]["bufferView"].get<std::size_t>()];
+    const json& cameraSampler = anim["samplers"][anim["channels"][own]["sampler"].get<std::size_t>()];
+    const json& view = doc["bufferViews"][doc["accessors"][cameraSampler["input"].get<std::size_t>()]["bufferView"].get<std::size_t>()];
     if (gltf::ContainerOf(output) == gltf::Container::Glb) {
       EXPECT_EQ(view["buffer"], 0);
       EXPECT_EQ(doc["buffers"].size(), 1u);
@@ -225,6 +231,62 @@ TEST(SceneWriter, TheCameraItsNodeAndItsAnimation) {
     }
   }
 }
+
+// Readers that play one animation at a time (often the first, keeping the rest muted) play the
+// camera only when it is in the animation they play: the only one is joined; of none or several,
+// none is the one to join.
+struct AnimationCase {
+  const char* name;
+  int baseAnimations;
+  std::size_t animationsAfter;
+  std::size_t cameraAnimation;  ///< the animation holding the camera's two channels
+};
+
+class CameraAnimationPlace : public ::testing::TestWithParam<AnimationCase> {};
+
+TEST_P(CameraAnimationPlace, JoinsTheOnlyAnimation) {
+  const AnimationCase& c = GetParam();
+  TempDir tmp;
+  Fixture f;
+  const int spinner = f.AddNode({{"name", "Spinner"}});
+  for (int a = 0; a < c.baseAnimations; ++a) {
+    f.AddChannel("Spin" + std::to_string(a), spinner, "rotation", {0, 1}, {0, 0, 0, 1, 0, 1, 0, 0});
+  }
+  const fs::path input = f.WriteGltf(tmp / "base.gltf", "base.bin");
+  const json before = ReadJson(input);
+  auto doc = gltf::LoadDocument(input);
+  ASSERT_TRUE(doc.ok());
+  EXPECT_EQ(gltf::JoinedAnimation(*doc), c.baseAnimations == 1 ? 0 : -1);
+  const gltf::CameraAnimation camera = Flight();
+  ASSERT_TRUE(gltf::WriteScene(*doc, &camera, tmp / "out.gltf").ok());
+  const json out = ReadJson(tmp / "out.gltf");
+  ASSERT_EQ(out["animations"].size(), c.animationsAfter);
+  for (int a = 0; a < c.baseAnimations; ++a) {
+    const json& kept = before["animations"][static_cast<std::size_t>(a)];
+    const json& now = out["animations"][static_cast<std::size_t>(a)];
+    EXPECT_EQ(now["name"], kept["name"]);
+    // The base's own samplers and channels come first, unchanged, so that their indices hold.
+    for (const char* list : {"samplers", "channels"}) {
+      for (std::size_t i = 0; i < kept[list].size(); ++i) EXPECT_EQ(now[list][i], kept[list][i]) << list << " " << i;
+    }
+  }
+  const json& holder = out["animations"][c.cameraAnimation];
+  const std::size_t cameraNode = before["nodes"].size();
+  std::size_t cameraChannels = 0;
+  for (const json& channel : holder["channels"]) {
+    if (channel["target"]["node"] != cameraNode) continue;
+    ++cameraChannels;
+    EXPECT_LT(channel["sampler"].get<std::size_t>(), holder["samplers"].size());
+  }
+  EXPECT_EQ(cameraChannels, 2u);
+  EXPECT_EQ(holder["name"], c.baseAnimations == 1 ? "Spin0" : "Flight");
+  EXPECT_VALID_GLTF(tmp / "out.gltf");
+}
+
+INSTANTIATE_TEST_SUITE_P(BaseAnimations, CameraAnimationPlace,
+                         ::testing::Values(AnimationCase{"None", 0, 1, 0}, AnimationCase{"One", 1, 1, 0},
+                                           AnimationCase{"Two", 2, 3, 2}),
+                         [](const ::testing::TestParamInfo<AnimationCase>& info) { return std::string(info.param.name); });
 
 TEST(SceneWriter, GlbChunksArePaddedAndTheNewDataAligned) {
   Inputs in;
