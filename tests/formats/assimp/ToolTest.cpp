@@ -124,6 +124,13 @@ TEST_F(FormatToolTest, BlendersDefaultExportNeedsNoOption) {
                          "'Rig|RigAction' moves it"),
             std::string::npos)
       << own.err;
+
+  // --animation once per object combines the takes: Rig moves again, as in the default choice.
+  const RunResult both = Tool({"export", "takes.fbx", "both.scr", "--camera", "FlyCam", "--frames", "1:120",
+                               "--animation", "FlyCam|FlyCamAction", "--animation", "Rig|RigAction"});
+  ASSERT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(both.err.find("its ancestor"), std::string::npos) << both.err;
+  EXPECT_EQ(ReadFile(Path("both.scr")), ReadFile(Path("out.scr")));
 }
 
 // The ground of an FBX or Collada scene is the plot's terrain, drawn under the flight or under a
