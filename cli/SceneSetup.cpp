@@ -107,7 +107,7 @@ Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, cons
     if (Status s = complete.Complete(); !s) return s.error();
     formats::ReadOptions read;
     read.framesPerSecond = options.framesPerSecond;
-    read.animation = options.animation;
+    read.animations = options.animations;
     read.defaultAspect = options.aspect;
     read.aspectGiven = options.aspectGiven;
     read.meshes = options.meshes;
