@@ -3,8 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
+#include <string_view>
 
 #include "base/Time.h"
 #include "cli/StandardStreams.h"
@@ -18,12 +17,6 @@
 
 namespace cli {
 namespace {
-
-/// Whether the source is a camera script, as the import would find; read from its start.
-bool IsScript(const formats::Source& source) {
-  if (source.content) return LooksLikeScript(source.content->data(), source.content->size());
-  return FileLooksLikeScript(source.path.c_str());
-}
 
 /// For standard input that no signature names: the formats whose files have none, which only a
 /// name tells, and how to give it where the command can.
@@ -56,18 +49,22 @@ Result<Operation<Plugin>> Prepare(LoadedScene loaded, const GlobalOptions& globa
 
 } // namespace
 
+bool SourceIsScript(const formats::Source& source) {
+  const std::span<const std::uint8_t> head = source.Head();
+  return LooksLikeScript(head.data(), head.size());
+}
+
 std::string Quoted(const formats::Source& source) {
   return IsStandardStream(source.path) ? source.Name() : "'" + source.path.string() + "'";
 }
 
 Result<formats::Source> SceneSource(const std::filesystem::path& file) {
-  formats::Source source{file, std::nullopt};
-  if (IsStandardStream(file)) {
-    auto bytes = ReadStandardInput();
-    if (!bytes) return bytes.error();
-    source.content = std::move(*bytes);
+  std::error_code ignored;
+  if (!IsStandardStream(file) && std::filesystem::is_directory(file, ignored)) {
+    return Error{"'" + file.string() + "' is a folder, not a scene file (tolvarin reads " + formats::ExtensionList(false) +
+                 ")"};
   }
-  return source;
+  return formats::Source::Open(file);
 }
 
 Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, const SceneOptions& options,
@@ -85,20 +82,28 @@ Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, cons
                      formats::ExtensionList(false) + ")"};
       }
       if (fromStdin && options.inputFormat.empty()) e.message += UnsignedFormatsHint(options.takesInputFormat);
-      if (IsScript(*source)) {
+      if (SourceIsScript(*source)) {
         const std::string name = IsStandardStream(source->path) ? "-" : source->path.string();
         e.message += "; it is a VistaPro script, which becomes a camera in a scene with 'tolvarin import " + name +
                      " -o OUT.glb'";
       }
       return e;
     }
+    // A stream is read to its end only once its first bytes name a format: a device named like a
+    // scene (a link to /dev/zero) is refused from them, not after gigabytes.
+    if (source->IsStream() && (*format)->recognises && !(*format)->recognises(source->Head())) {
+      return Error{Quoted(*source) + " does not begin as a " + std::string((*format)->name) +
+                   " file does; a stream is read only once its first bytes show its format"};
+    }
+    formats::Source complete = *source;
+    if (Status s = complete.Complete(); !s) return s.error();
     formats::ReadOptions read;
     read.framesPerSecond = options.framesPerSecond;
-    read.animation = options.animation;
+    read.animations = options.animations;
     read.defaultAspect = options.aspect;
     read.aspectGiven = options.aspectGiven;
     read.meshes = options.meshes;
-    auto read_file = (*format)->read(*source, read);
+    auto read_file = (*format)->read(complete, read);
     if (!read_file) return read_file.error();
     loaded.file = std::move(*read_file);
     for (const std::string& w : loaded.file->description.warnings) console.Warn(source->Name() + ": " + w);
