@@ -172,7 +172,7 @@ base::Result<std::vector<std::uint8_t>> RunBounded(const std::function<std::vect
   // the next turn of the clock; without one (an old kernel) the clock's turns find it.
   const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 
-  // Read while the child writes (a pipe holds only 64 KiB), watch the clock (and, under ASan, the
+  // Read while the child writes (a pipe holds 64 KiB to 1 MiB), watch the clock (and, under ASan, the
   // child's memory), and reap the child whatever happens.
   enum class Stop { None, Clock, Memory, Reply } stopped = Stop::None;
   const auto started = std::chrono::steady_clock::now();
