@@ -74,7 +74,7 @@ Status AddTrack(ReadContext& context, TrackTarget target, int node, const Channe
 } // namespace
 
 Status ReadTracks(ReadContext& context) {
-  const WorldChange& world = context.world;
+  const scene::WorldFrame& world = context.world;
   for (const auto& [name, channel] : context.channels) {
     const auto node = context.nodeOf.find(name);
     if (node == context.nodeOf.end()) {

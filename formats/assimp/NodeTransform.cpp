@@ -10,16 +10,16 @@ namespace assimp::reader {
 using base::Error;
 using base::Status;
 
-Point3 Translation(const WorldChange& world, const NodeFrame& f, const aiVector3D& v) {
-  return f.root ? world.Point(v) : Point3(v.x, v.y, v.z);
+Point3 Translation(const scene::WorldFrame& world, const NodeFrame& f, const aiVector3D& v) {
+  return f.root ? world.PointToHost(v.x, v.y, v.z) : Point3(v.x, v.y, v.z);
 }
 
-Quat Rotation(const WorldChange& world, const NodeFrame& f, const Quat& q) {
+Quat Rotation(const scene::WorldFrame& world, const NodeFrame& f, const Quat& q) {
   const Quat r = f.turn * q;
   return f.root ? world.axes.RotationToHost(r.x, r.y, r.z, r.w) : r;
 }
 
-Point3 Scale(const WorldChange& world, const NodeFrame& f, const aiVector3D& v) {
+Point3 Scale(const scene::WorldFrame& world, const NodeFrame& f, const aiVector3D& v) {
   const float s[3] = {v.x, v.y, v.z};
   const double k = f.root ? world.scale : 1.0;
   return {static_cast<float>(s[f.scaleFrom[0]] * k), static_cast<float>(s[f.scaleFrom[1]] * k),

@@ -11,12 +11,12 @@
 namespace assimp::reader {
 
 /// A translation of the node (a key or its rest value) in the description's frame.
-Point3 Translation(const WorldChange& world, const NodeFrame& f, const aiVector3D& v);
+Point3 Translation(const scene::WorldFrame& world, const NodeFrame& f, const aiVector3D& v);
 /// A rotation of the node in the description's frame; q is normalized.
-Quat Rotation(const WorldChange& world, const NodeFrame& f, const Quat& q);
+Quat Rotation(const scene::WorldFrame& world, const NodeFrame& f, const Quat& q);
 /// A scale of the node in the description's frame: permuted by the camera's turn, scaled to
 /// metres at a root.
-Point3 Scale(const WorldChange& world, const NodeFrame& f, const aiVector3D& v);
+Point3 Scale(const scene::WorldFrame& world, const NodeFrame& f, const aiVector3D& v);
 
 /// The node's rest transform m, split into translation, rotation and scale (a mirror goes into the
 /// x scale; a shear cannot be kept and is said so in context.out.warnings). Errors: a transform

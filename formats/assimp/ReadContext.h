@@ -20,10 +20,10 @@
 #include "formats/assimp/ColladaFacts.h"
 #include "formats/assimp/FileFacts.h"
 #include "formats/assimp/SceneReader.h"
-#include "formats/assimp/WorldFrame.h"
 #include "host/geometry/Point3.h"
 #include "host/geometry/Quat.h"
 #include "scene/AnimationChoice.h"
+#include "scene/Axes.h"
 #include "scene/KeyTimes.h"
 #include "scene/SceneDescription.h"
 
@@ -89,7 +89,7 @@ struct ReadContext {
   std::vector<std::size_t> verticalFovTracks;            ///< yfov tracks, in out.tracks
 
   std::map<std::string, Channel> channels;  ///< by node name
-  WorldChange world;
+  scene::WorldFrame world;  ///< assimp's world in the host's
   bool rootFolded = false;
   std::optional<int> fbxRate;
   std::map<std::string, int> nodeOf;        ///< the first node of each name, as assimp finds channels' nodes

@@ -13,11 +13,11 @@
 #include "formats/assimp/ColladaTracks.h"
 #include "formats/assimp/FbxLenses.h"
 #include "formats/assimp/FileFacts.h"
+#include "formats/assimp/FileWorld.h"
 #include "formats/assimp/MeshReader.h"
 #include "formats/assimp/NodeReader.h"
 #include "formats/assimp/NodeTracks.h"
 #include "formats/assimp/ReadContext.h"
-#include "formats/assimp/WorldFrame.h"
 #include "scene/KeyTimes.h"
 
 namespace assimp {
