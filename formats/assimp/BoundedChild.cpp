@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +41,10 @@ constexpr bool kAddressSanitizer = false;
 
 constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
 constexpr int kPollMilliseconds = 10;
+/// The pipe's buffer asked for (the system's default most allow unprivileged) and the most read
+/// at once: a reply of megabytes crosses in a few turns instead of one per 64 KiB.
+constexpr int kPipeBytes = 1 << 20;
+constexpr std::size_t kReadBytes = 1 << 20;
 
 // The child's exit codes besides 0 (the reply is complete).
 constexpr int kExitOutOfMemory = 101;
@@ -143,6 +148,7 @@ base::Result<std::vector<std::uint8_t>> RunBounded(const std::function<std::vect
   using base::Error;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return Error{std::string("cannot start the reader: ") + std::strerror(errno)};
+  (void)fcntl(fds[0], F_SETPIPE_SZ, kPipeBytes);  // a smaller pipe only costs turns
   // The child starts out resident in the pages it shares with the parent; under ASan its growth
   // beyond them is what counts.
   const std::uint64_t residentAtStart = kAddressSanitizer ? Statm(getpid(), 1) : 0;
@@ -162,24 +168,30 @@ base::Result<std::vector<std::uint8_t>> RunBounded(const std::function<std::vect
   const base::RegisteredChild registered(pid);
   close(fds[1]);
   const int fd = fds[0];
+  // Readable once the child has ended, so that the wait for its status ends then rather than at
+  // the next turn of the clock; without one (an old kernel) the clock's turns find it.
+  const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 
-  // Read while the child writes (a pipe holds only 64 KiB), watch the clock (and, under ASan, the
+  // Read while the child writes (a pipe holds 64 KiB to 1 MiB), watch the clock (and, under ASan, the
   // child's memory), and reap the child whatever happens.
   enum class Stop { None, Clock, Memory, Reply } stopped = Stop::None;
   const auto started = std::chrono::steady_clock::now();
   std::vector<std::uint8_t> reply;
-  std::vector<std::uint8_t> chunk(1 << 16);
+  std::size_t got = 0;  ///< of reply, the bytes read; the rest is room for the next read
   bool open = true, reaped = false, statusKnown = false;
   int status = 0;
   rusage usage{};
   while (open || !reaped) {
-    pollfd p{fd, POLLIN, 0};
-    const int ready = poll(open ? &p : nullptr, open ? 1 : 0, kPollMilliseconds);
-    if (open && ready > 0) {
-      const ssize_t n = read(fd, chunk.data(), chunk.size());
+    pollfd p[2] = {{fd, POLLIN, 0}, {ended, POLLIN, 0}};
+    pollfd* watched = open ? p : p + 1;
+    const nfds_t count = (open ? 1 : 0) + (!reaped && ended >= 0 ? 1 : 0);
+    (void)poll(count > 0 ? watched : nullptr, count, kPollMilliseconds);
+    if (open && (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      if (reply.size() - got < kReadBytes) reply.resize(got + kReadBytes);
+      const ssize_t n = read(fd, reply.data() + got, reply.size() - got);
       if (n > 0) {
-        reply.insert(reply.end(), chunk.begin(), chunk.begin() + n);
-        if (reply.size() > limits.memoryBytes && stopped == Stop::None && !reaped) {
+        got += static_cast<std::size_t>(n);
+        if (got > limits.memoryBytes && stopped == Stop::None && !reaped) {
           kill(pid, SIGKILL);
           stopped = Stop::Reply;
         }
@@ -211,6 +223,9 @@ base::Result<std::vector<std::uint8_t>> RunBounded(const std::function<std::vect
       open = false;
     }
   }
+
+  if (ended >= 0) close(ended);
+  reply.resize(got);
 
   const std::string memory = "the reader ran out of memory (limit " + MemoryText(limits.memoryBytes) + ")";
   const std::string slow = "the reader took longer than ";

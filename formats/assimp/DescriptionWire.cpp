@@ -76,6 +76,18 @@ private:
 void PutPoint(Writer& w, const Point3& p) { w.Put(p.x), w.Put(p.y), w.Put(p.z); }
 bool GetPoint(Reader& r, Point3& p) { return r.Get(p.x) && r.Get(p.y) && r.Get(p.z); }
 
+/// An upper bound of a description's reply, so that its bytes are allocated once and never moved:
+/// the arrays' bytes exactly, each string's bytes and a generous fixed part per item.
+std::size_t ReplyBytesAtMost(const SceneDescription& d) {
+  constexpr std::size_t kFixedPerItem = 128;
+  std::size_t n = sizeof kMagic + kFixedPerItem * (1 + d.nodes.size() + d.cameras.size() + d.tracks.size() + d.meshes.size() + d.warnings.size());
+  for (const scene::NodeDescription& node : d.nodes) n += node.name.size();
+  for (const scene::Track& t : d.tracks) n += t.ticks.size() * sizeof t.ticks[0] + t.values.size() * sizeof t.values[0] + t.origin.size();
+  for (const scene::MeshGeometry& m : d.meshes) n += m.positions.size() * sizeof m.positions[0] + m.indices.size() * sizeof m.indices[0];
+  for (const std::string& s : d.warnings) n += s.size();
+  return n;
+}
+
 Error Damaged(const std::string& what) { return Error{"the reader's reply is damaged (" + what + ")"}; }
 
 } // namespace
@@ -90,6 +102,7 @@ std::vector<std::uint8_t> EncodeOutcome(const Result<SceneDescription>& outcome)
     return std::move(w.bytes);
   }
   const SceneDescription& d = *outcome;
+  w.bytes.reserve(ReplyBytesAtMost(d));
   w.Put(std::uint8_t{kDescription});
   w.Put(static_cast<std::int32_t>(d.framesPerSecond.frames));
   w.Put(static_cast<std::int32_t>(d.framesPerSecond.seconds));

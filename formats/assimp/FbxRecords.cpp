@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cstring>
+#include <system_error>
+#include <thread>
+
+#include "runtime/scene/WorkerPool.h"
 
 namespace assimp::fbx {
 namespace {
@@ -63,6 +68,15 @@ std::uint64_t InflatedSize(std::string_view data, std::uint64_t limit) {
   return status == Z_STREAM_END ? total : limit + 1;
 }
 
+/// Why a compressed array that inflates to `inflated` bytes does not hold its count (more than the
+/// count's size: it holds more or is damaged), or empty.
+std::string InflationDamage(const Value& v, std::uint64_t inflated) {
+  const std::uint64_t expected = v.count * ElementSize(v.element);
+  if (inflated == expected) return {};
+  return "states " + std::to_string(v.count) + " values (" + std::to_string(expected) + " bytes) but its compressed data " +
+         (inflated > expected ? std::string("holds more or is damaged") : "inflates to " + std::to_string(inflated) + " bytes");
+}
+
 /// Why a binary array's bytes do not hold its count, or empty; inflate false checks a compressed
 /// array only against what deflate can make of its size.
 std::string BinaryArrayDamage(const Value& v, std::uint32_t encoding, bool inflate) {
@@ -79,10 +93,22 @@ std::string BinaryArrayDamage(const Value& v, std::uint32_t encoding, bool infla
            std::to_string(v.data.size()) + " compressed bytes can hold";
   }
   if (!inflate) return {};
-  const std::uint64_t inflated = InflatedSize(v.data, expected);
-  if (inflated == expected) return {};
-  return "states " + counted + " (" + std::to_string(expected) + " bytes) but its compressed data " +
-         (inflated > expected ? std::string("holds more or is damaged") : "inflates to " + std::to_string(inflated) + " bytes");
+  return InflationDamage(v, InflatedSize(v.data, expected));
+}
+
+/// Inflates a compressed array that is sound so far into v.inflated, once, for a record that is
+/// kept (its elements are read later); why its data does not hold its count, or empty. The same
+/// verdict as counting through a window: the bytes must be a whole stream of exactly the count's
+/// size. Touches v alone, so that arrays can be inflated on several threads.
+std::string InflateHeld(Value& v) {
+  const std::uint64_t expected = v.count * ElementSize(v.element);
+  auto bytes = std::make_shared_for_overwrite<char[]>(static_cast<std::size_t>(expected));
+  uLongf size = static_cast<uLongf>(expected);
+  const int status = uncompress(reinterpret_cast<Bytef*>(bytes.get()), &size,
+                                reinterpret_cast<const Bytef*>(v.data.data()), static_cast<uLong>(v.data.size()));
+  const std::uint64_t inflated = status == Z_OK ? size : expected + 1;
+  if (inflated == expected) v.inflated = std::move(bytes);
+  return InflationDamage(v, inflated);
 }
 
 std::string PathText(std::span<const std::string> labels) {
@@ -134,7 +160,7 @@ class BinaryReader {
       record.name = path.back();
       // An object's values are read even when it is not kept, for its name in messages.
       const bool named = kept || (path.size() == 2 && path[0] == "Objects");
-      Values(properties, propertiesEnd, named ? &record.values : nullptr);
+      Values(properties, propertiesEnd, named ? &record.values : nullptr, kept);
       labels.push_back(Label(path, record.values, true));
       if (!kept) record.values.clear();
       std::vector<Record>& children = kept ? record.children : sink;
@@ -147,8 +173,9 @@ class BinaryReader {
     return {};
   }
 
-  /// The values from pos to end; into out when the record is kept. Stops at one that does not fit.
-  void Values(std::size_t pos, std::size_t end, std::vector<Value>* out) {
+  /// The values from pos to end; into out when the record is kept (or named). Stops at one that
+  /// does not fit.
+  void Values(std::size_t pos, std::size_t end, std::vector<Value>* out, bool kept) {
     while (pos < end) {
       const char type = static_cast<char>(file[pos++]);
       Value v;
@@ -195,8 +222,9 @@ class BinaryReader {
             }
             return;
           }
-          if (v.damage.empty()) v.damage = BinaryArrayDamage(v, encoding, true);
-          if (!v.damage.empty() && !keep(path) && doc.damage.empty()) {
+          // A kept record's compressed arrays are inflated once the walk is done (InflateKept).
+          if (v.damage.empty() && !(kept && v.compressed)) v.damage = BinaryArrayDamage(v, encoding, true);
+          if (!v.damage.empty() && !kept && doc.damage.empty()) {
             labels.emplace_back(path.back());
             doc.damage = PathText(labels) + ": the array " + v.damage;
             labels.pop_back();
@@ -410,15 +438,17 @@ bool ForEachAsciiNumber(std::string_view data, Add add) {
   return true;
 }
 
-/// The array's raw elements (inflated when compressed); checked sound.
-Result<std::string> RawBytes(const Value& a) {
-  if (!a.compressed) return std::string(a.data);
-  std::string out(a.count * ElementSize(a.element), '\0');
-  uLongf size = static_cast<uLongf>(out.size());
-  const int status = uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+/// The array's raw elements (inflated when compressed: held from the walk for a kept record);
+/// checked sound. `scratch` holds them when they are inflated here.
+Result<std::string_view> RawBytes(const Value& a, std::string& scratch) {
+  if (!a.compressed) return a.data;
+  if (a.inflated) return std::string_view(a.inflated.get(), a.count * ElementSize(a.element));
+  scratch.assign(a.count * ElementSize(a.element), '\0');
+  uLongf size = static_cast<uLongf>(scratch.size());
+  const int status = uncompress(reinterpret_cast<Bytef*>(scratch.data()), &size,
                                 reinterpret_cast<const Bytef*>(a.data.data()), static_cast<uLong>(a.data.size()));
-  if (status != Z_OK || size != out.size()) return Error{"its compressed data is damaged"};
-  return out;
+  if (status != Z_OK || size != scratch.size()) return Error{"its compressed data is damaged"};
+  return std::string_view(scratch);
 }
 
 template <class T>
@@ -443,7 +473,8 @@ Result<std::vector<T>> Elements(const Value& a) {
     if (!numbers) return Error{"the array holds a value that is not a number"};
     return out;
   }
-  auto bytes = RawBytes(a);
+  std::string scratch;
+  auto bytes = RawBytes(a, scratch);
   if (!bytes) return bytes.error();
   out.resize(a.count);
   const char* p = bytes->data();
@@ -457,6 +488,47 @@ Result<std::vector<T>> Elements(const Value& a) {
     }
   }
   return out;
+}
+
+void CollectPending(std::vector<Record>& records, std::vector<Value*>& pending, std::uint64_t& bytes) {
+  for (Record& r : records) {
+    for (Value& v : r.values) {
+      if (v.kind == Value::Array && v.compressed && v.damage.empty() && !v.inflated) {
+        pending.push_back(&v);
+        bytes += v.count * ElementSize(v.element);
+      }
+    }
+    CollectPending(r.children, pending, bytes);
+  }
+}
+
+/// Inflates the compressed arrays of a binary file's kept records, which the walk checked only
+/// against their counts and the file's budget. Each is independent of the others, so that a file
+/// of large arrays (a long animation's curves) spreads them over the processors; a few small
+/// ones stay on the calling thread. Threads of their own, not the host's pool: this runs in a
+/// forked child, where the pool's threads do not exist.
+void InflateKept(Document& doc) {
+  constexpr std::uint64_t kBytesForThreads = 1 << 20;
+  constexpr int kMostThreads = 8;
+  std::vector<Value*> pending;
+  std::uint64_t bytes = 0;
+  CollectPending(doc.top, pending, bytes);
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i = next++; i < pending.size(); i = next++) pending[i]->damage = InflateHeld(*pending[i]);
+  };
+  const int threads = bytes < kBytesForThreads ? 1
+                      : std::min({runtime::UsableProcessors(), kMostThreads, static_cast<int>(pending.size())});
+  std::vector<std::thread> others;
+  for (int t = 1; t < threads; ++t) {
+    try {
+      others.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer threads; the calling one takes what is left
+    }
+  }
+  work();
+  for (std::thread& t : others) t.join();
 }
 
 }  // namespace
@@ -483,6 +555,7 @@ Result<Document> ReadRecords(std::span<const std::uint8_t> file, const Keep& kee
   doc.binary = IsBinary(file);
   base::Status st = doc.binary ? BinaryReader(file, keep, doc).Read() : AsciiReader(Text(file), keep, doc).Read();
   if (!st) return st.error();
+  if (doc.binary) InflateKept(doc);
   return doc;
 }
 

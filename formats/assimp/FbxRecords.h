@@ -4,11 +4,13 @@
 // nesting is bounded, and only the records a caller keeps are held (their values point into the
 // file's bytes, which must outlive the tree). Every array of the file, kept or not, is checked
 // against its own count as it is walked: a binary array whose bytes do not hold its count, a
-// compressed one that inflates to another size (measured through a small window, never held), an
-// ASCII one with another number of values. assimp would otherwise read such an array short or
+// compressed one that inflates to another size (measured through a small window and never held
+// when its record is not kept; a kept record's arrays are inflated once, after the walk and on
+// several threads when they are large, and held), an ASCII one with another number of values. assimp would otherwise read such an array short or
 // allocate what its count claims.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,6 +33,9 @@ struct Value {
   std::uint64_t count = 0;
   std::string_view data;
   bool compressed = false;
+  /// A sound compressed array of a kept record, inflated once as the walk checked it (`count`
+  /// elements, shared by copies of the value); null otherwise.
+  std::shared_ptr<const char[]> inflated;
   /// Why the array's data does not hold its count; empty for a sound array.
   std::string damage;
 

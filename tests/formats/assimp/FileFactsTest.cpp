@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include "AssimpTestSupport.h"
+#include "formats/assimp/FbxRecords.h"
 #include "formats/assimp/FileFacts.h"
 
 namespace assimptest {
@@ -270,6 +271,60 @@ TEST(DamagedArrays, ThatTogetherInflateFarBeyondTheFileAreRefused) {
   EXPECT_EQ(facts.error().message, "the file's compressed arrays inflate to more than 268435456 bytes (64 times its " +
                                        std::to_string(file.size()) + " bytes), which no scene's geometry compresses to");
 }
+
+/// The doubles 0, 0.5, 1, ... as an array's bytes.
+std::string CountingDoubles(std::size_t n) {
+  std::string bytes(n * 8, '\0');
+  for (std::size_t i = 0; i < n; ++i) {
+    const double d = 0.5 * static_cast<double>(i);
+    std::memcpy(bytes.data() + 8 * i, &d, 8);
+  }
+  return bytes;
+}
+
+class KeptCompressedArray : public ::testing::TestWithParam<ArrayCase> {};
+
+// A kept record's compressed arrays are inflated once, after the walk (on several threads when
+// they are large): the same verdicts as an array that is only measured, and the same elements.
+TEST_P(KeptCompressedArray, IsJudgedAndReadAsOneThatIsMeasured) {
+  constexpr std::size_t kLarge = 200000;  // 1.6 MB inflated: enough for the threads
+  const Record curve{"AnimationCurve", {3003LL, std::string("\0\1AnimCurve", 11), std::string("")},
+                     {Record{"KeyValueFloat", {GetParam().vertices}, {}},
+                      Record{"KeyTime", {RawArray{kLarge, 1, Deflated(CountingDoubles(kLarge))}}, {}}}};
+  const auto file = BinaryFbx({Record{"Objects", {}, {curve}}}, 7400);
+  const auto doc = assimp::fbx::ReadRecords(file, [](std::span<const std::string_view>) { return true; });
+  ASSERT_TRUE(doc.ok()) << doc.error();
+  ASSERT_EQ(doc->top.size(), 1u);
+  const assimp::fbx::Record* kept = doc->top[0].Child("AnimationCurve");
+  ASSERT_NE(kept, nullptr);
+  const auto values = assimp::fbx::Numbers(kept->Child("KeyValueFloat")->values.at(0));
+  const std::string error = GetParam().error;
+  if (error.empty()) {
+    ASSERT_TRUE(values.ok()) << values.error();
+    EXPECT_EQ(values->size(), GetParam().vertices.count);
+  } else {
+    ASSERT_FALSE(values.ok());
+    EXPECT_EQ(values.error().message, error);  // the record is named by the array's user
+  }
+  const auto times = assimp::fbx::Numbers(kept->Child("KeyTime")->values.at(0));
+  ASSERT_TRUE(times.ok()) << times.error();
+  ASSERT_EQ(times->size(), kLarge);
+  for (std::size_t i = 0; i < kLarge; i += 997) ASSERT_EQ((*times)[i], 0.5 * static_cast<double>(i)) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeptCompressedArray,
+    ::testing::Values(
+        ArrayCase{"SoundCompressed", {300, 1, Deflated(Doubles(300))}, ""},
+        ArrayCase{"InflatesShort", {200, 1, Deflated(Doubles(100))},
+                  "the array states 200 values (1600 bytes) but its compressed data inflates to 800 bytes"},
+        ArrayCase{"InflatesLong", {50, 1, Deflated(Doubles(100))},
+                  "the array states 50 values (400 bytes) but its compressed data holds more or is damaged"},
+        ArrayCase{"NotZlib", {3, 1, std::string("not zlib")},
+                  "the array states 3 values (24 bytes) but its compressed data holds more or is damaged"},
+        ArrayCase{"CutShort", {300, 1, Deflated(Doubles(300)).substr(0, 6)},
+                  "the array states 300 values (2400 bytes) but its compressed data holds more or is damaged"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 /// Cam's X translation keyed at the given FBX times and values (ASCII arrays with counts).
 std::string TranslationCurve(const std::string& times, int timeCount, const std::string& values, int valueCount) {
