@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string_view>
 
 #include "base/Angles.h"
@@ -21,6 +22,14 @@ using base::Status;
 /// Warnings of one kind beyond this many are counted, not listed: a file of a million stray
 /// channels must not make a million lines.
 constexpr std::size_t kMaxListedWarnings = 8;
+
+/// Nodes nest at most this deep, each <instance_node> counted as a level: assimp builds the
+/// node tree by recursion, which a file of some ten thousand levels takes past its stack. Scenes
+/// that people make nest a few dozen deep.
+constexpr std::size_t kMaxNodeDepth = 1000;
+/// The nodes a file's tree may make, its instances copied: forty nested pairs of
+/// <instance_node> in a few kilobytes would make 2^40.
+constexpr std::size_t kMaxBuiltNodes = 1'000'000;
 
 std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
@@ -214,13 +223,7 @@ public:
       if (const char* id = camera.attribute("id").value(); *id) cameras.emplace(id, camera);
     }
     for (pugi::xml_node library : root.children("library_animations")) IndexSources(library);
-    // The visual scene assimp builds: the one <scene> instances, else the first.
-    const pugi::xml_node scenes = root.child("library_visual_scenes");
-    const std::string_view wanted = LocalId(root.child("scene").child("instance_visual_scene").attribute("url").value());
-    pugi::xml_node visual = scenes.child("visual_scene");
-    for (pugi::xml_node v : scenes.children("visual_scene")) {
-      if (v.attribute("id").value() == wanted) visual = v;
-    }
+    const pugi::xml_node visual = VisualScene();
     // assimp names nodes in this order, depth first; a node that instances another node's tree
     // makes its counter differ from this walk, so automatic names are then not matched.
     bool instancesNodes = false;
@@ -253,6 +256,72 @@ public:
         cameraNodes.emplace_back(n.attribute("id").value(), std::string(id));
       }
     }
+  }
+
+  /// The visual scene assimp builds: the one <scene> instances, else the first.
+  pugi::xml_node VisualScene() const {
+    const pugi::xml_node root = doc.child("COLLADA");
+    const pugi::xml_node scenes = root.child("library_visual_scenes");
+    const std::string_view wanted = LocalId(root.child("scene").child("instance_visual_scene").attribute("url").value());
+    pugi::xml_node visual = scenes.child("visual_scene");
+    for (pugi::xml_node v : scenes.children("visual_scene")) {
+      if (v.attribute("id").value() == wanted) visual = v;
+    }
+    return visual;
+  }
+
+  /// The node tree assimp will build, walked as it walks it (each <instance_node> a copy of the
+  /// node it names, one level down) without recursion: refused where assimp's recursive build
+  /// would overflow its stack (nodes nested too deep, a node that instances itself) or make more
+  /// nodes than any scene needs.
+  Status CheckNodeTree() const {
+    std::map<std::string, pugi::xml_node, std::less<>> byId;
+    const pugi::xml_node root = doc.child("COLLADA");
+    for (pugi::xml_node library : root.children()) {
+      if (std::strcmp(library.name(), "library_nodes") != 0 && std::strcmp(library.name(), "library_visual_scenes") != 0) continue;
+      for (const pugi::xpath_node& found : library.select_nodes(".//node")) {
+        if (const char* id = found.node().attribute("id").value(); *id) byId.emplace(id, found.node());
+      }
+    }
+    struct Step {
+      pugi::xml_node node;
+      std::size_t depth = 0;
+      const char* instanced = nullptr;  ///< the id this step instances (a null node: leaves it)
+    };
+    std::vector<Step> stack;
+    for (pugi::xml_node n : VisualScene().children("node")) stack.push_back({n, 1});
+    std::set<std::string_view> onPath;  ///< the ids instanced above the current node
+    std::size_t built = 0;
+    while (!stack.empty()) {
+      const Step step = stack.back();
+      stack.pop_back();
+      if (!step.node) {
+        onPath.erase(step.instanced);
+        continue;
+      }
+      const std::string_view name = *step.node.attribute("id").value() ? step.node.attribute("id").value()
+                                                                       : step.node.attribute("name").value();
+      if (step.depth > kMaxNodeDepth) {
+        return Error{"its nodes nest more than " + std::to_string(kMaxNodeDepth) + " deep (node " + Quoted(name) +
+                     "), deeper than the tool reads"};
+      }
+      if (++built > kMaxBuiltNodes) {
+        return Error{"its <instance_node> elements make more than " + std::to_string(kMaxBuiltNodes) +
+                     " nodes, more than the tool reads"};
+      }
+      if (step.instanced) {
+        if (!onPath.insert(step.instanced).second) {
+          return Error{"node " + Quoted(step.instanced) + " instances itself through <instance_node>: its tree has no end"};
+        }
+        stack.push_back({pugi::xml_node(), 0, step.instanced});
+      }
+      for (pugi::xml_node c : step.node.children("node")) stack.push_back({c, step.depth + 1});
+      for (pugi::xml_node instance : step.node.children("instance_node")) {
+        const auto target = byId.find(LocalId(instance.attribute("url").value()));
+        if (target != byId.end()) stack.push_back({target->second, step.depth + 1, target->first.c_str()});
+      }
+    }
+    return {};
   }
 
   Status ReadAnimations(const std::optional<std::string>& wanted) {
@@ -694,6 +763,7 @@ Result<ColladaFacts> ReadColladaFacts(std::span<const std::uint8_t> file, const 
   FactsReader reader(doc, facts);
   if (Status st = reader.ReadUnit(); !st) return st.error();
   facts.authoringTool = doc.child("COLLADA").child("asset").child("contributor").child_value("authoring_tool");
+  if (Status st = reader.CheckNodeTree(); !st) return st.error();
   reader.IndexDocument();
   if (Status st = reader.ReadAnimations(animation); !st) return st.error();
   std::size_t libraries = 0;

@@ -142,6 +142,31 @@ std::string Animation(const std::string& target, const std::string& times, int t
          id + "v\"/></sampler><channel source=\"#" + id + "s\" target=\"" + target + "\"/></animation>";
 }
 
+/// Document("1") with more nodes beside Cam and a <library_nodes> of library.
+std::string WithNodes(const std::string& nodes, const std::string& library = "") {
+  std::string document = Document("1");
+  document.insert(document.find("</visual_scene>"), nodes);
+  document.insert(document.find("<library_visual_scenes>"), "<library_nodes>" + library + "</library_nodes>");
+  return document;
+}
+
+/// Nodes n0 to n(depth - 1), each inside the one before.
+std::string NestedNodes(int depth) {
+  std::string open, close;
+  for (int i = 0; i < depth; ++i) open += "<node id=\"n" + std::to_string(i) + "\">", close += "</node>";
+  return open + close;
+}
+
+/// Library nodes L0 to L(levels - 1), each instancing the next twice: 2^levels copies of the last.
+std::string DoublingNodes(int levels) {
+  std::string library;
+  for (int i = 0; i < levels; ++i) {
+    const std::string next = "<instance_node url=\"#L" + std::to_string(i + 1) + "\"/>";
+    library += "<node id=\"L" + std::to_string(i) + "\">" + next + next + "</node>";
+  }
+  return library + "<node id=\"L" + std::to_string(levels) + "\"/>";
+}
+
 struct RefusalCase {
   const char* name;
   std::string document;
@@ -192,9 +217,32 @@ INSTANTIATE_TEST_SUITE_P(
                                       Animation("Cam/location.Y", "0 1", 2, "0 5", 2, 1, "b")),
                     "'test.dae' could not be read: animation 'A' animates 'Cam/location.Y' twice; choose one animation "
                     "with --animation (the file has 'A', 'A')"},
+        // assimp builds the node tree by recursion: refused before it overflows its stack.
+        RefusalCase{"NodesNestTooDeep", WithNodes(NestedNodes(1001)),
+                    "'test.dae' could not be read: its nodes nest more than 1000 deep (node 'n1000'), deeper than the "
+                    "tool reads"},
+        RefusalCase{"NodeInstancesItself",
+                    WithNodes(R"(<node id="X"><instance_node url="#L0"/></node>)",
+                              R"(<node id="L0"><node id="L1"><instance_node url="#L0"/></node></node>)"),
+                    "'test.dae' could not be read: node 'L0' instances itself through <instance_node>: its tree has "
+                    "no end"},
+        RefusalCase{"InstancesMakeTooManyNodes", WithNodes(R"(<node id="X"><instance_node url="#L0"/></node>)", DoublingNodes(20)),
+                    "'test.dae' could not be read: its <instance_node> elements make more than 1000000 nodes, more "
+                    "than the tool reads"},
         RefusalCase{"NotWellFormed", "<?xml version=\"1.0\"?>\n<COLLADA><asset></COLLADA>",
                     "'test.dae' could not be read: it is not well-formed XML: Start-end tags mismatch at byte 40"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Deep but bounded trees, and one node instanced twice side by side (no cycle), are read.
+TEST(ColladaNodeTree, DeepAndSharedNodesAreRead) {
+  for (const std::string& document :
+       {WithNodes(NestedNodes(999)),
+        WithNodes(R"(<node id="X"><instance_node url="#L0"/><instance_node url="#L0"/></node>)", DoublingNodes(3))}) {
+    auto d = ReadBytesAs(Bytes(document), assimp::FileKind::Collada);
+    ASSERT_TRUE(d.ok()) << d.error();
+    EXPECT_EQ(d->cameras.size(), 1u);
+  }
+}
 
 // A member channel changes only its own value: the rest of the element, and the node's other
 // elements, keep the file's values.
