@@ -36,10 +36,28 @@ std::vector<CameraEntry> ListCameras(LoadedScene& loaded) {
   return cameras;
 }
 
-std::string CameraNames(const std::vector<CameraEntry>& cameras) {
+std::string NoCamerasHint(const LoadedScene& loaded) {
+  if (!loaded.file || loaded.file->description.generator.find("Blender") == std::string::npos) return {};
+  return " (it was written by Blender's glTF exporter, which leaves cameras out unless Include > Cameras is "
+         "ticked in its export options)";
+}
+
+std::string ListedWithCount(const std::vector<std::string>& items, std::size_t total) {
   std::string list;
-  for (const CameraEntry& c : cameras) list += (list.empty() ? "#" : ", #") + std::to_string(c.number) + " " + c.path;
-  return list.empty() ? "none" : list;
+  for (const std::string& item : items) list += (list.empty() ? "" : ", ") + item;
+  if (total > items.size()) {
+    list += " and " + std::to_string(total - items.size()) + " more (" + std::to_string(total) + " in all)";
+  }
+  return list;
+}
+
+std::string CameraNames(const std::vector<CameraEntry>& cameras) {
+  if (cameras.empty()) return "none";
+  std::vector<std::string> shown;
+  for (std::size_t i = 0; i < cameras.size() && i < kListedCameras; ++i) {
+    shown.push_back("#" + std::to_string(cameras[i].number) + " " + cameras[i].path);
+  }
+  return ListedWithCount(shown, cameras.size());
 }
 
 Result<CameraChoice> ChooseCamera(const std::vector<CameraEntry>& cameras, const std::string& wanted) {

@@ -35,7 +35,19 @@ struct CameraChoice {
 /// when none is.
 Result<CameraChoice> ChooseCamera(const std::vector<CameraEntry>& cameras, const std::string& wanted);
 
-/// "#1 FlightCam, #2 Tower/TowerCam": the cameras as a message lists them.
+/// What to add to "has no cameras" where the file's maker is known to leave cameras out by
+/// default: Blender's glTF exporter writes them only with Include > Cameras ticked. Empty else.
+std::string NoCamerasHint(const LoadedScene& loaded);
+
+/// "#1 FlightCam, #2 Tower/TowerCam": the cameras as a message lists them, the first
+/// kListedCameras of them and then how many more (a scene may hold 100,000).
 std::string CameraNames(const std::vector<CameraEntry>& cameras);
+
+/// Cameras a message names before it gives the count of the rest.
+inline constexpr std::size_t kListedCameras = 10;
+
+/// The first of items joined by ", ", then " and N more (TOTAL in all)" when total is more
+/// than were given.
+std::string ListedWithCount(const std::vector<std::string>& items, std::size_t total);
 
 } // namespace cli

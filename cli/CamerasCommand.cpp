@@ -129,8 +129,7 @@ int RunCameras(const CamerasOptions& options, const GlobalOptions& global) {
   } else if (!rows.empty()) {
     PrintTable(rows, loaded->rate.Text());
   }
-  if (rows.empty()) console.Explain(Quoted(*source) + " has no cameras");
-  std::fflush(stdout);
+  if (rows.empty()) console.Explain(Quoted(*source) + " has no cameras" + NoCamerasHint(*loaded));
   return kSuccess;
 }
 

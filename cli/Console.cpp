@@ -1,7 +1,9 @@
 #include "cli/Console.h"
 
+#include <cerrno>
 #include <cstdio>
 
+#include "cli/StandardOutput.h"
 #include "cli/Text.h"
 
 namespace cli {
@@ -9,7 +11,7 @@ namespace {
 
 void PrintLine(std::FILE* stream, const char* prefix, const std::string& text) {
   std::fprintf(stream, "%s%s\n", prefix, Printable(text).c_str());
-  std::fflush(stream);
+  if (std::fflush(stream) != 0 && stream == stdout) NoteStandardOutputFailure(errno);
 }
 
 } // namespace

@@ -11,20 +11,25 @@
 namespace cli {
 
 /// Prints every message box, failed check and runtime problem to standard error as it comes, and
-/// keeps the texts of the message boxes so that the tool can add the cause to a fixed text.
+/// keeps the texts of the message boxes and how each dialog ended, so that the tool can tell why
+/// the module failed and add the cause to a fixed text.
 class ConsoleSink : public runtime::ui::MessageSink {
 public:
   void ShowMessageBox(const runtime::ui::MessageBoxRecord& box) override;
   void ReportAssert(const runtime::ui::AssertRecord& check) override;
   void ReportProblem(const runtime::ui::ProblemRecord& problem) override;
+  void DialogEnded(const runtime::ui::DialogEndRecord& end) override { dialogs.push_back(end); }
 
   /// The texts of the message boxes shown, in order.
   const std::vector<std::string>& Shown() const { return shown; }
   /// Whether a message box with exactly this text was shown.
   bool Showed(const char* text) const;
+  /// Each dialog the module ran, as it ended, in order.
+  const std::vector<runtime::ui::DialogEndRecord>& Dialogs() const { return dialogs; }
 
 private:
   std::vector<std::string> shown;
+  std::vector<runtime::ui::DialogEndRecord> dialogs;
 };
 
 /// The tool's own voice.

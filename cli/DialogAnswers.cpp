@@ -69,6 +69,11 @@ std::vector<Step> ImportDialogSteps(const ImportOptions& options) {
   return steps;
 }
 
+std::string TypedCameraName(const runtime::ui::DialogSnapshot& dialog) {
+  const runtime::ui::ControlSnapshot* field = dialog.Find(IDC_CAMERA_NAME);
+  return field != nullptr ? field->text : std::string();
+}
+
 int SelectedCameraLine(const runtime::ui::DialogSnapshot& dialog) {
   const runtime::ui::ControlSnapshot* list = dialog.Find(IDC_CAMERA_LIST);
   return list != nullptr ? list->selection : -1;

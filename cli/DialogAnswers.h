@@ -31,6 +31,9 @@ std::vector<runtime::ui::Step> ImportDialogSteps(const ImportOptions& options);
 /// length lines. The scene options stay those of options.
 ExportOptions ExportAnswers(const runtime::ui::DialogSnapshot& dialog, ExportOptions options);
 
+/// The text of the import dialog's name field as it ended: what the person typed.
+std::string TypedCameraName(const runtime::ui::DialogSnapshot& dialog);
+
 /// The camera list's selected line in dialog 105 as it ended (0 for the first), or -1.
 int SelectedCameraLine(const runtime::ui::DialogSnapshot& dialog);
 

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <variant>
 
 #include "base/Angles.h"
 #include "base/Time.h"
@@ -6,7 +7,8 @@
 #include "cli/Commands.h"
 #include "cli/DialogAnswers.h"
 #include "cli/MemoryShortfall.h"
-#include "cli/ModuleMessages.h"
+#include "base/ModuleTexts.h"
+#include "cli/ModuleOutcome.h"
 #include "cli/OperatorScope.h"
 #include "cli/OutputProbe.h"
 #include "cli/SceneSetup.h"
@@ -69,11 +71,43 @@ bool CoverFrames(runtime::Scene& scene, const FrameRange& frames) {
   return scene.SetAnimRange(wider).ok();
 }
 
-} // namespace
+/// What the checks before the module's export settled: the scene as the module will see it, its
+/// cameras and the one the flags chose, and where the script goes.
+struct PreparedExport {
+  std::string sceneName;
+  scene::FrameRate rate;
+  std::vector<CameraEntry> cameras;
+  /// The index of the camera the flags chose: the first without --camera, and in a scene
+  /// without cameras, none (cameras is empty).
+  std::size_t camera = 0;
+  /// The dialog's line to select, for --camera.
+  std::optional<CameraLine> line;
+  /// Whether --frames lie within the host's time (the scene's range was widened to them).
+  bool framesReachable = true;
+  Operation<SceneExportPlugin> operation;
+  /// For standard output: the pipe the module writes to, relayed.
+  std::unique_ptr<OutputRelay> relay;
+  /// The path the module writes: the script, or the relay's pipe.
+  std::filesystem::path target;
+};
 
-int RunExport(const ExportOptions& options, const GlobalOptions& global) {
+/// What the module's export gave and what was seen while it ran.
+struct ExportRun {
+  Observations seen;
+  /// What the dialog was answered with: the flags, or what the person chose.
+  ExportOptions chosen;
+  /// The camera exported: the one chosen, or the line the person selected.
+  std::size_t camera = 0;
+  std::vector<std::string> refusals;
+  std::string terminalError;
+  Status relayed;
+};
+
+/// The checks before the module runs: inputs never overwritten, the scene loaded, the camera
+/// found, the frames reachable, the module ready. An exit status when they end the command.
+std::variant<PreparedExport, int> CheckExport(const ExportOptions& options, const GlobalOptions& global,
+                                              const Console& console) {
   const bool toStdout = IsStandardStream(options.script);
-  const Console console(global.quiet, toStdout);
   if (!toStdout && !IsStandardStream(options.scene) && SameFileAs(options.script, std::vector{options.scene})) {
     console.Error("'" + options.script.string() + "' is the scene file; the input is never overwritten");
     return kUsage;
@@ -105,133 +139,189 @@ int RunExport(const ExportOptions& options, const GlobalOptions& global) {
       return kUsage;
     }
   }
-  const scene::FrameRate rate = loaded->rate;
-  const std::vector<CameraEntry> cameras = ListCameras(*loaded);
+  std::vector<CameraEntry> cameras = ListCameras(*loaded);
+  std::size_t chosen = 0;
   std::optional<CameraLine> line;
-  const CameraEntry* camera = cameras.empty() ? nullptr : &cameras.front();
   if (options.camera && !cameras.empty()) {
     auto choice = ChooseCamera(cameras, *options.camera);
     if (!choice) {
       console.Error(choice.error().What());
       return kFailure;
     }
-    camera = &cameras[choice->index];
+    chosen = choice->index;
+    const CameraEntry& camera = cameras[chosen];
     if (!choice->alsoNamed.empty()) {
-      std::vector<CameraEntry> named{*camera};
+      std::vector<CameraEntry> named{camera};
       for (std::size_t i : choice->alsoNamed) named.push_back(cameras[i]);
       console.Warn(std::to_string(named.size()) + " cameras are named '" + *options.camera + "' (" +
                    CameraNames(named) + "); exporting the first, as the dialog selects it; give a path or #N for "
                                         "another");
     }
-    line = CameraLine{camera->number - 1, std::string(DialogName(camera->node->Name()))};
+    line = CameraLine{camera.number - 1, std::string(DialogName(camera.node->Name()))};
   }
-  if (camera && camera->description && !camera->description->perspective) {
-    console.Warn("camera '" + camera->path + "' is orthographic; the script gets a perspective view from its place, " +
+  if (!cameras.empty() && cameras[chosen].description && !cameras[chosen].description->perspective) {
+    const CameraEntry& camera = cameras[chosen];
+    console.Warn("camera '" + camera.path + "' is orthographic; the script gets a perspective view from its place, " +
                  (options.classic ? "with the field of view of its width at its target distance (" +
-                                        std::to_string(static_cast<int>(camera->description->fov * 180.0 / base::kPi + 0.5)) +
+                                        std::to_string(static_cast<int>(camera.description->fov * 180.0 / base::kPi + 0.5)) +
                                         " degrees)"
                                   : std::string("as a 4.0 script has no field of view")));
   }
-  bool framesReachable = true;
-  if (options.frames) framesReachable = CoverFrames(*loaded->scene, *options.frames);
+  const bool framesReachable = !options.frames || CoverFrames(*loaded->scene, *options.frames);
+  const scene::FrameRate rate = loaded->rate;
 
   auto operation = PrepareExport(std::move(*loaded), global);
   if (!operation) {
     console.Error(operation.error().What());
     return kFailure;
   }
-  runtime::Scene& scene = operation->Scene();
-  std::unique_ptr<OutputRelay> relay;
-  std::filesystem::path target = options.script;
+  PreparedExport prepared{Quoted(*source),  rate, std::move(cameras), chosen, std::move(line), framesReachable,
+                          std::move(*operation), nullptr, options.script};
   if (toStdout) {
     auto started = OutputRelay::Start();
     if (!started) {
       console.Error(started.error().What());
       return kFailure;
     }
-    relay = std::move(*started);
-    target = relay->Path();
+    prepared.relay = std::move(*started);
+    prepared.target = prepared.relay->Path();
   }
-  runtime::ClearKeyTableShortfall();
-  int result = 0;
-  bool dialogFailed = false;
-  bool createFailed = false, writeFailed = false;
-  ExportOptions chosen = options;  // what the dialog was answered with: the flags, or the person
+  return prepared;
+}
+
+/// The module's export, its dialog answered from the flags or by the person.
+ExportRun RunModuleExport(PreparedExport& prepared, const ExportOptions& options) {
+  ExportRun run;
+  run.chosen = options;
+  run.camera = prepared.camera;
   {
-    OperatorScope scope(ExportDialogSteps(options, line), options.dialog);
-    result = (*operation->plugin)->DoExport(target.c_str(), &operation->host->Export(), operation->host.get(), 0, 0);
-    for (const auto& failure : scope.Operator().Failures()) console.Explain(failure.error.message);
-    dialogFailed = !scope.Operator().Failures().empty();
-    createFailed = scope.Sink().Showed(kCreateErrorText);
-    writeFailed = scope.Sink().Showed(kWriteErrorText);
-    if (!scope.TerminalError().empty()) console.Error(scope.TerminalError());
+    OperatorScope scope(ExportDialogSteps(options, prepared.line), options.dialog);
+    Operation<SceneExportPlugin>& operation = prepared.operation;
+    const int result = (*operation.plugin)->DoExport(prepared.target.c_str(), &operation.host->Export(),
+                                                     operation.host.get(), 0, 0);
+    run.seen = scope.Observed(result);
+    for (const auto& failure : scope.Operator().Failures()) run.refusals.push_back(failure.error.message);
+    run.terminalError = scope.TerminalError();
     if (const auto* dialog = scope.FinalDialog()) {
-      chosen = ExportAnswers(*dialog, options);
+      run.chosen = ExportAnswers(*dialog, options);
       const int picked = SelectedCameraLine(*dialog);
-      if (picked >= 0 && static_cast<std::size_t>(picked) < cameras.size()) camera = &cameras[static_cast<std::size_t>(picked)];
+      if (picked >= 0 && static_cast<std::size_t>(picked) < prepared.cameras.size()) {
+        run.camera = static_cast<std::size_t>(picked);
+      }
     }
   }
-  Status relayed;
-  if (relay) relayed = relay->Finish();
-  // The module counts a scene without cameras as a success after its message; for the command
-  // it is a failure, since the script asked for was not written.
-  if (cameras.empty()) {
-    console.Explain(Quoted(*source) + " has no cameras; nothing was written");
-    return kFailure;
+  if (prepared.relay) run.relayed = prepared.relay->Finish();
+  return run;
+}
+
+/// Why a camera without keys of its own gave no frames, and what to do: on the command line a
+/// flag, in the dialog the controls.
+std::string NoKeysCause(const CameraEntry& camera, runtime::Scene& scene, bool inDialog) {
+  const Interval parents = AncestorKeys(*camera.node);
+  const int tpf = scene.TicksPerFrame();
+  if (!parents.Empty()) {
+    const int first = parents.Start() / tpf, last = (parents.End() + tpf - 1) / tpf;
+    const std::string frames = std::to_string(first) + (inDialog ? " to " : ":") + std::to_string(last);
+    return "camera '" + camera.path + "' has no keys of its own; its parents are animated (keys at frames " +
+           std::to_string(first) + " to " + std::to_string(last) + "): " +
+           (inDialog ? "untick Use camera keys and set frames " : "give --frames ") + frames;
   }
-  const std::string outName = toStdout ? std::string("standard output") : "'" + options.script.string() + "'";
-  const Interval ownKeys = runtime::KeyRange(*camera->node);
-  if (result != 1) {
-    if (dialogFailed) {
-      if (chosen.frames && !framesReachable) {
-        console.Explain("at " + rate.Text() + " fps the host's time holds frames " +
-                        std::to_string(base::FirstFrameInTicks(scene.TicksPerFrame())) + " to " +
-                        std::to_string(base::LastFrameInTicks(scene.TicksPerFrame())));
-      }
-    } else if (createFailed) {
+  return "camera '" + camera.path + "' has no animation keys, so there are no frames to write; " +
+         (inDialog ? "untick Use camera keys and set the frames" : "give --frames START:END");
+}
+
+/// Why the module's export failed, from what was seen; the module's own message is already out.
+void DiagnoseExportFailure(PreparedExport& prepared, const ExportRun& run, const ExportOptions& options,
+                           const Console& console) {
+  runtime::Scene& scene = prepared.operation.Scene();
+  const bool toStdout = IsStandardStream(options.script);
+  switch (Classify(run.seen)) {
+  case OperationEnd::AnswerRefused:
+    if (run.chosen.frames && !prepared.framesReachable) {
+      console.Explain("at " + prepared.rate.Text() + " fps the host's time holds frames " +
+                      std::to_string(base::FirstFrameInTicks(scene.TicksPerFrame())) + " to " +
+                      std::to_string(base::LastFrameInTicks(scene.TicksPerFrame())));
+    }
+    return;
+  case OperationEnd::Cancelled: console.Explain(kCancelledText); return;
+  case OperationEnd::MessageShown: {
+    const std::string& box = run.seen.boxes.back();
+    if (box == kCreateErrorText) {
       console.Explain(toStdout ? "cannot write to standard output" : WhyNotCreated(options.script));
-    } else if (writeFailed) {
-      if (!chosen.frames && ownKeys.Empty()) {
-        const Interval parents = AncestorKeys(*camera->node);
-        const int tpf = scene.TicksPerFrame();
-        if (!parents.Empty()) {
-          const int first = parents.Start() / tpf, last = (parents.End() + tpf - 1) / tpf;
-          console.Explain("camera '" + camera->path + "' has no keys of its own; its parents are animated (keys at "
-                          "frames " + std::to_string(first) + " to " + std::to_string(last) + "): give --frames " +
-                          std::to_string(first) + ":" + std::to_string(last));
-        } else {
-          console.Explain("camera '" + camera->path + "' has no animation keys, so there are no frames to write; "
-                          "give --frames START:END");
-        }
+    } else if (box == kWriteErrorText) {
+      const CameraEntry& camera = prepared.cameras[run.camera];
+      if (!run.chosen.frames && runtime::KeyRange(*camera.node).Empty()) {
+        console.Explain(NoKeysCause(camera, scene, options.dialog));
       } else if (toStdout) {
-        console.Explain(relayed ? "cannot write to standard output" : relayed.error().message);
+        console.Explain(run.relayed ? "cannot write to standard output" : run.relayed.error().message);
       } else {
         console.Explain(WhyNotWritten(options.script));
       }
-    } else {
-      ExplainSilentFailure(console, "the export");
     }
+    return;
+  }
+  case OperationEnd::OutOfMemory: console.Explain("the export failed: " + MemoryCause()); return;
+  case OperationEnd::Unexplained:
+    console.Explain("the export failed without a message from the module, and the host saw no dialog cancelled and "
+                    "no allocation fail");
+    return;
+  case OperationEnd::Succeeded:
+  case OperationEnd::TerminalFailed:
+  case OperationEnd::DialogFailed: return; // said already, by the terminal's error or the host's report
+  }
+}
+
+/// The exit status of a run, with what went wrong or what was written.
+int DiagnoseExport(PreparedExport& prepared, const ExportRun& run, const ExportOptions& options,
+                   const Console& console) {
+  for (const std::string& refusal : run.refusals) console.Explain(refusal);
+  if (!run.terminalError.empty()) console.Error(run.terminalError);
+  // The module counts a scene without cameras as a success after its message; for the command
+  // it is a failure, since the script asked for was not written.
+  if (prepared.cameras.empty()) {
+    console.Explain(prepared.sceneName + " has no cameras" + NoCamerasHint(prepared.operation.loaded) +
+                    "; nothing was written");
     return kFailure;
   }
-  if (!relayed) {
-    console.Error(relayed.error().message);
+  if (run.seen.result != 1) {
+    DiagnoseExportFailure(prepared, run, options, console);
     return kFailure;
   }
-  const long long frames = chosen.frames ? static_cast<long long>(chosen.frames->end) - chosen.frames->start + 1
-                                          : SampledFrames(ownKeys, scene.TicksPerFrame());
-  const long long first = chosen.frames ? chosen.frames->start : FirstSampledFrame(ownKeys, scene.TicksPerFrame());
+  if (!run.relayed) {
+    console.Error(run.relayed.error().message);
+    return kFailure;
+  }
+  const CameraEntry& camera = prepared.cameras[run.camera];
+  const int tpf = prepared.operation.Scene().TicksPerFrame();
+  const Interval ownKeys = runtime::KeyRange(*camera.node);
+  const long long frames = run.chosen.frames
+                               ? static_cast<long long>(run.chosen.frames->end) - run.chosen.frames->start + 1
+                               : SampledFrames(ownKeys, tpf);
+  const long long first = run.chosen.frames ? run.chosen.frames->start : FirstSampledFrame(ownKeys, tpf);
   // A 4.0 script does not say which frame its first line is, and the import needs it to put the
   // keys back (a classic script's blocks carry their frame labels).
-  const std::string where = chosen.classic ? std::string()
-                            : first <= 0   ? "; its first line is frame " + std::to_string(first)
-                                           : "; its first line is frame " + std::to_string(first) +
-                                               " ('tolvarin import --start-frame " + std::to_string(first) +
-                                               "' puts it back there)";
-  console.Report("wrote " + outName + ": camera '" + camera->node->Name() + "', " +
-                 std::to_string(frames) +
-                 (frames == 1 ? " frame" : " frames") + " at " + rate.Text() + " fps, " +
-                 (chosen.classic ? "classic" : "4.0") + " dialect" + where);
+  const std::string where = run.chosen.classic ? std::string()
+                            : first <= 0       ? "; its first line is frame " + std::to_string(first)
+                                               : "; its first line is frame " + std::to_string(first) +
+                                                   " ('tolvarin import --start-frame " + std::to_string(first) +
+                                                   "' puts it back there)";
+  const bool toStdout = IsStandardStream(options.script);
+  const std::string outName = toStdout ? std::string("standard output") : "'" + options.script.string() + "'";
+  console.Report("wrote " + outName + ": camera '" + camera.node->Name() + "', " + std::to_string(frames) +
+                 (frames == 1 ? " frame" : " frames") + " at " + prepared.rate.Text() + " fps, " +
+                 (run.chosen.classic ? "classic" : "4.0") + " dialect" + where);
   return kSuccess;
+}
+
+} // namespace
+
+int RunExport(const ExportOptions& options, const GlobalOptions& global) {
+  const Console console(global.quiet, IsStandardStream(options.script));
+  auto checked = CheckExport(options, global, console);
+  if (const int* status = std::get_if<int>(&checked)) return *status;
+  PreparedExport& prepared = std::get<PreparedExport>(checked);
+  const ExportRun run = RunModuleExport(prepared, options);
+  return DiagnoseExport(prepared, run, options, console);
 }
 
 } // namespace cli

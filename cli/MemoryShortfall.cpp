@@ -16,17 +16,13 @@ std::string Size(double bytes) {
   return text;
 }
 
-void ExplainSilentFailure(const Console& console, const std::string& operation, const std::string& hint) {
+std::string MemoryCause() {
   const std::size_t shortfall = runtime::KeyTableShortfall();
-  std::string why = operation + " failed without a message from the module: ";
-  if (shortfall == static_cast<std::size_t>(-1)) {
-    why += "the host was asked for a key table larger than memory can hold";
-  } else if (shortfall > 0) {
-    why += "the host ran out of memory (a key table of " + Size(static_cast<double>(shortfall)) + " could not be had)";
-  } else {
-    why += "it fails this way when memory runs out";
+  if (shortfall == static_cast<std::size_t>(-1)) return "the host was asked for a key table larger than memory can hold";
+  if (shortfall > 0) {
+    return "the host ran out of memory (a key table of " + Size(static_cast<double>(shortfall)) + " could not be had)";
   }
-  console.Explain(hint.empty() ? why : why + "; " + hint);
+  return "memory ran out (an allocation failed)";
 }
 
 } // namespace cli

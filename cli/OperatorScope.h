@@ -4,16 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "cli/AllocationWatch.h"
 #include "cli/Console.h"
+#include "cli/ModuleOutcome.h"
 #include "runtime/ui/Operator.h"
 #include "runtime/ui/ScriptedOperator.h"
 #include "runtime/ui/TerminalOperator.h"
 
 namespace cli {
 
-/// Plays steps on the dialogs the module opens and prints its messages while alive. With
-/// interactive, the steps only set each dialog up and the person operates it on the terminal,
-/// which also shows the module's message boxes; the terminal is back to normal once the scope ends.
+/// Plays steps on the dialogs the module opens, prints its messages and watches allocations while
+/// alive. With interactive, the steps only set each dialog up and the person operates it on the
+/// terminal, which also shows the module's message boxes; the terminal is back to normal once the
+/// scope ends.
 class OperatorScope {
 public:
   explicit OperatorScope(std::vector<runtime::ui::Step> steps, bool interactive = false) : op(std::move(steps)) {
@@ -36,8 +39,13 @@ public:
     return terminal && !terminal->op.Finished().empty() ? &terminal->op.Finished().back() : nullptr;
   }
   const ConsoleSink& Sink() const { return sink; }
+  /// What was seen of an operation that gave result.
+  Observations Observed(int result) const {
+    return {result, sink.Dialogs(), sink.Shown(), !op.Failures().empty(), !TerminalError().empty(), watch.Failed()};
+  }
 
 private:
+  AllocationWatch watch;
   runtime::ui::ScriptedOperator op;
   ConsoleSink sink;
   // After sink: it passes what it showed on to sink as it goes.

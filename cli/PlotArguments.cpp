@@ -2,9 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include <charconv>
-
-#include "cli/Arguments.h"
+#include "cli/CommonOptions.h"
 #include "cli/Text.h"
 #include "plot/PlotFile.h"
 #include "plot/Sheet.h"
@@ -31,11 +29,6 @@ Examples:
   tolvarin plot examples/flight.scr -o bare.pdf --views 0
   tolvarin import examples/flight.scr -o - --format chan | tolvarin plot - -o chan.svg --format chan --aspect 16:9)";
 
-bool ParseWhole(const std::string& s, int& out) {
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return !s.empty() && ec == std::errc() && end == s.data() + s.size();
-}
-
 /// "0,120,240": whole frame numbers, comma-separated, at most plot::kMaxViews of them.
 bool ParseFrameList(const std::string& text, std::vector<int>& out) {
   out.clear();
@@ -43,7 +36,7 @@ bool ParseFrameList(const std::string& text, std::vector<int>& out) {
   while (at <= text.size()) {
     const std::size_t comma = std::min(text.find(',', at), text.size());
     int frame = 0;
-    if (!ParseWhole(text.substr(at, comma - at), frame)) return false;
+    if (!ParseWholeNumber(text.substr(at, comma - at), frame)) return false;
     out.push_back(frame);
     at = comma + 1;
   }
@@ -76,7 +69,7 @@ void AddPlotCommand(CLI::App& app, PlotArguments& args) {
       ->type_name("A,B,C");
   plot->add_option("--scene", args.terrain, "Draw the meshes of this scene as the ground (default: the input scene's own)")
       ->type_name("TERRAIN");
-  AddSceneOptions(*plot, args.options.sceneOptions, args.fps, args.aspect,
+  AddSceneOptions(*plot, args.options.sceneOptions, args.sceneTexts, kSceneFpsDefault,
                   "Width:height of cameras whose input gives none (a script gives none) (default 4:3): the views' shape "
                   "and the profile's vertical field of view follow from it",
                   true);
@@ -98,14 +91,14 @@ PlotOptions FinishPlotArguments(const PlotArguments& args) {
     if (!ParseFrameRange(args.frames, range, why)) throw CLI::ValidationError("--frames", why);
     options.frames = range;
   }
-  if (!args.every.empty() && (!ParseWhole(args.every, options.tickEvery) || options.tickEvery < 1)) {
+  if (!args.every.empty() && (!ParseWholeNumber(args.every, options.tickEvery) || options.tickEvery < 1)) {
     throw CLI::ValidationError("--every", "'" + args.every + "' is not a whole number of frames from 1 up");
   }
   if (!args.size.empty()) {
     const std::size_t x = args.size.find_first_of("xX");
     int width = 0, height = 0;
-    const bool parsed = x != std::string::npos && ParseWhole(args.size.substr(0, x), width) &&
-                        ParseWhole(args.size.substr(x + 1), height);
+    const bool parsed = x != std::string::npos && ParseWholeNumber(args.size.substr(0, x), width) &&
+                        ParseWholeNumber(args.size.substr(x + 1), height);
     options.width = width;
     options.height = height;
     if (!parsed || *options.width < plot::kMinSheetWidth || *options.height < plot::kMinSheetHeight ||
@@ -117,7 +110,7 @@ PlotOptions FinishPlotArguments(const PlotArguments& args) {
     }
   }
   if (!args.views.empty() &&
-      (!ParseWhole(args.views, options.views) || options.views < 0 || options.views > plot::kMaxViews)) {
+      (!ParseWholeNumber(args.views, options.views) || options.views < 0 || options.views > plot::kMaxViews)) {
     throw CLI::ValidationError("--views", "'" + Printable(args.views) + "' is not a whole number of pictures from 0 to " +
                                               std::to_string(plot::kMaxViews));
   }
@@ -129,7 +122,7 @@ PlotOptions FinishPlotArguments(const PlotArguments& args) {
   if (!args.views.empty() && !args.viewFrames.empty()) {
     throw CLI::ValidationError("--view-frames", "give --views or --view-frames, not both");
   }
-  FinishSceneOptions(options.sceneOptions, args.fps, args.aspect);
+  FinishSceneOptions(options.sceneOptions, args.sceneTexts);
   if (!args.terrain.empty()) options.terrain = args.terrain;
   CheckInputFormat(options.sceneOptions, args.format, options.input);
   return options;

@@ -2,6 +2,7 @@
 // The `plot` command on the command line (CLI11): its options, and their checks once parsed.
 #include <string>
 
+#include "cli/CommonOptions.h"
 #include "cli/PlotOptions.h"
 
 namespace CLI {
@@ -15,7 +16,8 @@ struct PlotArguments {
   /// The subcommand, once added: command->parsed() tells whether the command line chose it.
   CLI::App* command = nullptr;
   PlotOptions options;
-  std::string output, frames, every, size, terrain, format, fps, aspect, views, viewFrames;
+  SceneOptionTexts sceneTexts;
+  std::string output, frames, every, size, terrain, format, views, viewFrames;
 };
 
 /// Adds the `plot` subcommand and its options to app. args receives what they parse into and must

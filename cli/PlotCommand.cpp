@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CameraList.h"
 #include "cli/PlotOptions.h"
 #include "cli/SceneSetup.h"
 #include "plot/Assumptions.h"
@@ -54,9 +55,9 @@ bool IsScript(const std::filesystem::path& input) {
 }
 
 std::string CameraNames(const std::vector<runtime::Node*>& cameras) {
-  std::string names;
-  for (const runtime::Node* node : cameras) names += (names.empty() ? "'" : ", '") + node->Name() + "'";
-  return names;
+  std::vector<std::string> shown;
+  for (std::size_t i = 0; i < cameras.size() && i < kListedCameras; ++i) shown.push_back("'" + cameras[i]->Name() + "'");
+  return ListedWithCount(shown, cameras.size());
 }
 
 /// The ground: the meshes of a loaded scene, placed at the scene's start.
@@ -90,7 +91,7 @@ std::optional<int> ReadScene(const PlotOptions& options, const Console& console,
   }
   const std::vector<runtime::Node*> cameras = SceneCameras(*loaded->scene);
   if (cameras.empty()) {
-    console.Error("'" + options.input.string() + "' has no cameras; nothing was written");
+    console.Error("'" + options.input.string() + "' has no cameras" + NoCamerasHint(*loaded) + "; nothing was written");
     return kFailure;
   }
   runtime::Node* camera = cameras.front();

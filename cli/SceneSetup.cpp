@@ -93,6 +93,11 @@ Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, cons
     auto format = formats::FormatForReading(*source, fromStdin ? options.inputFormat : std::string());
     if (!format) {
       Error e = format.error();
+      std::error_code ignored;
+      if (!source->content && std::filesystem::is_directory(source->path, ignored)) {
+        return Error{"'" + source->path.string() + "' is a folder, not a scene file (tolvarin reads " +
+                     formats::ExtensionList(false) + ")"};
+      }
       if (fromStdin && options.inputFormat.empty()) e.message += UnsignedFormatsHint(options.takesInputFormat);
       if (LooksLikeScript(*source)) {
         const std::string name = IsStandardStream(source->path) ? "-" : source->path.string();

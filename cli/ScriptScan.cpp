@@ -1,7 +1,9 @@
 #include "cli/ScriptScan.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 
 #include "base/Angles.h"
 #include "cli/Text.h"
@@ -26,11 +28,36 @@ std::string Shown(const char* line) {
   return Printable(text);
 }
 
-/// Whether atof finds a decimal number at the start of the field (else it reads 0).
-bool HasNumberPrefix(const char* field) {
-  if (*field == '+' || *field == '-') ++field;
+/// Whether the field is a decimal number and nothing else (blanks around it aside): the import
+/// reads the number at a field's start and ignores the rest, so "-18O.00" (a letter O) reads as
+/// -18, "0x10" as 0 and "abc" as 0.
+bool IsWholeNumber(const char* field) {
   const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  return digit(field[0]) || (field[0] == '.' && digit(field[1]));
+  const char* p = field;
+  while (IsScriptSpace(*p)) ++p;
+  if (*p == '+' || *p == '-') ++p;
+  int digits = 0;
+  for (; digit(*p); ++p) ++digits;
+  if (*p == '.') {
+    for (++p; digit(*p); ++p) ++digits;
+  }
+  if (digits == 0) return false;
+  if (*p == 'e' || *p == 'E') {
+    const char* q = p + 1;
+    if (*q == '+' || *q == '-') ++q;
+    if (!digit(*q)) return false;
+    for (p = q; digit(*p); ++p) {
+    }
+  }
+  while (IsScriptSpace(*p)) ++p;
+  return *p == '\0';
+}
+
+/// The value as the shortest text that reads back to it: "-18", "12.5".
+std::string ValueText(double value) {
+  char text[32];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+  return ec == std::errc() ? std::string(text, end) : std::string("?");
 }
 
 /// The first field of a line of the classic dialect, which the import never reads.
@@ -113,14 +140,14 @@ ScriptFacts ScanScript(std::FILE* file, const std::string& name) {
                       (count == kCountingCapacity - 1 ? std::to_string(count) + " or more" : std::to_string(count)) +
                       " fields; the import reads the first six");
     }
-    for (int i = 0; i < kScriptDataFieldCount; ++i) {
-      if (!HasNumberPrefix(fields[i])) {
-        notNumbers.Add(name + " data line " + std::to_string(dataLine) + ", field " + std::to_string(i + 1) + ": '" +
-                       Shown(fields[i]) + "' is read as 0");
-      }
-    }
     double values[kScriptDataFieldCount];
     (void)ParseScriptDataLine(lineBuffer, values);
+    for (int i = 0; i < kScriptDataFieldCount; ++i) {
+      if (!IsWholeNumber(fields[i])) {
+        notNumbers.Add(name + " data line " + std::to_string(dataLine) + ", field " + std::to_string(i + 1) + ": '" +
+                       Shown(fields[i]) + "' is not a number; it is read as " + ValueText(values[i]));
+      }
+    }
     if (!facts.nonFinite) {
       for (int i = 0; i < kScriptDataFieldCount; ++i) {
         // The heading enters the key as pi minus the field, rounded once.

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/StandardOutput.h"
+
 namespace cli {
 namespace fs = std::filesystem;
 
@@ -38,7 +40,7 @@ Status WriteStandardOutput(std::span<const std::uint8_t> bytes) {
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EPIPE) EndOnClosedOutput();
-      return Error{std::string("cannot write to standard output: ") + std::strerror(errno)};
+      return Error{StandardOutputFailure(errno)};
     }
     data += n;
     size -= static_cast<std::size_t>(n);

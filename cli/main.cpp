@@ -11,9 +11,25 @@
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
 #include "cli/MemoryShortfall.h"
+#include "cli/Options.h"
+#include "cli/StandardOutput.h"
 #include "cli/Text.h"
 
+namespace {
+
+/// The command's status, once what it wrote to standard output has arrived.
+int Finished(int status) {
+  if (const base::Status out = cli::FinishStandardOutput(); !out) {
+    std::fprintf(stderr, "tolvarin: error: %s\n", out.error().message.c_str());
+    return status == cli::kSuccess ? cli::kFailure : status;
+  }
+  return status;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+  cli::GuardStandardStreams();
   base::RemoveTemporariesOnSignals();
   cli::HandleInterrupts();
   // Whatever a command meets, the process ends with a status and a message: never with an
@@ -23,9 +39,9 @@ int main(int argc, char** argv) {
     if (parsed.exitCode >= 0) {
       std::fputs(parsed.out.c_str(), stdout);
       std::fputs(parsed.err.c_str(), stderr);
-      return parsed.exitCode;
+      return Finished(parsed.exitCode);
     }
-    return cli::RunCommand(parsed.parsed);
+    return Finished(cli::RunCommand(parsed.parsed));
   } catch (const std::bad_alloc&) {
     std::fputs(cli::kOutOfMemoryText, stderr);
   } catch (const std::exception& e) {

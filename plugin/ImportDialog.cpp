@@ -1,20 +1,20 @@
 // The camera-name dialog (template 104): shows the proposed name and writes the user's name back.
 #include "host/sdk/Globals.h"
 #include "plugin/TolvarinIn.h"
+#include "resources/resource.h"
 
 namespace {
 
-constexpr int kCameraNameEditId = 1017;
 constexpr char kEmptyNameReplacement[] = "OmbryCamera";
 
 /// The importer the open dialog edits; set on WM_INITDIALOG and left set afterwards.
 ScriptImporter* importDialogTarget = nullptr;
 
-/// Reads the edit into the target's name, cut after 15 characters; an empty text gives
+/// Reads the edit into the target's name, cut after kCameraNameBytes bytes; an empty text gives
 /// kEmptyNameReplacement.
 void StoreCameraName(HWND dialog, ScriptImporter& importer) {
   char text[kCameraNameSize] = {};
-  GetDlgItemTextA(dialog, kCameraNameEditId, text, kCameraNameSize);
+  GetDlgItemTextA(dialog, IDC_CAMERA_NAME, text, kCameraNameSize);
   SetCameraName(importer.cameraName, text[0] == '\0' ? kEmptyNameReplacement : text);
 }
 
@@ -30,7 +30,7 @@ INT_PTR ImportDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       EndDialog(dialog, 0);
       return 0;
     }
-    SetDlgItemTextA(dialog, kCameraNameEditId, importDialogTarget->cameraName);
+    SetDlgItemTextA(dialog, IDC_CAMERA_NAME, importDialogTarget->cameraName);
     CenterWindow(dialog, GetParent(dialog));
     SetFocus(dialog);
     return 0;

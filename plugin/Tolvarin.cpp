@@ -4,17 +4,14 @@
 #include <cstdint>
 #include <new>
 
+#include "base/ModuleTexts.h"
 #include "geometry/CameraSampling.h"
 #include "host/sdk/Globals.h"
 #include "plugin/OutputFile.h"
+#include "plugin/SpreadPath.h"
 #include "script/ScriptWriter.h"
 
 namespace {
-
-constexpr char kMessageCaption[] = "VistaPro Script";
-constexpr char kNoCamerasText[] = "No cameras defined in scene!";
-constexpr char kCreateErrorText[] = "Error creating output file!";
-constexpr char kWriteErrorText[] = "Error writing to output file!";
 
 /// Scope of the key-range walk: closed tracks, sub-animatables and child nodes.
 constexpr int kKeyRangeScope = 7;
@@ -23,18 +20,8 @@ constexpr int kKeyRangeScope = 7;
 KeyRangeCollector keyRanges;
 
 void ShowMessage(HostInterface* host, const char* text) {
-  MessageBoxA(host->GetAppWindow(), text, kMessageCaption, MB_OK);
+  MessageBoxA(host->GetAppWindow(), text, kExportCaption, MB_OK);
 }
-
-/// A run of samples: ticks from t to end inclusive, one frame apart. Kept in 64 bits so that a
-/// range ending within a frame of the largest tick still ends; every sampled tick lies within
-/// the range, so it fits a TimeValue.
-struct SampleWalk {
-  std::int64_t t;
-  std::int64_t end;
-  std::int64_t ticksPerFrame;
-  int label;
-};
 
 // The two dialects have one loop each, so that a sample costs only the host queries and the
 // geometry its dialect prints.
@@ -61,6 +48,22 @@ int WriteClassicPath(ScriptWriter& file, SceneNode* node, CameraObject* camera, 
     if (!written) return 0;
   }
   return 1;
+}
+
+/// What the walk writers need besides the walk.
+struct CameraPath {
+  SceneNode* node;
+  CameraObject* camera;
+  bool includeFocalLength;
+};
+
+int WriteVersion4Walk(ScriptWriter& file, const void* path, SampleWalk walk) {
+  return WriteVersion4Path(file, static_cast<const CameraPath*>(path)->node, walk);
+}
+
+int WriteClassicWalk(ScriptWriter& file, const void* path, SampleWalk walk) {
+  const auto& p = *static_cast<const CameraPath*>(path);
+  return WriteClassicPath(file, p.node, p.camera, walk, p.includeFocalLength);
 }
 
 /// Clears ScriptExporter::cameras when the run that set it ends, whichever way it ends.
@@ -198,6 +201,11 @@ int ScriptExporter::WriteCameraPath(ScriptWriter& file, CameraEntry* entry) {
     walk.end = static_cast<std::int64_t>(endFrame) * ticksPerFrame;
     walk.label = startFrame;
   }
-  return writeVersion4 ? WriteVersion4Path(file, entry->node, walk)
-                       : WriteClassicPath(file, entry->node, entry->camera, walk, includeFocalLength != 0);
+  const CameraPath path{entry->node, entry->camera, includeFocalLength != 0};
+  const WalkWriter writeWalk = writeVersion4 ? WriteVersion4Walk : WriteClassicWalk;
+  // A host that lends threads gets the same queries, spread over them, and the same bytes.
+  if (ConcurrentSampling* sampling = SpreadSamplingFor(entry->node, walk)) {
+    return WriteSpread(file, *sampling, walk, writeWalk, &path);
+  }
+  return writeWalk(file, &path, walk);
 }

@@ -8,20 +8,18 @@
 #include <memory>
 #include <new>
 
+#include "base/ModuleTexts.h"
 #include "base/Time.h"
 #include "geometry/KeyOrientation.h"
 #include "host/sdk/CStr.h"
 #include "host/sdk/Globals.h"
+#include "resources/resource.h"
 #include "script/ScriptDataLine.h"
 #include "script/ScriptReader.h"
 
 namespace {
 
-constexpr char kImportCaption[] = "VistaPro Script Import";
-constexpr char kOpenErrorText[] = "Error opening input file!";
-constexpr char kFormatErrorText[] = "Invalid file format!";
 constexpr char kDefaultCameraName[] = "TolvarinCam";
-constexpr WORD kImportDialogId = 104;
 /// Six fields of at least ten characters, five commas and the line feed.
 constexpr long kShortestWrittenLine = 6 * 10 + 5 + 1;
 
@@ -187,7 +185,7 @@ int ScriptImporter::DoImport(const char* fileName, ImportContext* importContext,
   SetCameraName(cameraName, uniqueName.data());
 
   if (suppressPrompts == 0 &&
-      DialogBoxParamA(ModuleInstance(), MAKEINTRESOURCEA(kImportDialogId), host->GetAppWindow(), ImportDlgProc,
+      DialogBoxParamA(ModuleInstance(), MAKEINTRESOURCEA(IDD_IMPORT_NAME), host->GetAppWindow(), ImportDlgProc,
                       reinterpret_cast<LPARAM>(this)) <= 0) {
     return 0;
   }

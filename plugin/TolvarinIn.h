@@ -4,14 +4,15 @@
 #include <cstdio>
 
 #include "base/Angles.h"
+#include "base/ModuleTexts.h"
 #include "geometry/CameraKeyRecord.h"
 #include "host/sdk/Plugin.h"
 #include "host/sdk/Scene.h"
 #include "host/sdk/Tab.h"
 #include "plugin/EntryPoints.h"
 
-/// Room in ScriptImporter::cameraName: at most 15 characters and the terminating zero.
-inline constexpr int kCameraNameSize = 16;
+/// Room in ScriptImporter::cameraName: the name's bytes and the terminating zero.
+inline constexpr int kCameraNameSize = kCameraNameBytes + 1;
 
 /// The scene importer. Owns the records it reads; the host owns the importer.
 class ScriptImporter : public ScriptPluginInfo<SceneImportPlugin> {

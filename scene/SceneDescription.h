@@ -93,6 +93,8 @@ struct SceneDescription {
   /// The mesh nodes' triangles, read only when asked for (formats::ReadOptions::meshes), so that
   /// the commands that never draw the ground do not pay for it.
   std::vector<MeshGeometry> meshes;
+  /// What the file says made it (a glTF's asset.generator); empty when it does not say.
+  std::string generator;
   /// Things read but not applied ("animation 0 channel 3: pointer '/materials/0/...' is not
   /// applied"); the CLI shows them unless asked to be quiet.
   std::vector<std::string> warnings;

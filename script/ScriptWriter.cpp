@@ -22,11 +22,12 @@ char* Append(char* out, const char (&text)[N]) {
 
 ScriptWriter::ScriptWriter(std::FILE* file) : ScriptWriter(nullptr, nullptr) { file_ = file; }
 
-ScriptWriter::ScriptWriter(ScriptSink sink, void* context)
-    : sink_(sink), context_(context), storage_(new (std::nothrow) char[kBufferSize]) {
+ScriptWriter::ScriptWriter(ScriptSink sink, void* context, std::size_t bufferSize)
+    : sink_(sink), context_(context) {
+  if (bufferSize > sizeof fallback_) storage_.reset(new (std::nothrow) char[bufferSize]);
   // Without the large buffer the writer still works, flushing every few lines.
   buffer_ = storage_ ? storage_.get() : fallback_;
-  capacity_ = storage_ ? kBufferSize : sizeof fallback_;
+  capacity_ = storage_ ? bufferSize : sizeof fallback_;
 }
 
 ScriptWriter::~ScriptWriter() {
@@ -153,6 +154,24 @@ bool ScriptWriter::WriteVersion4Line(double x, double y, double z, double bank, 
   out = FormatFixed<2, 10>(out, pitch);
   *out++ = '\n';
   return Commit(out);
+}
+
+bool ScriptWriter::WriteBlock(const char* data, std::size_t size) {
+  if (failed_ || closed_) {
+    return false;
+  }
+  if (size > capacity_ - used_ && !Drain()) {
+    return false;
+  }
+  if (size < capacity_) {
+    std::memcpy(buffer_ + used_, data, size);
+    used_ += size;
+    return true;
+  }
+  const bool written = file_ != nullptr ? std::fwrite(data, 1, size, file_) == size
+                                        : sink_ != nullptr && sink_(context_, data, size);
+  failed_ = !written;
+  return written;
 }
 
 bool ScriptWriter::Flush() {

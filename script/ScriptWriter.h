@@ -10,7 +10,7 @@
 /// Receives the writer's bytes in large blocks; returns false when not all could be written.
 using ScriptSink = bool (*)(void* context, const char* data, std::size_t size);
 
-/// Buffers script lines (1 MiB) and hands them to a C stream or a sink. A write returns false
+/// Buffers script lines (1 MiB unless told otherwise) and hands them to a C stream or a sink. A write returns false
 /// once the underlying output has failed; the failure is sticky, so every later call returns
 /// false too. Because of the buffering a failure may surface only at a later write, at Flush
 /// or at Close: the caller must check those as well. Not copyable.
@@ -21,8 +21,9 @@ class ScriptWriter {
 
   /// Writes to `file` (opened "wb"); the writer closes it only in Close.
   explicit ScriptWriter(std::FILE* file);
-  /// Writes through `sink`, for example a sink over a raw file descriptor.
-  ScriptWriter(ScriptSink sink, void* context);
+  /// Writes through `sink`, for example a sink over a raw file descriptor, in blocks of up to
+  /// bufferSize bytes (at least a line's worth; a smaller size is raised to that).
+  ScriptWriter(ScriptSink sink, void* context, std::size_t bufferSize = kBufferSize);
   /// Hands buffered bytes to the output without reporting failure; call Flush or Close instead.
   ~ScriptWriter();
   ScriptWriter(const ScriptWriter&) = delete;
@@ -44,6 +45,10 @@ class ScriptWriter {
   bool WriteRender();
   /// "%10.2lf,%10.2lf,%10.2lf,%10.2lf,%10.2lf,%10.2lf" and "\n": a 4.0-dialect line.
   bool WriteVersion4Line(double x, double y, double z, double bank, double heading, double pitch);
+
+  /// Bytes formatted elsewhere (by another writer into memory), after the ones written so far. A
+  /// block of the buffer's size or more goes to the output as it is, without a copy.
+  bool WriteBlock(const char* data, std::size_t size);
 
   /// Hands the buffered bytes to the output and flushes a stream.
   bool Flush();

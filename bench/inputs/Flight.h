@@ -11,12 +11,16 @@ namespace bench {
 /// frames keys, one a frame at 30 frames a second, in glTF axes.
 gltf::CameraAnimation MakeFlight(int frames);
 
+/// How the camera turns from line to line: smoothly, as a flight does, or to an orientation of
+/// its own at every line (the worst case of the import's orientation chain: every key a turn).
+enum class Turns { smooth, random };
+
 /// Writes MakeFlight(keys) as a Collada file, as Blender writes a flight: the camera node's
 /// matrix keyed at every frame (LINEAR), and a zoom on its xfov at every frame; false when a
 /// write fails.
 bool WriteColladaFlight(const std::filesystem::path& path, int keys);
 
 /// Writes the "Vista Script File" header and lines data lines to path; false when a write fails.
-bool WriteFlightScript(const std::filesystem::path& path, int lines);
+bool WriteFlightScript(const std::filesystem::path& path, int lines, Turns turns = Turns::smooth);
 
 } // namespace bench

@@ -1,7 +1,8 @@
 // Writes the inputs of the whole-process figures into a folder: flight-1m.scr (1,000,000
-// 4.0-dialect data lines), and flight-1m.glb and flight-1m.gltf (a camera with 1,000,000 keys,
-// one a frame at 30 fps; the .gltf holds them in a data URI), and collada-100k.dae (the same
-// flight's first 100,000 keys as a Collada camera, a matrix and a zoom keyed at every frame).
+// 4.0-dialect data lines), flight-1m-random.scr (the same positions, a random orientation at every
+// line), flight-1m.glb and flight-1m.gltf (a camera with 1,000,000 keys, one a frame at 30 fps;
+// the .gltf holds them in a data URI), and collada-100k.dae (the same flight's first 100,000 keys
+// as a Collada camera, a matrix and a zoom keyed at every frame).
 // Usage: bench_make_inputs [FOLDER] [COUNT]   (default: the current folder, 1000000)
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("%s\n", script.c_str());
+  const std::filesystem::path randomTurns = folder / (stem + "-random.scr");
+  if (!bench::WriteFlightScript(randomTurns, count, bench::Turns::random)) {
+    std::fprintf(stderr, "bench_make_inputs: cannot write %s\n", randomTurns.c_str());
+    return 1;
+  }
+  std::printf("%s\n", randomTurns.c_str());
   const gltf::CameraAnimation flight = bench::MakeFlight(count);
   for (const char* extension : {".glb", ".gltf"}) {
     const std::filesystem::path scene = folder / (stem + extension);

@@ -36,22 +36,36 @@ Quaternion QuaternionFromEuler(const EulerDegrees& e) {
   return Multiply(qz, Multiply(qy, qx));
 }
 
-EulerDegrees EulerFromQuaternion(const Quaternion& q, const EulerDegrees& previous) {
+EulerCandidates EulerCandidatesOf(const Quaternion& q) {
   const double x = q[0], y = q[1], z = q[2], w = q[3];
   // The entries of the rotation matrix (column vectors) that the angles are read from.
   const double m00 = 1 - 2 * (y * y + z * z), m10 = 2 * (x * y + z * w), m20 = 2 * (x * z - y * w);
   const double m21 = 2 * (y * z + x * w), m22 = 1 - 2 * (x * x + y * y);
   const double m11 = 1 - 2 * (x * x + z * z), m12 = 2 * (y * z - x * w);
   const double cy = std::hypot(m00, m10);
+  EulerCandidates c;
   if (cy < kGimbal) {
-    const EulerDegrees locked{std::atan2(-m12, m11) * base::kDegreesPerRadian, std::atan2(-m20, cy) * base::kDegreesPerRadian, 0.0};
-    return NearestTurns(locked, previous);
+    c.first = {std::atan2(-m12, m11) * base::kDegreesPerRadian, std::atan2(-m20, cy) * base::kDegreesPerRadian,
+               0.0};
+    c.locked = true;
+    return c;
   }
-  const EulerDegrees first = NearestTurns(
-      {std::atan2(m21, m22) * base::kDegreesPerRadian, std::atan2(-m20, cy) * base::kDegreesPerRadian, std::atan2(m10, m00) * base::kDegreesPerRadian}, previous);
-  const EulerDegrees second = NearestTurns(
-      {std::atan2(-m21, -m22) * base::kDegreesPerRadian, std::atan2(-m20, -cy) * base::kDegreesPerRadian, std::atan2(-m10, -m00) * base::kDegreesPerRadian}, previous);
+  c.first = {std::atan2(m21, m22) * base::kDegreesPerRadian, std::atan2(-m20, cy) * base::kDegreesPerRadian,
+             std::atan2(m10, m00) * base::kDegreesPerRadian};
+  c.second = {std::atan2(-m21, -m22) * base::kDegreesPerRadian, std::atan2(-m20, -cy) * base::kDegreesPerRadian,
+              std::atan2(-m10, -m00) * base::kDegreesPerRadian};
+  return c;
+}
+
+EulerDegrees NearestCandidate(const EulerCandidates& c, const EulerDegrees& previous) {
+  const EulerDegrees first = NearestTurns(c.first, previous);
+  if (c.locked) return first;
+  const EulerDegrees second = NearestTurns(c.second, previous);
   return Distance(first, previous) <= Distance(second, previous) ? first : second;
+}
+
+EulerDegrees EulerFromQuaternion(const Quaternion& q, const EulerDegrees& previous) {
+  return NearestCandidate(EulerCandidatesOf(q), previous);
 }
 
 } // namespace chan

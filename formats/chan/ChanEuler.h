@@ -24,4 +24,16 @@ Quaternion QuaternionFromEuler(const EulerDegrees& angles);
 /// degrees) rz is taken as 0 before that choice.
 EulerDegrees EulerFromQuaternion(const Quaternion& q, const EulerDegrees& previous);
 
+/// EulerFromQuaternion in two steps: the angles of q alone (both solutions, or the one at gimbal
+/// lock), which need no previous angles and so can be taken for many keys at once; then the
+/// choice among them, which needs the angles chosen for the key before.
+struct EulerCandidates {
+  EulerDegrees first;
+  EulerDegrees second;
+  bool locked = false; ///< only first holds angles
+};
+EulerCandidates EulerCandidatesOf(const Quaternion& q);
+/// What EulerFromQuaternion(q, previous) gives, from EulerCandidatesOf(q).
+EulerDegrees NearestCandidate(const EulerCandidates& candidates, const EulerDegrees& previous);
+
 } // namespace chan

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/AtomicWrite.h"
 #include "formats/chan/ChanReader.h"
@@ -60,10 +63,11 @@ Status Write(formats::LoadedFile* base, const scene::CameraAnimation* camera, co
                  "' cannot be written into it (write the camera alone, or to a scene format)", out.string()};
   }
   if (!camera) return Error{"no camera to write: a .chan file holds one camera's keys, and there are none", out.string()};
-  auto text = ChanText(*camera);
-  if (!text) return text.error().In(out.string());
-  const std::span<const std::uint8_t> pieces[] = {
-      std::span(reinterpret_cast<const std::uint8_t*>(text->data()), text->size())};
+  auto blocks = ChanTextBlocks(*camera);
+  if (!blocks) return blocks.error().In(out.string());
+  std::vector<std::span<const std::uint8_t>> pieces;
+  pieces.reserve(blocks->size());
+  for (const std::string& b : *blocks) pieces.emplace_back(reinterpret_cast<const std::uint8_t*>(b.data()), b.size());
   return base::WriteFileAtomically(out, pieces);
 }
 

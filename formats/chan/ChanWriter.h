@@ -1,6 +1,7 @@
 #pragma once
 // A sampled camera as the text of a .chan file.
 #include <string>
+#include <vector>
 
 #include "base/Result.h"
 #include "scene/SceneDescription.h"
@@ -14,6 +15,13 @@ namespace chan {
 /// six (a millionth of a degree, finer than a float quaternion resolves); the text is the same in
 /// every locale. An Error when a value is not finite, the rate is not positive, or two keys fall
 /// on one frame (no reader could take the file back).
+///
+/// The text comes in blocks of whole lines, in order, to be written one after the other: long
+/// cameras are formatted a block per thread (runtime/scene/Ranges.h), and the blocks are the
+/// output's only copy.
+base::Result<std::vector<std::string>> ChanTextBlocks(const scene::CameraAnimation& camera);
+
+/// The blocks of ChanTextBlocks as one text.
 base::Result<std::string> ChanText(const scene::CameraAnimation& camera);
 
 } // namespace chan

@@ -109,6 +109,10 @@ Result<SceneDescription> ReadScene(const Document& doc, const ReadOptions& optio
     return Error{options.framesPerSecond->Text() + " frames per second is not a rate the host keeps (4800 ticks a second must divide into whole frames)"};
   }
   SceneDescription scene;
+  if (const auto asset = doc.json.find("asset"); asset != doc.json.end() && asset->is_object()) {
+    const auto generator = asset->find("generator");
+    if (generator != asset->end() && generator->is_string()) scene.generator = generator->get<std::string>();
+  }
   std::vector<int> nodeIndex(m.nodes.size(), -1);
   std::vector<std::vector<int>> cameraUsers(m.cameras.size());
 

@@ -23,6 +23,9 @@ struct SceneFaults {
   /// sub-controller.
   bool noPositionController = false;
   bool noRotationController = false;
+  /// Nodes offer no ConcurrentSampling: a plug-in samples them from one thread, as under a host
+  /// that lends no threads. Read when GetInterface is called.
+  bool noConcurrentSampling = false;
 };
 
 } // namespace runtime

@@ -105,6 +105,11 @@ Animatable* Node::SubAnim(int i) {
   return nullptr;
 }
 
+void* Node::GetInterface(ULONG id) {
+  if (id != I_CONCURRENTSAMPLING || (scene != nullptr && scene->Faults().noConcurrentSampling)) return nullptr;
+  return static_cast<ConcurrentSampling*>(&sampling);
+}
+
 void Node::DeleteThis() {
   if (!root) delete this;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/sdk/Scene.h"
+#include "runtime/scene/NodeSampling.h"
 #include "runtime/scene/Ownership.h"
 #include "runtime/scene/TransformController.h"
 #include "runtime/scene/WorldCache.h"
@@ -41,6 +42,8 @@ public:
   Animatable* SubAnim(int i) override;
   int NumChildren() override { return static_cast<int>(children.size()); }
   Animatable* ChildAnim(int i) override { return Child(i); }
+  /// I_CONCURRENTSAMPLING: the node may be sampled on the worker threads (NodeSampling.h).
+  void* GetInterface(ULONG id) override;
   /// Discards the node and its subtree. The scene root is not discarded.
   void DeleteThis() override;
 
@@ -96,6 +99,7 @@ private:
   /// Names this node in the per-thread RecentWorlds.
   const std::uint64_t serial;
   StillWorld stillWorld;
+  NodeSampling sampling{*this};
 };
 
 } // namespace runtime

@@ -9,6 +9,7 @@ target_sources(tolvarin_runtime PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ImportContextImpl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LargeTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Node.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NodeSampling.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NodePath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlainObject.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SampledControllers.cpp
@@ -18,7 +19,8 @@ target_sources(tolvarin_runtime PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TcbSpline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TransformController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UniqueName.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WorkerPool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorldCache.cpp)
-# Long key tables build their caches on several threads (Ranges.h).
+# Long key tables build their caches on the worker threads (WorkerPool.h).
 find_package(Threads REQUIRED)
 target_link_libraries(tolvarin_runtime PRIVATE Threads::Threads)

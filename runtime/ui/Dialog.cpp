@@ -161,7 +161,9 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND parent, DLGPROC pr
     ReportProblem(ProblemKind::DialogCreation, "the module has no dialog template " + std::to_string(id));
     return -1;
   }
-  return RunDialog(bytes, parent, proc, param);
+  const INT_PTR result = RunDialog(bytes, parent, proc, param);
+  CurrentSink().DialogEnded({id, result});
+  return result;
 }
 
 BOOL EndDialog(HWND window, INT_PTR result) {

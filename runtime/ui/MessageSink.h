@@ -38,6 +38,16 @@ struct ProblemRecord {
   std::string text;
 };
 
+/// One modal dialog that the module ran with DialogBoxParamA, once it is over.
+struct DialogEndRecord {
+  /// The template's number.
+  int templateId = 0;
+  /// What DialogBoxParamA returned: what EndDialog gave, or -1 when the dialog could not be
+  /// created or was never ended (a problem report says which).
+  INT_PTR result = 0;
+  bool operator==(const DialogEndRecord&) const = default;
+};
+
 /// Receives what the module shows the user and what the runtime reports.
 class MessageSink {
 public:
@@ -45,6 +55,8 @@ public:
   virtual void ShowMessageBox(const MessageBoxRecord& box) = 0;
   virtual void ReportAssert(const AssertRecord& check) = 0;
   virtual void ReportProblem(const ProblemRecord& problem) = 0;
+  /// A dialog has ended; nothing to show, so ignored unless a sink keeps it.
+  virtual void DialogEnded(const DialogEndRecord&) {}
 };
 
 /// Keeps everything it receives, in order, for tests and for callers that print afterwards.
@@ -53,12 +65,14 @@ public:
   void ShowMessageBox(const MessageBoxRecord& box) override { boxes.push_back(box); }
   void ReportAssert(const AssertRecord& check) override { asserts.push_back(check); }
   void ReportProblem(const ProblemRecord& problem) override { problems.push_back(problem); }
+  void DialogEnded(const DialogEndRecord& end) override { dialogs.push_back(end); }
 
   std::size_t CountProblems(ProblemKind kind) const;
 
   std::vector<MessageBoxRecord> boxes;
   std::vector<AssertRecord> asserts;
   std::vector<ProblemRecord> problems;
+  std::vector<DialogEndRecord> dialogs;
 };
 
 /// Makes sink the current one and returns the previous; null restores the default, which prints

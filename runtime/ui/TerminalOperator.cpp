@@ -70,12 +70,14 @@ void TerminalOperator::Operate(OpenDialog& dialog) {
 }
 
 void TerminalSink::ShowMessageBox(const MessageBoxRecord& box) {
+  // A turn already on is a dialog's, whose procedure shows the box: it stays in view around it.
+  const bool overDialog = session_.Active();
   try {
     ScreenTurn turn(session_);
     while (turn.Entered()) {
       const MessageBoxLayout layout = LayOutMessageBox(box, session_.Rows(), session_.Cols(), session_.Unicode());
       if (layout.placed.fits) {
-        PaintMessageBox(layout);
+        PaintMessageBox(layout, overDialog);
       } else {
         PaintTooSmall(box.caption, layout.placed.frame.rows, layout.placed.frame.cols, session_.Unicode());
       }

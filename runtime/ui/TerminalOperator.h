@@ -43,6 +43,8 @@ public:
   void ShowMessageBox(const MessageBoxRecord& box) override;
   void ReportAssert(const AssertRecord& check) override;
   void ReportProblem(const ProblemRecord& problem) override;
+  /// Passed on at once: it prints nothing.
+  void DialogEnded(const DialogEndRecord& end) override { after_.DialogEnded(end); }
 
 private:
   TerminalSession& session_;

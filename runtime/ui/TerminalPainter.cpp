@@ -297,10 +297,15 @@ MessageBoxLayout LayOutMessageBox(const MessageBoxRecord& box, int rows, int col
   return layout;
 }
 
-void PaintMessageBox(const MessageBoxLayout& layout) {
-  erase();
-  curs_set(0);
+void PaintMessageBox(const MessageBoxLayout& layout, bool over) {
   const Canvas screen({0, 0, LINES, COLS});
+  if (over) {
+    const CellRect& f = layout.placed.frame;
+    for (int row = f.row; row < f.row + f.rows; ++row) screen.Blank(row, f.col, f.cols, A_NORMAL);
+  } else {
+    erase();
+  }
+  curs_set(0);
   screen.Frame(layout.placed.frame, L"", A_NORMAL, A_NORMAL);
   screen.Text(layout.placed.frame.row, layout.placed.frame.col + 1, L" " + layout.caption + L" ", A_BOLD,
               layout.placed.frame.cols - 2);

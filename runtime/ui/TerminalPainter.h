@@ -34,6 +34,8 @@ struct MessageBoxLayout {
 };
 /// Lays a message box out for a terminal of rows by cols: the text wrapped to at most 60 columns.
 MessageBoxLayout LayOutMessageBox(const MessageBoxRecord& box, int rows, int cols, bool unicode);
-void PaintMessageBox(const MessageBoxLayout& layout);
+/// Draws the box; over, when a dialog is on the screen, draws it over the dialog, which stays in
+/// view around it, rather than on a cleared screen.
+void PaintMessageBox(const MessageBoxLayout& layout, bool over = false);
 
 } // namespace runtime::ui

@@ -36,6 +36,7 @@ protected:
     WriteFile(Path("odd.scr"), "Vista Script File\n1,2,3,0,0,0\n1,abc,3,0,0,x\n1,2,3,0,0,0,7,8\n");
     WriteFile(Path("model.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
     WriteFile(Path("out.scr"), "an earlier script\n");
+    WriteFile(Path("empty.gltf"), R"({"asset":{"version":"2.0","generator":"a modeller"},"scenes":[{"nodes":[]}]})");
   }
 };
 
@@ -97,6 +98,29 @@ INSTANTIATE_TEST_SUITE_P(
             {"tolvarin: error: 'examples/flight.scr' is not a scene file tolvarin reads: .gltf, .glb",
              "it is a VistaPro script, which becomes a camera in a scene with 'tolvarin import examples/flight.scr -o "
              "OUT.glb'\n"}},
+        Row{"FolderAsScene",
+            {"cameras", "examples"},
+            1,
+            {"tolvarin: error: 'examples' is a folder, not a scene file (tolvarin reads .gltf, .glb"}},
+        Row{"FolderAsScript",
+            {"import", "examples", "-o", "x.glb"},
+            1,
+            {"VistaPro Script Import: Invalid file format!\n", "tolvarin: cannot read 'examples': it is a folder, not a file\n"}},
+        Row{"BlenderLeftTheCamerasOut",
+            {"export", TOLVARIN_CLI_DATA "/blender-without-cameras.glb", "x.scr"},
+            1,
+            {"VistaPro Script: No cameras defined in scene!\n",
+             "blender-without-cameras.glb' has no cameras (it was written by Blender's glTF exporter, which leaves "
+             "cameras out unless Include > Cameras is ticked in its export options); nothing was written\n"}},
+        Row{"BlenderLeftTheCamerasOutOfTheList",
+            {"cameras", TOLVARIN_CLI_DATA "/blender-without-cameras.glb"},
+            0,
+            {"has no cameras (it was written by Blender's glTF exporter, which leaves cameras out unless Include > "
+             "Cameras is ticked"}},
+        Row{"NoCamerasFromAnotherMaker",
+            {"export", "empty.gltf", "x.scr"},
+            1,
+            {"tolvarin: 'empty.gltf' has no cameras; nothing was written\n"}},
         Row{"NoSceneFormat",
             {"cameras", "model.obj"},
             1,
@@ -105,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"FieldsThatAreNotNumbers",
             {"import", "odd.scr", "-o", "odd.glb"},
             0,
-            {"tolvarin: warning: 'odd.scr' data line 2, field 2: 'abc' is read as 0 (and 1 more fields that are not "
-             "numbers)\n",
+            {"tolvarin: warning: 'odd.scr' data line 2, field 2: 'abc' is not a number; it is read as 0 (and 1 more "
+             "fields that are not numbers)\n",
              "tolvarin: warning: 'odd.scr' data line 3 has 8 fields; the import reads the first six\n"},
             "odd.glb"},
         Row{"NameCutInsideACharacter",
@@ -160,12 +184,67 @@ TEST_F(ToolTest, CameraByNamePathOrNumberIsTheOneExported) {
   EXPECT_EQ(ReadFile(Path("first.scr")), ReadFile(fs::path(TOLVARIN_CLI_DATA) / "flightcam.v4.scr"));
 }
 
+// A field with junk after its number is read as the number, as stored scripts rely on; the tool
+// says so with the line, the field and the value read. Numbers in any decimal spelling pass.
+TEST_F(ToolTest, FieldsThatAreNotWhollyNumbersAreNamedWithTheValueRead) {
+  const struct {
+    const char* field;
+    const char* read;
+  } junk[] = {{"-18O.00", "-18"}, {"12.5x", "12.5"}, {"7m", "7"}, {"1..5", "1"}, {"0x10", "0"}, {"1e", "1"},
+              {"abc", "0"},     {"", "0"}};
+  for (const auto& c : junk) {
+    WriteFile(Path("junk.scr"), std::string("Vista Script File\n1,2,3,0,0,0\n1,2,") + c.field + ",0,0,0\n");
+    const RunResult r = Tool({"import", "junk.scr", "-o", "junk.glb"});
+    EXPECT_EQ(r.status, 0) << c.field << ": " << r.err;
+    EXPECT_EQ(r.err, "tolvarin: warning: 'junk.scr' data line 2, field 3: '" + std::string(c.field) +
+                         "' is not a number; it is read as " + c.read + "\n");
+  }
+  for (const char* number : {"-18.00", "  12.5", "+7", ".5", "5.", "1e3", "-2.5E-2", "   -0.00"}) {
+    WriteFile(Path("fine.scr"), std::string("Vista Script File\n1,2,") + number + ",0,0,0\n");
+    const RunResult r = Tool({"import", "fine.scr", "-o", "fine.glb"});
+    EXPECT_EQ(r.status, 0) << number << ": " << r.err;
+    EXPECT_EQ(r.err, "") << number;
+  }
+}
+
 TEST_F(ToolTest, NameCutInsideACharacterIsWrittenAsValidUtf8) {
   ASSERT_EQ(Tool({"import", "examples/flight.scr", "-o", "cut.gltf", "--name", "abcdefghijklmn\xc3\xb6"}).status, 0);
   // The JSON reader refuses invalid UTF-8; the node has the name without the cut character.
   EXPECT_EQ(SceneJson(Path("cut.gltf"))["nodes"][0]["name"], "abcdefghijklmn");
   ASSERT_EQ(Tool({"import", "examples/flight.scr", "-o", "whole.gltf", "--name", "abcdefghijklm\xc3\xb6"}).status, 0);
   EXPECT_EQ(SceneJson(Path("whole.gltf"))["nodes"][0]["name"], "abcdefghijklm\xc3\xb6");
+}
+
+// An unknown --camera in a scene of 100,000 cameras names the first few and the count, for the
+// export and the plot alike; so does a name that many cameras share.
+TEST_F(ToolTest, ManyCamerasAreListedByTheFirstFewAndTheCount) {
+  std::vector<FixtureNode> nodes;
+  for (int i = 0; i < 100000; ++i) nodes.push_back({i % 2 == 0 ? "Cam" + std::to_string(i) : "Same", -1, "perspective"});
+  WriteFile(Path("many.gltf"), FixtureGltf(nodes));
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string words;
+  } rows[] = {
+      {{"export", "many.gltf", "x.scr", "--camera", "Nope"},
+       1,
+       "tolvarin: error: no camera 'Nope' in the scene; its cameras are #1 Cam0, #2 Same, #3 Cam2, #4 Same, #5 Cam4, "
+       "#6 Same, #7 Cam6, #8 Same, #9 Cam8, #10 Same and 99990 more (100000 in all) (give a name, a path or #N)\n"},
+      {{"plot", "many.gltf", "-o", "x.svg", "--camera", "Nope", "--frames", "0:1"},
+       1,
+       "its cameras: 'Cam0', 'Same', 'Cam2', 'Same', 'Cam4', 'Same', 'Cam6', 'Same', 'Cam8', 'Same' and 99990 more "
+       "(100000 in all)\n"},
+      {{"export", "many.gltf", "x.scr", "--camera", "Same", "--frames", "0:1"},
+       0,
+       "tolvarin: warning: 50000 cameras are named 'Same' (#2 Same, #4 Same, #6 Same, #8 Same, #10 Same, #12 Same, "
+       "#14 Same, #16 Same, #18 Same, #20 Same and 49990 more (50000 in all)); exporting the first"},
+  };
+  for (const auto& row : rows) {
+    const RunResult r = Tool(row.args);
+    EXPECT_EQ(r.status, row.status) << row.args[0];
+    EXPECT_NE(r.err.find(row.words), std::string::npos) << r.err.substr(0, 2000);
+    EXPECT_LT(r.err.size(), 1000u) << row.args[0];
+  }
 }
 
 } // namespace

@@ -106,5 +106,29 @@ TEST_F(StreamsTest, SceneFromStandardInput) {
   EXPECT_NE(cameras.out.find("Flight"), std::string::npos) << cameras.out;
 }
 
+// Every command checks that what it wrote to standard output arrived: a full device or a closed
+// standard output is an error with the reason, exit 1, and no file takes the closed stream's place.
+TEST_F(StreamsTest, OutputThatDoesNotArriveIsAnErrorWithTheReason) {
+  const struct {
+    const char* to;
+    const char* reason;
+  } ends[] = {{">/dev/full", "No space left on device"}, {">&-", "it is closed"}};
+  for (const char* command : {"cameras examples/terrain.gltf", "cameras examples/terrain.gltf --json", "help",
+                              "help export", "--help", "--version", "export examples/terrain.gltf out.scr",
+                              "export examples/terrain.gltf -", "import examples/flight.scr -o - --format glb"}) {
+    for (const auto& end : ends) {
+      SCOPED_TRACE(std::string(command) + " " + end.to);
+      const RunResult r = Sh(std::string("tolvarin ") + command + " " + end.to);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.err.find(std::string("tolvarin: error: cannot write to standard output: ") + end.reason + "\n"),
+                std::string::npos)
+          << r.err;
+    }
+  }
+  // The script written beside a closed standard output holds the script and nothing else.
+  ASSERT_EQ(Sh("tolvarin export examples/terrain.gltf closed.scr >&-").status, 1);
+  EXPECT_EQ(ReadFile(Path("closed.scr")), ReadFile(Path("out.scr")));
+}
+
 } // namespace
 } // namespace clitest

@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
               {"export", kScene, "out.scr", "--frames", "x"},
               "\nRun 'tolvarin help export' for the options of export and examples.\n"},
         Usage{"ErrorWithoutACommandPointsToTheHelp", {"--bogus"}, "\nRun 'tolvarin help' for the commands and options.\n"},
-        Usage{"HelpOfNoCommand", {"help", "render"}, "there is no command 'render'"},
+        Usage{"HelpOfNoCommand", {"help", "render"}, "there is no command 'render'; the commands are export, import"},
+        Usage{"HelpOfAMistypedCommand", {"help", "imoprt"}, "there is no command 'imoprt'; did you mean 'import'?\n"},
         Usage{"SceneToStandardOutputNeedsAFormat",
               {"import", kScript, "-o", "-"},
               "a scene written to standard output needs --format (.gltf, .glb"},
@@ -74,6 +75,23 @@ INSTANTIATE_TEST_SUITE_P(
         Usage{"StandardInputTwice",
               {"import", "-", "-o", "out.glb", "--scene", "-"},
               "the script and the base scene cannot both come from standard input"},
+        // A mistyped word is named as typed, with the nearest known one.
+        Usage{"MistypedCommand", {"exprot", "a.glb", "x.scr"},
+              "tolvarin: usage: there is no command 'exprot'; did you mean 'export'?\n"},
+        Usage{"UnlikeAnyCommand", {"xyz"}, "there is no command 'xyz'; the commands are export, import, cameras, plot and help\n"},
+        Usage{"MistypedExportOption", {"export", kScene, "x.scr", "--camra", "FlightCam"},
+              "usage: export has no option '--camra'; did you mean '--camera'?\nRun 'tolvarin help export'"},
+        Usage{"MistypedOptionWithValue", {"export", kScene, "x.scr", "--frmaes=0:5"},
+              "usage: export has no option '--frmaes'; did you mean '--frames'?\n"},
+        Usage{"MistypedImportOption", {"import", kScript, "-o", "x.glb", "--nmae", "Cam"},
+              "usage: import has no option '--nmae'; did you mean '--name'?\n"},
+        Usage{"MistypedCamerasOption", {"cameras", kScene, "--jsno"}, "usage: cameras has no option '--jsno'; did you mean '--json'?\n"},
+        Usage{"MistypedPlotOption", {"plot", kScene, "-o", "x.svg", "--evrey", "4"},
+              "usage: plot has no option '--evrey'; did you mean '--every'?\n"},
+        Usage{"MistypedGlobalOption", {"--quite", "cameras", kScene}, "usage: tolvarin has no option '--quite'; did you mean '--quiet'?\n"},
+        Usage{"FirstUnknownInTypedOrder", {"export", kScene, "x.scr", "--clasic", "--dailog"},
+              "usage: export has no option '--clasic'; did you mean '--classic'?\n"},
+        Usage{"ShortOptionWithoutAHint", {"export", kScene, "x.scr", "-x"}, "usage: export has no option '-x'\n"},
         Usage{"NameNotUtf8", {"import", kScript, "-o", "out.glb", "--name", "Cam\xff"}, "'Cam\\xff' is not valid UTF-8 text"}),
     [](const ::testing::TestParamInfo<Usage>& info) { return std::string(info.param.name); });
 
@@ -89,6 +107,17 @@ TEST_F(UsageTest, GlobalOptionsStandBeforeOrAfterTheCommand) {
   const RunResult broken = Tool({"cameras", kScene, "--module", "nothing.dle", "--version"});
   EXPECT_EQ(broken.status, 1);
   EXPECT_NE(broken.err.find("cannot load the module"), std::string::npos) << broken.err;
+}
+
+// A script holds no times: the import's rate comes from its base scene, else 30, and the help
+// says so; the commands that read a scene say the scene's key times choose it.
+TEST_F(UsageTest, TheFpsDefaultSaysWhereTheRateComesFrom) {
+  EXPECT_NE(Tool({"help", "import"}).out.find("(default: the rate of the --scene, chosen from its key times; else 30)"),
+            std::string::npos);
+  for (const char* command : {"export", "cameras"}) {
+    EXPECT_NE(Tool({"help", command}).out.find("(default: chosen from the scene's key times, else 30)"), std::string::npos)
+        << command;
+  }
 }
 
 // `tolvarin help COMMAND` is `tolvarin COMMAND --help`.

@@ -241,6 +241,92 @@ TEST_F(TerminalTest, MessageBoxesShowOnTheTerminalAndStayInStandardError) {
   EXPECT_NE(pane->Stderr().find(": No cameras defined in scene!\n"), std::string::npos) << pane->Stderr();
 }
 
+// Every way out of either dialog but OK cancels: the tool says so, exits 1 and writes nothing,
+// and never blames memory.
+TEST_F(TerminalTest, EveryWayOutButOkSaysCancelled) {
+  enum class Way { Escape, CtrlC, CancelButton, CloseBox };
+  const struct {
+    const char* name;
+    Way way;
+  } ways[] = {{"Escape", Way::Escape}, {"Ctrl-C", Way::CtrlC}, {"Cancel", Way::CancelButton}, {"[X]", Way::CloseBox}};
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* output;
+  } dialogs[] = {{"export", {"export", "three.gltf", "out.scr", "--dialog"}, "out.scr"},
+                 {"import", {"import", "flight.scr", "-o", "named.gltf", "--scene", "three.gltf", "--dialog"}, "named.gltf"}};
+  for (const auto& dialog : dialogs) {
+    for (const auto& way : ways) {
+      SCOPED_TRACE(std::string(dialog.name) + " by " + way.name);
+      fs::remove(dir / "exit.txt");
+      const auto pane = Start(dialog.args);
+      const auto shown = pane->WaitFor("Cancel");
+      ASSERT_TRUE(shown);
+      switch (way.way) {
+      case Way::Escape: pane->Keys({"Escape"}); break;
+      case Way::CtrlC: pane->Keys({"C-c"}); break;
+      case Way::CancelButton: {
+        const auto [row, col] = CellOf(*shown, "Cancel");
+        pane->SendBytes(MouseClick(row, col));
+        break;
+      }
+      case Way::CloseBox: {
+        const auto [row, col] = CellOf(*shown, "[X]");
+        pane->SendBytes(MouseClick(row, col + 1));
+        break;
+      }
+      }
+      EXPECT_EQ(pane->WaitForExit(), 1);
+      EXPECT_EQ(pane->Stderr(), "tolvarin: cancelled; nothing was written\n");
+      EXPECT_FALSE(fs::exists(dir / dialog.output));
+    }
+  }
+}
+
+// A box the module shows once its dialog has ended stands on the terminal until OK, is printed
+// once afterwards, and its cause speaks of the dialog's controls rather than of flags.
+TEST_F(TerminalTest, ABoxAfterTheDialogIsShownThenPrintedOnceWithTheDialogsCause) {
+  const auto pane = Start({"export", "three.gltf", "out.scr", "--dialog", "--camera", "TowerCam"});
+  ASSERT_TRUE(pane->WaitFor("Cancel"));
+  pane->Keys({"Enter"});
+  const auto shown = pane->WaitFor("Error writing to output file!");
+  ASSERT_TRUE(shown) << pane->Screen();
+  EXPECT_NE(shown->find("[  OK  ]"), std::string::npos) << *shown;
+  pane->Keys({"Enter"});
+  EXPECT_EQ(pane->WaitForExit(), 1);
+  EXPECT_EQ(pane->Stderr(), "VistaPro Script: Error writing to output file!\n"
+                            "tolvarin: camera 'Tower/TowerCam' has no animation keys, so there are no frames to write; "
+                            "untick Use camera keys and set the frames\n");
+}
+
+// A box shown from the dialog's procedure while the dialog is up stands over the dialog until OK,
+// the dialog goes on under it, and the box is printed once, after the screen is restored.
+TEST_F(TerminalTest, ABoxDuringTheDialogStandsOverItAndIsPrintedOnceAfterwards) {
+  TmuxPane pane(dir, {TOLVARIN_BOX_DURING_DIALOG});
+  ASSERT_TRUE(pane.Started());
+  ASSERT_TRUE(pane.WaitFor("TolvarinCam"));
+  pane.Keys({"Enter"});
+  const auto shown = pane.WaitFor("The name is taken");
+  ASSERT_TRUE(shown) << pane.Screen();
+  EXPECT_NE(shown->find("[  OK  ]"), std::string::npos) << *shown;
+  EXPECT_NE(shown->find("VistaPro Script Import"), std::string::npos) << "the dialog stays around the box:\n" << *shown;
+  EXPECT_EQ(pane.Stderr(), "") << "nothing is printed under the screen";
+  pane.Keys({"Enter"});
+  EXPECT_EQ(pane.WaitForExit(), 0) << pane.Stderr();
+  EXPECT_EQ(pane.Stderr(), "Camera Name: The name is taken; the camera gets it all the same.\ndialog ended with 1\n");
+}
+
+// A name typed longer than the module keeps is cut with the same warning as --name gives.
+TEST_F(TerminalTest, ANameTypedTooLongIsCutWithAWarning) {
+  const auto pane = Start({"import", "flight.scr", "-o", "named.gltf", "--dialog"});
+  ASSERT_TRUE(pane->WaitFor("TolvarinCam"));
+  pane->Type("AVeryLongCameraName");
+  ASSERT_TRUE(pane->WaitFor("AVeryLongCameraName")) << pane->Screen();
+  pane->Keys({"Enter"});
+  ASSERT_EQ(pane->WaitForExit(), 0) << pane->Stderr();
+  EXPECT_EQ(pane->Stderr(), "tolvarin: warning: camera name cut to 15 bytes: 'AVeryLongCamera'\n");
+}
+
 // Too small a terminal says how large it must be, and the dialog appears once it is.
 TEST_F(TerminalTest, ASmallTerminalWaitsForAResize) {
   const auto pane = Start({"export", "three.gltf", "out.scr", "--dialog"}, 40, 12);

@@ -182,6 +182,7 @@ TEST_F(ExportTest, OkWritesEveryOptionBackAndMarksOnlyTheChosenCamera) {
   steps.push_back(EndAndNoteSelection(Step::PressEnter(), exporter, selected));
   const std::string file = PathOf("chosen.scr");
   ASSERT_EQ(Export(exporter, file, steps).result, 1);
+  EXPECT_EQ(sink.dialogs, (std::vector<runtime::ui::DialogEndRecord>{{IDD_EXPORT_OPTIONS, 1}}));
 
   EXPECT_EQ(selected, (std::vector<int>{0, 1, 0}));
   EXPECT_EQ(exporter.useCameraKeys, 0);
@@ -215,6 +216,8 @@ TEST_F(ExportTest, CancelWritesNoOptionBack) {
   steps.push_back(EndAndNoteSelection(Step::PressEscape(), exporter, selected));
   const std::string file = PathOf("cancelled.scr");
   EXPECT_EQ(Export(exporter, file, steps).result, 0);
+  // The host sees how the dialog ended: the module's 0, not a dialog that failed (-1).
+  EXPECT_EQ(sink.dialogs, (std::vector<runtime::ui::DialogEndRecord>{{IDD_EXPORT_OPTIONS, 0}}));
 
   EXPECT_EQ(selected, (std::vector<int>{0, 0}));
   EXPECT_EQ(exporter.useCameraKeys, 1);

@@ -208,6 +208,34 @@ TEST(ScriptWriterFailure, FailingSinkAndClosedWriterReportFailure) {
   EXPECT_EQ(sink.text, "Render\n\n");
 }
 
+// Blocks formatted elsewhere land after the lines before them and before the lines after, in
+// whatever size; a block of the buffer's size or more reaches the sink in one call, and a block
+// after a failure is refused.
+TEST(ScriptWriterBlocks, BlocksKeepTheirPlaceWhateverTheirSize) {
+  struct CountingSink : StringSink {
+    int calls = 0;
+    static bool Append(void* context, const char* data, std::size_t size) {
+      ++static_cast<CountingSink*>(context)->calls;
+      return StringSink::Append(context, data, size);
+    }
+  } sink;
+  const std::string small = "; a line formatted elsewhere\n";
+  const std::string large(ScriptWriter::kBufferSize + 5, 'x');
+  ScriptWriter writer(&CountingSink::Append, &sink, 4096 + 100);
+  ASSERT_TRUE(writer.WriteHeader());
+  ASSERT_TRUE(writer.WriteBlock(small.data(), small.size()));
+  ASSERT_TRUE(writer.WriteRender());
+  ASSERT_TRUE(writer.WriteBlock(large.data(), large.size()));
+  ASSERT_TRUE(writer.WriteBank(2.5));
+  ASSERT_TRUE(writer.Close());
+  EXPECT_EQ(sink.text, "Vista Script File\n\n" + small + "Render\n\n" + large + "Bank 2.500000\n");
+  EXPECT_EQ(sink.calls, 3); // what came before the large block, the block itself, the rest
+
+  ScriptWriter failing([](void*, const char*, std::size_t) { return false; }, nullptr);
+  EXPECT_FALSE(failing.WriteBlock(large.data(), large.size()));
+  EXPECT_FALSE(failing.WriteBlock(small.data(), small.size()));
+}
+
 TEST(ScriptWriterStream, WritesThroughAStreamAndLeavesItOpenUntilClose) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);

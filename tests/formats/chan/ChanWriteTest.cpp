@@ -131,6 +131,45 @@ CameraAnimation RandomFlight(int keys, int fps, unsigned seed) {
   return c;
 }
 
+// A camera longer than one pass of the writer and formatted on several threads: every line in
+// order, each key's angles chosen from the key before's across every boundary, and a fault far
+// in named by its own key.
+TEST(ChanWrite, LongCameraKeepsItsLinesAndAnglesAcrossBlocks) {
+  const int keys = 2 * 131072 + 5001;
+  const CameraAnimation c = RandomFlight(keys, 24, 11);
+  auto text = chan::ChanText(c);
+  ASSERT_TRUE(text) << text.error().What();
+  const auto lines = Fields(*text);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(keys));
+  chan::EulerDegrees previous;
+  int wrong = 0;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const float* q = &c.rotations[4 * k];
+    double len = 0;
+    for (int i = 0; i < 4; ++i) len += double(q[i]) * q[i];
+    const double scale = 1.0 / std::sqrt(len);
+    previous = chan::EulerFromQuaternion({q[0] * scale, q[1] * scale, q[2] * scale, q[3] * scale}, previous);
+    const bool same = std::stoll(lines[k][0]) == std::llround(c.times[k] * 24.0) &&
+                      std::fabs(std::stod(lines[k][4]) - previous.x) < 1e-6 &&
+                      std::fabs(std::stod(lines[k][5]) - previous.y) < 1e-6 &&
+                      std::fabs(std::stod(lines[k][6]) - previous.z) < 1e-6;
+    if (!same && wrong++ < 5) ADD_FAILURE() << "key " << k << ": " << lines[k][0] << " " << lines[k][4];
+  }
+  EXPECT_EQ(wrong, 0);
+
+  CameraAnimation broken = c;
+  broken.translations[3 * 200000 + 1] = std::nanf("");
+  auto refused = chan::ChanText(broken);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().What(), "camera 'Random' key 200001: its time or transform is not finite");
+  broken = c;
+  broken.times[150000] = broken.times[149999];
+  refused = chan::ChanText(broken);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().What().find("keys 150000 and 150001 fall on one frame"), std::string::npos)
+      << refused.error().What();
+}
+
 /// The camera of a description sampled as the importer's camera is sampled for a writer.
 CameraAnimation Sample(const scene::SceneDescription& d, const std::string& name, double aspect) {
   runtime::Scene host;
