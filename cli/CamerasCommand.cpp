@@ -30,7 +30,24 @@ struct CameraRow {
   double aspect = 0.0;
   bool keyed = false;
   int firstKey = 0, lastKey = 0;  ///< frames
+  scene::AngleSource angleSource = scene::AngleSource::Stated;
 };
+
+/// Where the angle came from, as the table shows it and as JSON names it.
+struct SourceNames {
+  const char* table;
+  const char* json;
+};
+
+SourceNames NamesOf(scene::AngleSource source) {
+  switch (source) {
+    case scene::AngleSource::Stated: break;
+    case scene::AngleSource::FromFocalLength: return {"focal length", "focalLength"};
+    case scene::AngleSource::FileDefault: return {"template", "template"};
+    case scene::AngleSource::FormatDefault: return {"default", "default"};
+  }
+  return {"stated", "stated"};
+}
 
 CameraRow MakeRow(const CameraEntry& entry, runtime::Scene& scene, double defaultAspect) {
   CameraRow row;
@@ -38,6 +55,7 @@ CameraRow MakeRow(const CameraEntry& entry, runtime::Scene& scene, double defaul
   row.name = entry.node->Name();
   row.path = entry.path;
   row.perspective = !entry.description || entry.description->perspective;
+  if (entry.description) row.angleSource = entry.description->angleSource;
   row.aspect = entry.description && entry.description->aspect > 0.0f ? entry.description->aspect : defaultAspect;
   auto* camera = static_cast<CameraObject*>(entry.node->EvaluateObject(scene.CurrentTime()));
   const double fov = camera->GetFov(scene.CurrentTime());
@@ -61,15 +79,17 @@ std::string Fixed(double value, int decimals) {
 
 /// The rows as a table with a header, each column as wide as its widest cell.
 void PrintTable(const std::vector<CameraRow>& rows, const std::string& fps) {
-  std::vector<std::vector<std::string>> cells{{"#", "NAME", "PATH", "TYPE", "H FOV", "V FOV", "ASPECT", "KEYS", "FPS"}};
+  std::vector<std::vector<std::string>> cells{
+      {"#", "NAME", "PATH", "TYPE", "H FOV", "V FOV", "ASPECT", "KEYS", "FPS", "ANGLE FROM"}};
   for (const CameraRow& r : rows) {
     cells.push_back({std::to_string(r.number), Printable(r.name), Printable(r.path),
                      r.perspective ? "perspective" : "orthographic", Fixed(r.horizontalFov, 2), Fixed(r.verticalFov, 2),
                      Fixed(r.aspect, 4),
-                     r.keyed ? std::to_string(r.firstKey) + " to " + std::to_string(r.lastKey) : std::string("none"), fps});
+                     r.keyed ? std::to_string(r.firstKey) + " to " + std::to_string(r.lastKey) : std::string("none"), fps,
+                     NamesOf(r.angleSource).table});
   }
   // Numbers are aligned to the right, text to the left.
-  const bool right[] = {true, false, false, false, true, true, true, false, true};
+  const bool right[] = {true, false, false, false, true, true, true, false, true, false};
   std::vector<std::size_t> width(cells[0].size(), 0);
   for (const auto& line : cells) {
     for (std::size_t c = 0; c < line.size(); ++c) width[c] = std::max(width[c], DisplayWidth(line[c]));
@@ -99,6 +119,7 @@ void PrintJson(const std::vector<CameraRow>& rows, const scene::FrameRate& rate)
     j["aspect"] = r.aspect;
     j["keys"] = r.keyed ? nlohmann::ordered_json{{"first", r.firstKey}, {"last", r.lastKey}} : nlohmann::ordered_json();
     j["fps"] = rate.PerSecond();
+    j["angleFrom"] = NamesOf(r.angleSource).json;
     // One object a line; bytes that are not UTF-8 become U+FFFD rather than an exception.
     text += (text.size() == 1 ? "\n" : ",\n") + j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   }

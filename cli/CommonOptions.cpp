@@ -63,9 +63,13 @@ void AddSceneOptions(CLI::App& command, SceneOptions& options, SceneOptionTexts&
   command.add_option("--aspect", texts.aspect, aspectHelp)->type_name("W:H");
   if (animation) {
     command
-        .add_option("--animation", options.animation,
-                    "Play only this animation of the scene, by name or by number from 0 (default: all of them)")
-        ->type_name("NAME");
+        .add_option("--animation", options.animations,
+                    "Play only this animation of the scene, by name or by number from 0; give it again to add "
+                    "animations that move other nodes (default: all of them, or for a file with one take per "
+                    "object and action, each object's own)")
+        ->type_name("NAME")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   }
 }
 

@@ -28,7 +28,7 @@ struct SceneOptionTexts {
 };
 
 /// Adds --fps (its default described by fpsDefault), --aspect (described by aspectHelp) and,
-/// with animation, --animation (into options.animation) to a command that reads a scene.
+/// with animation, --animation (into options.animations, once per use) to a command that reads a scene.
 void AddSceneOptions(CLI::App& command, SceneOptions& options, SceneOptionTexts& texts, const std::string& fpsDefault,
                      const std::string& aspectHelp, bool animation);
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "scene/CameraFov.h"
 #include "scene/FrameRate.h"
@@ -26,7 +27,7 @@ struct FrameRange {
 /// Options every command that reads a scene file shares.
 struct SceneOptions {
   std::optional<scene::FrameRate> framesPerSecond;
-  std::optional<std::string> animation;
+  std::vector<std::string> animations;  ///< --animation, each time it is given
   double aspect = scene::kDefaultAspect;
   /// --aspect was given (else aspect is the 4:3 default, assumed).
   bool aspectGiven = false;

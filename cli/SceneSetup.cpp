@@ -108,7 +108,7 @@ Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, cons
     }
     formats::ReadOptions read;
     read.framesPerSecond = options.framesPerSecond;
-    read.animation = options.animation;
+    read.animations = options.animations;
     read.defaultAspect = options.aspect;
     read.aspectGiven = options.aspectGiven;
     read.meshes = options.meshes;

@@ -22,8 +22,9 @@ namespace formats {
 struct ReadOptions {
   /// Frames per second; chosen from the key times when not given (scene::ChooseRate).
   std::optional<scene::FrameRate> framesPerSecond;
-  /// Only the animation of this name (or, when no name matches, of this index) applies.
-  std::optional<std::string> animation;
+  /// Only the animations of these names (or, where no name matches, of these numbers from 0)
+  /// apply; all of them (scene/AnimationChoice.h) when empty.
+  std::vector<std::string> animations;
   /// width / height for perspective cameras that give no aspect ratio.
   double defaultAspect = scene::kDefaultAspect;
   /// Whether defaultAspect was given by the user rather than assumed: a reader that turns an angle

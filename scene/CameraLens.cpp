@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 
+#include "base/Angles.h"
 #include "scene/CameraFov.h"
 
 namespace scene {
@@ -14,7 +14,7 @@ namespace {
 constexpr double kAssumedFilmWidth = 36.0;
 constexpr double kAssumedFilmHeight = 24.0;
 
-double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
+double Degrees(double radians) { return radians * base::kDegreesPerRadian; }
 
 std::string Number(double value) {
   char text[32];
@@ -36,7 +36,7 @@ class Assumptions {
 /// reported and treated as unstated.
 std::optional<double> UsableAngle(const std::optional<double>& angle, const char* what, Assumptions& notes) {
   if (!angle) return std::nullopt;
-  if (std::isfinite(*angle) && *angle > 0.0 && *angle < std::numbers::pi) return angle;
+  if (std::isfinite(*angle) && *angle > 0.0 && *angle < base::kPi) return angle;
   notes.Add(std::string("the stated ") + what + " of " + Number(Degrees(*angle)) + " degrees is not a usable angle");
   return std::nullopt;
 }
@@ -49,23 +49,26 @@ std::optional<double> UsablePositive(const std::optional<double>& value, const c
   return std::nullopt;
 }
 
-/// The horizontal angle of a focal length on a film that the gate fit places in a picture of
-/// the given aspect. The squeeze widens the film as the lens sees it. Fill crops the film to the
-/// picture (the film's narrower side spans the picture); overscan shows the whole film (its wider
-/// side spans the picture). With no fit, or stretched, the film's width spans the picture's.
-double FovFromFilm(double focal, double filmWidth, double filmHeight, double squeeze, GateFit fit, double aspect) {
-  const double width = filmWidth * squeeze;
-  const double filmAspect = width / filmHeight;
-  bool acrossWidth = true;
+/// Whether the gate fit makes a film of filmAspect span the width of a picture of aspect (else
+/// its height). Fill crops the film to the picture (the film's narrower side spans it); overscan
+/// shows the whole film (its wider side spans it). With no fit, or stretched, the width spans it.
+bool FilmSpansWidth(GateFit fit, double filmAspect, double aspect) {
   switch (fit) {
-    case GateFit::Vertical: acrossWidth = false; break;
-    case GateFit::Fill: acrossWidth = filmAspect <= aspect; break;
-    case GateFit::Overscan: acrossWidth = filmAspect > aspect; break;
+    case GateFit::Vertical: return false;
+    case GateFit::Fill: return filmAspect <= aspect;
+    case GateFit::Overscan: return filmAspect > aspect;
     case GateFit::None:
     case GateFit::Horizontal:
-    case GateFit::Stretch: acrossWidth = true; break;
+    case GateFit::Stretch: break;
   }
-  if (acrossWidth) return 2.0 * std::atan(width / (2.0 * focal));
+  return true;
+}
+
+/// The horizontal angle of a focal length on a film that the gate fit places in a picture of
+/// the given aspect. The squeeze widens the film as the lens sees it.
+double FovFromFilm(double focal, double filmWidth, double filmHeight, double squeeze, GateFit fit, double aspect) {
+  const double width = filmWidth * squeeze;
+  if (FilmSpansWidth(fit, width / filmHeight, aspect)) return 2.0 * std::atan(width / (2.0 * focal));
   return HorizontalFov(2.0 * std::atan(filmHeight / (2.0 * focal)), aspect);
 }
 
@@ -83,8 +86,9 @@ Lens LensFromStatement(const LensStatement& statement, double defaultAspect, dou
   auto filmWidth = UsablePositive(statement.filmWidth, "film width", notes);
   auto filmHeight = UsablePositive(statement.filmHeight, "film height", notes);
   const double squeeze = UsablePositive(statement.filmSqueeze, "film squeeze", notes).value_or(1.0);
-  const auto orthoWidth = orthographic ? UsablePositive(statement.orthoWidth, "view width", notes) : std::nullopt;
-  const auto orthoHeight = orthographic ? UsablePositive(statement.orthoHeight, "view height", notes) : std::nullopt;
+  // Zero where not stated (or not orthographic).
+  const double orthoWidth = orthographic ? UsablePositive(statement.orthoWidth, "view width", notes).value_or(0.0) : 0.0;
+  const double orthoHeight = orthographic ? UsablePositive(statement.orthoHeight, "view height", notes).value_or(0.0) : 0.0;
   if (!(std::isfinite(targetDistance) && targetDistance > 0.0)) targetDistance = kDefaultTargetDistance;
 
   if (focal > 0.0 && !filmWidth && !filmHeight) {
@@ -102,8 +106,8 @@ Lens LensFromStatement(const LensStatement& statement, double defaultAspect, dou
   // The picture's aspect: as stated, else as the stated sizes imply, else the caller's default.
   if (auto aspect = UsablePositive(statement.aspect, "aspect ratio", notes)) {
     lens.aspect = *aspect;
-  } else if (orthographic && orthoWidth && orthoHeight) {
-    lens.aspect = *orthoWidth / *orthoHeight;
+  } else if (orthoWidth > 0.0 && orthoHeight > 0.0) {
+    lens.aspect = orthoWidth / orthoHeight;
   } else if (!orthographic && hfov && vfov) {
     lens.aspect = std::tan(*hfov * 0.5) / std::tan(*vfov * 0.5);
   } else if (!orthographic && !hfov && !vfov && focal > 0.0) {
@@ -114,8 +118,13 @@ Lens LensFromStatement(const LensStatement& statement, double defaultAspect, dou
   }
 
   lens.source = AngleSource::Stated;
-  if (orthographic && (orthoWidth || orthoHeight)) {
-    const double width = orthoWidth ? *orthoWidth : *orthoHeight * lens.aspect;
+  if (orthoWidth > 0.0 || orthoHeight > 0.0) {
+    double width = orthoWidth > 0.0 ? orthoWidth : orthoHeight * lens.aspect;
+    // A view stated along a film's width is placed in the picture as the film is.
+    if (orthoWidth > 0.0 && filmWidth && filmHeight && statement.gateFit) {
+      const double filmAspect = *filmWidth * squeeze / *filmHeight;
+      if (!FilmSpansWidth(*statement.gateFit, filmAspect, lens.aspect)) width = orthoWidth / filmAspect * lens.aspect;
+    }
     lens.horizontalFov = 2.0 * std::atan(width * 0.5 / targetDistance);
   } else if (!orthographic && hfov) {
     lens.horizontalFov = *hfov;
@@ -134,7 +143,7 @@ Lens LensFromStatement(const LensStatement& statement, double defaultAspect, dou
               Number(Degrees(lens.horizontalFov)) + " degrees across assumed");
   }
   // A usable result can still come out of range (a very wide squeezed film); keep it an angle.
-  if (!(lens.horizontalFov > 0.0 && lens.horizontalFov < std::numbers::pi)) {
+  if (!(lens.horizontalFov > 0.0 && lens.horizontalFov < base::kPi)) {
     notes.Add("the lens gives an angle of " + Number(Degrees(lens.horizontalFov)) + " degrees; " +
               Number(Degrees(runtime::Camera::kDefaultFov)) + " assumed");
     lens.horizontalFov = runtime::Camera::kDefaultFov;

@@ -33,7 +33,9 @@ struct LensStatement {
   double filmSqueeze = 1.0;             ///< the film's horizontal squeeze (anamorphic lenses)
   std::optional<GateFit> gateFit;
   std::optional<double> aspect;         ///< the rendered picture's width / height
-  std::optional<double> orthoWidth;     ///< orthographic: the view's full width in scene units
+  /// Orthographic: the view's full width in scene units; with a film and a gate fit stated, the
+  /// width of the film, which the fit places in the picture as it places a lens's film.
+  std::optional<double> orthoWidth;
   std::optional<double> orthoHeight;    ///< orthographic: the view's full height in scene units
   bool anglesFromFileDefault = false;   ///< the angle or lens values are a template's defaults
 };

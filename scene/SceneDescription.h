@@ -13,6 +13,7 @@
 #include "host/geometry/Quat.h"
 #include "runtime/scene/LargeTable.h"
 #include "scene/CameraFov.h"
+#include "scene/CameraLens.h"
 #include "scene/FrameRate.h"
 
 namespace scene {
@@ -44,6 +45,7 @@ struct CameraDescription {
   float aspect = 0.0f;       ///< width / height used to turn yfov into fov
   bool aspectStated = true;  ///< false where the file states none and the default (--aspect) stood in
   float targetDistance = kDefaultTargetDistance;
+  AngleSource angleSource = AngleSource::Stated;  ///< where fov came from, for `cameras`
 };
 
 enum class Interpolation { Linear, Step, CubicSpline };
@@ -72,6 +74,11 @@ struct Track {
     return target == TrackTarget::Rotation ? 4 : target == TrackTarget::Fov ? 1 : 3;
   }
 };
+
+/// Most triangles a scene's meshes may hold over all mesh nodes, for every format (vertices may
+/// number three times as many): about 50 bytes a triangle while read, so a larger terrain is
+/// refused with an Error rather than exhausting memory.
+inline constexpr std::size_t kMaxMeshTriangles = 50'000'000;
 
 /// The triangles of one mesh node, in the node's own frame: its transform is not applied, and its
 /// axes are the file's, as its children's transforms are. Morph targets and skins are not applied.

@@ -33,7 +33,7 @@ const std::vector<std::uint8_t>& Flight() {
 void BM_ColladaFacts(benchmark::State& state) {
   const auto& bytes = Flight();
   for (auto _ : state) {
-    auto facts = assimp::ReadColladaFacts(bytes, std::nullopt);
+    auto facts = assimp::ReadColladaFacts(bytes, {});
     if (!facts) state.SkipWithError(facts.error().message.c_str());
     benchmark::DoNotOptimize(facts);
   }

@@ -324,24 +324,25 @@ public:
     return {};
   }
 
-  Status ReadAnimations(const std::optional<std::string>& wanted) {
+  Status ReadAnimations(std::span<const std::string> animations) {
     std::vector<pugi::xml_node> tops;
     for (pugi::xml_node library : doc.child("COLLADA").children("library_animations")) {
       for (pugi::xml_node a : library.children("animation")) tops.push_back(a);
     }
     std::vector<std::size_t> chosen;
-    if (!wanted) {
+    if (animations.empty()) {
       for (std::size_t i = 0; i < tops.size(); ++i) chosen.push_back(i);
-    } else {
-      for (std::size_t i = 0; i < tops.size() && chosen.empty(); ++i) {
-        if (*wanted == tops[i].attribute("id").value() || *wanted == tops[i].attribute("name").value()) chosen.push_back(i);
+    }
+    for (const std::string& wanted : animations) {
+      std::optional<std::size_t> found;
+      for (std::size_t i = 0; i < tops.size() && !found; ++i) {
+        if (wanted == tops[i].attribute("id").value() || wanted == tops[i].attribute("name").value()) found = i;
       }
       std::size_t index = 0;
-      const auto [end, ec] = std::from_chars(wanted->data(), wanted->data() + wanted->size(), index);
-      if (chosen.empty() && ec == std::errc() && end == wanted->data() + wanted->size() && index < tops.size()) {
-        chosen.push_back(index);
-      }
-      if (chosen.empty()) return Error{"no animation " + Quoted(*wanted) + " in the file; it has " + TopList(tops)};
+      const auto [end, ec] = std::from_chars(wanted.data(), wanted.data() + wanted.size(), index);
+      if (!found && ec == std::errc() && end == wanted.data() + wanted.size() && index < tops.size()) found = index;
+      if (!found) return Error{"no animation " + Quoted(wanted) + " in the file; it has " + TopList(tops)};
+      if (std::find(chosen.begin(), chosen.end(), *found) == chosen.end()) chosen.push_back(*found);
     }
     WarningList skipped(facts.warnings);
     for (std::size_t i : chosen) {
@@ -751,7 +752,7 @@ std::vector<std::uint8_t> WithoutAnimations(std::string_view text, std::size_t l
 
 } // namespace
 
-Result<ColladaFacts> ReadColladaFacts(std::span<const std::uint8_t> file, const std::optional<std::string>& animation) {
+Result<ColladaFacts> ReadColladaFacts(std::span<const std::uint8_t> file, std::span<const std::string> animations) {
   pugi::xml_document doc;
   // parse_default: no DOCTYPE, so no entity it would declare; pugixml opens no external entity.
   const pugi::xml_parse_result parsed = doc.load_buffer(file.data(), file.size(), pugi::parse_default, pugi::encoding_auto);
@@ -765,7 +766,7 @@ Result<ColladaFacts> ReadColladaFacts(std::span<const std::uint8_t> file, const 
   facts.authoringTool = doc.child("COLLADA").child("asset").child("contributor").child_value("authoring_tool");
   if (Status st = reader.CheckNodeTree(); !st) return st.error();
   reader.IndexDocument();
-  if (Status st = reader.ReadAnimations(animation); !st) return st.error();
+  if (Status st = reader.ReadAnimations(animations); !st) return st.error();
   std::size_t libraries = 0;
   for (pugi::xml_node l = doc.child("COLLADA").child("library_animations"); l; l = l.next_sibling("library_animations")) ++libraries;
   if (libraries > 0) facts.forAssimp = WithoutAnimations({reinterpret_cast<const char*>(file.data()), file.size()}, libraries);

@@ -73,12 +73,12 @@ struct ColladaFacts {
   }
 };
 
-/// The facts of a Collada file, playing every animation, or only the top-level <animation> that
-/// `animation` names (by id or name, else by number from 0). Errors name what is wrong and the
+/// The facts of a Collada file, playing every animation, or only the top-level <animation>s that
+/// `animations` name (by id or name, else by number from 0). Errors name what is wrong and the
 /// offending value: XML that is not well-formed (with the byte offset), a unit that is not a
 /// positive length, a channel whose key times do not increase or whose sources do not hold a
 /// value per key, two channels on one value, an animation that is not in the file.
 base::Result<ColladaFacts> ReadColladaFacts(std::span<const std::uint8_t> file,
-                                               const std::optional<std::string>& animation);
+                                            std::span<const std::string> animations);
 
 }  // namespace assimp

@@ -1,5 +1,6 @@
 #include "formats/assimp/DescriptionWire.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -109,6 +110,7 @@ std::vector<std::uint8_t> EncodeOutcome(const Result<SceneDescription>& outcome)
   for (const scene::CameraDescription& c : d.cameras) {
     w.Put(static_cast<std::int32_t>(c.sourceIndex));
     w.Put(static_cast<std::uint8_t>(c.perspective));
+    w.Put(static_cast<std::uint8_t>(c.angleSource));
     w.Put(c.fov), w.Put(c.aspect), w.Put(c.targetDistance);
   }
   w.Put(static_cast<std::uint64_t>(d.tracks.size()));
@@ -120,6 +122,12 @@ std::vector<std::uint8_t> EncodeOutcome(const Result<SceneDescription>& outcome)
     w.PutAll(t.ticks);
     w.PutAll(t.values);
     w.Put(t.origin);
+  }
+  w.Put(static_cast<std::uint64_t>(d.meshes.size()));
+  for (const scene::MeshGeometry& m : d.meshes) {
+    w.Put(static_cast<std::int32_t>(m.node));
+    w.PutAll(m.positions);
+    w.PutAll(m.indices);
   }
   w.Put(static_cast<std::uint64_t>(d.warnings.size()));
   for (const std::string& s : d.warnings) w.Put(s);
@@ -168,14 +176,17 @@ Result<SceneDescription> DecodeOutcome(std::span<const std::uint8_t> bytes) {
     n.kind = static_cast<scene::NodeKind>(nodeKind);
     n.camera = camera;
   }
-  if (!r.Count(count, 4 + 1 + 3 * 4)) return Damaged("camera count");
+  if (!r.Count(count, 4 + 1 + 1 + 3 * 4)) return Damaged("camera count");
   d.cameras.resize(static_cast<std::size_t>(count));
   for (scene::CameraDescription& c : d.cameras) {
     std::int32_t source = 0;
-    std::uint8_t perspective = 0;
-    if (!r.Get(source) || !r.Get(perspective) || !r.Get(c.fov) || !r.Get(c.aspect) || !r.Get(c.targetDistance)) {
+    std::uint8_t perspective = 0, angleSource = 0;
+    if (!r.Get(source) || !r.Get(perspective) || !r.Get(angleSource) || !r.Get(c.fov) || !r.Get(c.aspect) ||
+        !r.Get(c.targetDistance)) {
       return Damaged("a camera is cut short");
     }
+    if (angleSource > static_cast<std::uint8_t>(scene::AngleSource::FormatDefault)) return Damaged("a camera's angle source");
+    c.angleSource = static_cast<scene::AngleSource>(angleSource);
     c.sourceIndex = source;
     c.perspective = perspective != 0;
   }
@@ -209,6 +220,18 @@ Result<SceneDescription> DecodeOutcome(std::span<const std::uint8_t> bytes) {
                                 : node >= 0 && static_cast<std::size_t>(node) < d.nodes.size();
     const std::size_t perKey = static_cast<std::size_t>(t.Components()) * (t.interpolation == scene::Interpolation::CubicSpline ? 3 : 1);
     if (!known || t.values.size() != t.ticks.size() * perKey) return Damaged("track " + std::to_string(i));
+  }
+  if (!r.Count(count, 4 + 8 + 8)) return Damaged("mesh count");
+  d.meshes.resize(static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < d.meshes.size(); ++i) {
+    scene::MeshGeometry& m = d.meshes[i];
+    std::int32_t node = 0;
+    if (!r.Get(node) || !r.GetAll(m.positions) || !r.GetAll(m.indices)) return Damaged("mesh " + std::to_string(i) + " is cut short");
+    m.node = node;
+    const bool indexed = std::all_of(m.indices.begin(), m.indices.end(), [&](std::uint32_t k) { return k < m.positions.size(); });
+    if (node < 0 || static_cast<std::size_t>(node) >= d.nodes.size() || m.indices.size() % 3 != 0 || !indexed) {
+      return Damaged("mesh " + std::to_string(i));
+    }
   }
   if (!r.Count(count, 8)) return Damaged("warning count");
   d.warnings.resize(static_cast<std::size_t>(count));

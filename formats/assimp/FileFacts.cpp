@@ -1,262 +1,412 @@
 #include "formats/assimp/FileFacts.h"
 
-#include <charconv>
-#include <cstring>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <string_view>
+
+#include "base/Angles.h"
+#include "formats/assimp/FbxRecords.h"
 
 namespace assimp {
 namespace {
 
-std::string_view Text(std::span<const std::uint8_t> file) {
-  return {reinterpret_cast<const char*>(file.data()), file.size()};
+using fbx::Record;
+using fbx::Value;
+using base::Error;
+using base::Result;
+using base::Status;
+
+constexpr double kMillimetresPerInch = 25.4;
+/// The width an OrthoZoom of 1 shows, in file units: 30, the default orthographic width of the
+/// FBX camera class and of the tools that write it so. Blender's exporter writes its own view
+/// width (ortho_scale, in its metres) as OrthoZoom instead, unscaled while it writes lengths in
+/// centimetres (x 100, at its default scale): in a file Blender made, a zoom of 1 shows 100 units.
+constexpr double kOrthoExtentAtZoomOne = 30.0;
+constexpr double kBlenderOrthoExtentAtZoomOne = 100.0;
+
+/// The records the facts come from; geometry, materials and the rest are walked but not held.
+bool Keep(std::span<const std::string_view> path) {
+  const std::string_view top = path[0];
+  if (top == "GlobalSettings" || top == "Definitions" || top == "Connections" || top == "Creator") return true;
+  if (top == "FBXHeaderExtension") return path.size() < 2 || path[1] == "Creator";
+  if (top != "Objects") return false;
+  if (path.size() < 2) return true;
+  const std::string_view kind = path[1];
+  return kind == "NodeAttribute" || kind == "Model" || kind == "AnimationStack" || kind == "AnimationLayer" ||
+         kind == "AnimationCurveNode" || kind == "AnimationCurve";
 }
 
-constexpr std::string_view kBinaryMagic("Kaydara FBX Binary  \0\x1a\0", 23);
-constexpr std::size_t kBinaryStart = 27;  // magic, then the uint32 version
+/// The value after a P record's name, type, label and flags: P: "Name", "type", "label", "flags", value.
+const Value* PropertyValue(const Record& p) { return p.values.size() > 4 ? &p.values[4] : nullptr; }
 
-/// A take's name as assimp gives it: binary FBX writes "Scene\0\1AnimStack", ASCII "AnimStack::Scene".
-std::string TakeName(std::string_view raw, bool binary) {
-  if (binary) return std::string(raw.substr(0, raw.find(std::string_view("\0\1", 2))));
-  const std::size_t colons = raw.find("::");
-  return std::string(colons == std::string_view::npos ? raw : raw.substr(colons + 2));
-}
+/// A Properties70 block as name -> record.
+using Properties = std::map<std::string_view, const Record*>;
 
-void SetTime(FbxTake& take, std::string_view property, long long value) {
-  if (property == "LocalStart") take.localStart = value;
-  if (property == "LocalStop") take.localStop = value;
-}
-
-// ---- binary FBX: records with absolute end offsets, a null record closing each list ----
-
-class BinaryFbx {
-public:
-  explicit BinaryFbx(std::span<const std::uint8_t> bytes) : file(bytes) {
-    std::uint32_t version = 0;
-    std::memcpy(&version, file.data() + 23, 4);
-    wide = version >= 7500;
-  }
-
-  struct Record {
-    std::size_t end = 0;
-    std::size_t properties = 0, propertiesEnd = 0;
-    std::string_view name;
-  };
-
-  /// The record at pos, which must end by limit; nothing for a null record or one that does not fit.
-  std::optional<Record> At(std::size_t pos, std::size_t limit) const {
-    const std::size_t header = wide ? 25 : 13;
-    if (pos > limit || limit - pos < header) return std::nullopt;
-    const std::uint64_t end = Word(pos), propertyBytes = Word(pos + (wide ? 16 : 8));
-    const std::size_t nameLength = file[pos + header - 1];
-    if (end <= pos || end > limit) return std::nullopt;
-    Record r;
-    r.end = static_cast<std::size_t>(end);
-    r.properties = pos + header + nameLength;
-    if (r.properties > r.end || propertyBytes > r.end - r.properties) return std::nullopt;
-    r.propertiesEnd = r.properties + static_cast<std::size_t>(propertyBytes);
-    r.name = Text(file).substr(pos + header, nameLength);
-    return r;
-  }
-
-  /// Calls visit(record) for each record of the list from begin to end.
-  template <class Visit>
-  void ForEach(std::size_t begin, std::size_t end, Visit visit) const {
-    std::size_t pos = begin;
-    while (const std::optional<Record> r = At(pos, end)) {
-      visit(*r);
-      pos = r->end;
+Properties PropertiesOf(const Record* owner) {
+  Properties out;
+  if (!owner) return out;
+  if (const Record* block = owner->Child("Properties70")) {
+    for (const Record& p : block->children) {
+      if (p.name == "P" && !p.values.empty() && p.values[0].kind == Value::Text) out[p.values[0].text] = &p;
     }
   }
+  return out;
+}
 
-  template <class Visit>
-  void ForEachChild(const Record& r, Visit visit) const { ForEach(r.propertiesEnd, r.end, visit); }
+std::optional<double> NumberOf(const Properties& properties, std::string_view name) {
+  const auto it = properties.find(name);
+  if (it == properties.end()) return std::nullopt;
+  const Value* v = PropertyValue(*it->second);
+  return v ? v->Number() : std::nullopt;
+}
 
-  /// A record's properties, as far as they are strings ('S') and 64-bit integers ('L'); every
-  /// other kind is skipped by its size. Stops at a property that does not fit.
-  struct Property {
-    char type = 0;
-    std::string_view text;
-    long long integer = 0;
-  };
-  template <class Visit>
-  void ForEachProperty(const Record& r, Visit visit) const {
-    std::size_t pos = r.properties;
-    while (pos < r.propertiesEnd) {
-      Property p;
-      p.type = static_cast<char>(file[pos++]);
-      std::size_t size = 0;
-      switch (p.type) {
-      case 'C': size = 1; break;
-      case 'Y': size = 2; break;
-      case 'I': case 'F': size = 4; break;
-      case 'D': case 'L': size = 8; break;
-      case 'S': case 'R':
-        if (r.propertiesEnd - pos < 4) return;
-        size = 4 + Uint32(pos);
-        break;
-      case 'f': case 'd': case 'l': case 'i': case 'b':
-        if (r.propertiesEnd - pos < 12) return;
-        size = 12 + Uint32(pos + 8);
-        break;
-      default: return;
+/// An array's values record: binary FBX holds the array in the record, ASCII in its child "a".
+const Value* ArrayIn(const Record* r) {
+  if (!r) return nullptr;
+  if (!r->values.empty() && r->values[0].kind == Value::Array) return &r->values[0];
+  if (const Record* a = r->Child("a"); a && !a->values.empty() && a->values[0].kind == Value::Array) return &a->values[0];
+  return nullptr;
+}
+
+/// The file's rate for GlobalSettings' TimeMode; nothing for the default mode (0) and for a mode
+/// this table does not know, with the reason in note.
+std::optional<scene::FrameRate> RateOfTimeMode(long long mode, std::optional<double> custom, std::string& note) {
+  switch (mode) {
+    case 0: return std::nullopt;
+    case 1: return scene::FrameRate(120);
+    case 2: return scene::FrameRate(100);
+    case 3: return scene::FrameRate(60);
+    case 4: return scene::FrameRate(50);
+    case 5: return scene::FrameRate(48);
+    case 6: case 7: return scene::FrameRate(30);
+    case 8: case 9: return scene::FrameRate(30000, 1001);
+    case 10: return scene::FrameRate(25);
+    case 11: return scene::FrameRate(24);
+    case 13: return scene::FrameRate(24000, 1001);
+    case 15: return scene::FrameRate(96);
+    case 17: return scene::FrameRate(60000, 1001);
+    case 18: return scene::FrameRate(120000, 1001);
+    case 14: {
+      if (!custom || !std::isfinite(*custom) || *custom <= 0.0) {
+        note = "TimeMode is custom but CustomFrameRate is not a rate";
+        return std::nullopt;
       }
-      if (size > r.propertiesEnd - pos) return;
-      if (p.type == 'S') p.text = Text(file).substr(pos + 4, size - 4);
-      if (p.type == 'L') std::memcpy(&p.integer, file.data() + pos, 8);
-      visit(p);
-      pos += size;
+      const double whole = std::round(*custom);
+      if (std::fabs(*custom - whole) < 1e-6 && whole <= base::kTicksPerSecond) return scene::FrameRate(static_cast<int>(whole));
+      char text[32];
+      std::snprintf(text, sizeof text, "%.3f", *custom);
+      if (auto rate = scene::ParseFrameRate(text)) return rate;
+      note = std::string("CustomFrameRate ") + text + " is not a rate the host keeps";
+      return std::nullopt;
     }
+    default:
+      note = "TimeMode " + std::to_string(mode) + " is " + (mode == 12 || mode == 16 ? "a rate the host does not keep" : "not a known mode");
+      return std::nullopt;
   }
+}
 
-  std::size_t size() const { return file.size(); }
+/// A camera's lens from its attribute's properties over the file's template over the format's
+/// defaults (those of the FBX camera class: a 34.89 mm lens on a 0.816 x 0.612 in film, fitted
+/// by no gate, a 320 x 200 picture, the vertical angle 25.115 degrees).
+struct LensProperties {
+  const Properties& own;
+  const Properties& templ;
+  FbxCamera& camera;
+  bool fromTemplate = false;
 
-private:
-  std::uint64_t Word(std::size_t pos) const {
-    if (!wide) return Uint32(pos);
-    std::uint64_t v = 0;
-    std::memcpy(&v, file.data() + pos, 8);
-    return v;
+  /// The property; a property the result depends on (`matters`) and that neither the camera nor
+  /// the template states is listed for the warning.
+  double Get(std::string_view name, double formatDefault, bool matters = true) {
+    if (auto v = NumberOf(own, name)) return *v;
+    if (auto v = NumberOf(templ, name)) {
+      fromTemplate = fromTemplate || matters;
+      return *v;
+    }
+    if (matters) camera.unstated.emplace_back(name);
+    return formatDefault;
   }
-  std::size_t Uint32(std::size_t pos) const {
-    std::uint32_t v = 0;
-    std::memcpy(&v, file.data() + pos, 4);
-    return v;
-  }
-
-  std::span<const std::uint8_t> file;
-  bool wide = false;
 };
 
-std::vector<FbxTake> BinaryTakes(std::span<const std::uint8_t> bytes) {
-  std::vector<FbxTake> takes;
-  const BinaryFbx fbx(bytes);
-  fbx.ForEach(kBinaryStart, fbx.size(), [&](const BinaryFbx::Record& top) {
-    if (top.name != "Objects") return;
-    fbx.ForEachChild(top, [&](const BinaryFbx::Record& object) {
-      if (object.name != "AnimationStack") return;
-      FbxTake take;
-      int index = 0;
-      fbx.ForEachProperty(object, [&](const BinaryFbx::Property& p) {
-        if (index++ == 1 && p.type == 'S') take.name = TakeName(p.text, true);
+double Radians(double degrees) { return degrees * base::kRadiansPerDegree; }
+
+/// orthoZoom: the attribute's own CameraOrthoZoom record, which files also write beside (or in
+/// place of) the OrthoZoom property.
+void ReadLens(const Properties& own, const Properties& templ, std::optional<double> orthoZoom, bool byBlender,
+              FbxCamera& camera) {
+  scene::LensStatement& lens = camera.lens;
+  LensProperties p{own, templ, camera};
+  // Writers leave out a perspective projection and an unsqueezed film: no warning for those.
+  const bool ortho = p.Get("CameraProjectionType", 0.0, false) == 1.0;
+  lens.projection = ortho ? scene::Projection::Orthographic : scene::Projection::Perspective;
+  lens.filmSqueeze = p.Get("FilmSqueezeRatio", 1.0, false);
+  const double width = p.Get("AspectWidth", 320.0), height = p.Get("AspectHeight", 200.0);
+  if (width > 0.0 && height > 0.0) lens.aspect = width / height;
+  camera.apertureMode = ortho ? 3 : static_cast<int>(p.Get("ApertureMode", 2.0));
+  if (camera.apertureMode < 0 || camera.apertureMode > 3) camera.apertureMode = 2;
+  // Only the properties that make the angle mark it as the file's default.
+  p.fromTemplate = false;
+  const bool film = camera.apertureMode == 3;
+  if (film) {
+    lens.filmWidth = p.Get("FilmWidth", 0.816, !ortho) * kMillimetresPerInch;
+    lens.filmHeight = p.Get("FilmHeight", 0.612, !ortho) * kMillimetresPerInch;
+    const double fit = p.Get("GateFit", 0.0, !ortho);
+    if (fit >= 0 && fit <= 5 && fit == std::floor(fit)) lens.gateFit = static_cast<scene::GateFit>(static_cast<int>(fit));
+  }
+  if (ortho) {
+    const bool stated = NumberOf(own, "OrthoZoom").has_value() || !orthoZoom;
+    camera.orthoExtent = (byBlender ? kBlenderOrthoExtentAtZoomOne : kOrthoExtentAtZoomOne) *
+                         (stated ? p.Get("OrthoZoom", 1.0) : *orthoZoom);
+  } else if (camera.apertureMode == 0) {
+    lens.horizontalFov = Radians(p.Get("FieldOfViewX", 40.0));
+    lens.verticalFov = Radians(p.Get("FieldOfViewY", 40.0));
+  } else if (camera.apertureMode == 1) {
+    lens.horizontalFov = Radians(p.Get("FieldOfView", 25.115));
+  } else if (camera.apertureMode == 2) {
+    lens.verticalFov = Radians(p.Get("FieldOfView", 25.115));
+  } else {
+    lens.focalLength = p.Get("FocalLength", 34.893);
+  }
+  lens.anglesFromFileDefault = p.fromTemplate || !camera.unstated.empty();
+}
+
+/// Whether the file's Creator (at the top, or in its header) names Blender.
+bool MadeByBlender(const fbx::Document& doc) {
+  const auto names = [](const Record* r) {
+    return r && !r->values.empty() && r->values[0].kind == Value::Text &&
+           r->values[0].text.find("Blender") != std::string_view::npos;
+  };
+  for (const Record& top : doc.top) {
+    if (top.name == "Creator" && names(&top)) return true;
+    if (top.name == "FBXHeaderExtension" && names(top.Child("Creator"))) return true;
+  }
+  return false;
+}
+
+/// The objects and connections of a file, by id.
+class Graph {
+ public:
+  explicit Graph(const fbx::Document& doc) : binary(doc.binary) {
+    for (const Record& top : doc.top) {
+      if (top.name == "Objects") objects = &top;
+      if (top.name == "Connections") connections = &top;
+      if (top.name == "GlobalSettings") settings = &top;
+      if (top.name == "Definitions") definitions = &top;
+    }
+    if (objects) {
+      for (const Record& o : objects->children) {
+        if (!o.values.empty() && o.values[0].kind == Value::Integer) byId[o.values[0].integer] = &o;
+      }
+    }
+    if (connections) {
+      for (const Record& c : connections->children) {
+        if (c.name != "C" || c.values.size() < 3 || c.values[1].kind != Value::Integer || c.values[2].kind != Value::Integer) continue;
+        Link link{c.values[1].integer, c.values[2].integer, c.values.size() > 3 && c.values[3].kind == Value::Text ? c.values[3].text : std::string_view()};
+        byFrom.emplace(link.from, links.size());
+        byTo.emplace(link.to, links.size());
+        links.push_back(link);
+      }
+    }
+  }
+
+  struct Link {
+    long long from, to;
+    std::string_view property;
+  };
+
+  const Record* Object(long long id) const {
+    const auto it = byId.find(id);
+    return it == byId.end() ? nullptr : it->second;
+  }
+  std::string Name(const Record& o) const {
+    return o.values.size() > 1 && o.values[1].kind == Value::Text ? std::string(fbx::ObjectName(o.values[1].text, binary)) : std::string();
+  }
+  std::string_view Class(const Record& o) const {
+    return o.values.size() > 2 && o.values[2].kind == Value::Text ? o.values[2].text : std::string_view();
+  }
+  /// The objects of a kind that `from` connects to.
+  template <class Visit>
+  void To(long long from, std::string_view kind, Visit visit) const {
+    for (auto [it, end] = byFrom.equal_range(from); it != end; ++it) {
+      const Link& l = links[it->second];
+      if (const Record* o = Object(l.to); o && o->name == kind) visit(*o, l);
+    }
+  }
+  template <class Visit>
+  void From(long long to, std::string_view kind, Visit visit) const {
+    for (auto [it, end] = byTo.equal_range(to); it != end; ++it) {
+      const Link& l = links[it->second];
+      if (const Record* o = Object(l.from); o && o->name == kind) visit(*o, l);
+    }
+  }
+  static long long Id(const Record& o) { return o.values[0].integer; }
+
+  const bool binary;
+  const Record* objects = nullptr;
+  const Record* connections = nullptr;
+  const Record* settings = nullptr;
+  const Record* definitions = nullptr;
+  std::map<long long, const Record*> byId;
+  std::vector<Link> links;
+  std::multimap<long long, std::size_t> byFrom, byTo;  ///< indices into links, in file order per id
+};
+
+/// The file's property template for objects of a type (Definitions > ObjectType > PropertyTemplate).
+const Record* Template(const Graph& g, std::string_view type, std::string_view templateName) {
+  if (!g.definitions) return nullptr;
+  for (const Record& t : g.definitions->children) {
+    if (t.name != "ObjectType" || t.values.empty() || t.values[0].text != type) continue;
+    for (const Record& p : t.children) {
+      if (p.name == "PropertyTemplate" && !p.values.empty() && p.values[0].text == templateName) return &p;
+    }
+  }
+  return nullptr;
+}
+
+/// What a curve drives, for messages: "node 'Cam', take 'Take', Lcl Translation d|X".
+std::string CurveLabel(const Graph& g, const Record& curve) {
+  std::string label;
+  g.To(Graph::Id(curve), "AnimationCurveNode", [&](const Record& node, const Graph::Link& channel) {
+    if (!label.empty()) return;
+    g.To(Graph::Id(node), "Model", [&](const Record& model, const Graph::Link& property) {
+      if (label.empty()) label = "node '" + g.Name(model) + "', track " + std::string(property.property) + " " + std::string(channel.property);
+    });
+    g.To(Graph::Id(node), "NodeAttribute", [&](const Record& attribute, const Graph::Link& property) {
+      g.To(Graph::Id(attribute), "Model", [&](const Record& model, const Graph::Link&) {
+        if (label.empty()) label = "camera '" + g.Name(model) + "', track " + std::string(property.property);
       });
-      fbx.ForEachChild(object, [&](const BinaryFbx::Record& block) {
-        if (block.name != "Properties70") return;
-        fbx.ForEachChild(block, [&](const BinaryFbx::Record& property) {
-          if (property.name != "P") return;
-          std::string_view name;
-          int i = 0;
-          fbx.ForEachProperty(property, [&](const BinaryFbx::Property& p) {
-            if (i == 0 && p.type == 'S') name = p.text;
-            if (i == 4 && p.type == 'L') SetTime(take, name, p.integer);
-            ++i;
+    });
+  });
+  return label.empty() ? "animation curve '" + g.Name(curve) + "'" : label;
+}
+
+/// A curve's keys, checked: times never run backwards, one value per time.
+Status ReadCurve(const Graph& g, const Record& curve, std::vector<long long>* times, std::vector<double>* values) {
+  const Value* keyTime = ArrayIn(curve.Child("KeyTime"));
+  const Value* keyValue = ArrayIn(curve.Child("KeyValueFloat"));
+  if (!keyTime || !keyValue) return {};
+  auto t = fbx::Integers(*keyTime);
+  if (!t) return Error{CurveLabel(g, curve) + ": its key times: " + t.error().message};
+  auto v = fbx::Numbers(*keyValue);
+  if (!v) return Error{CurveLabel(g, curve) + ": its key values: " + v.error().message};
+  for (std::size_t k = 1; k < t->size(); ++k) {
+    if ((*t)[k] < (*t)[k - 1]) {
+      return Error{CurveLabel(g, curve) + ": key " + std::to_string(k) + " at " + std::to_string((*t)[k] / kFbxTimePerSecond) +
+                   " s comes before key " + std::to_string(k - 1) + " at " + std::to_string((*t)[k - 1] / kFbxTimePerSecond) +
+                   " s: the key times run backwards"};
+    }
+  }
+  if (t->size() != v->size()) {
+    return Error{CurveLabel(g, curve) + ": " + std::to_string(t->size()) + " key times but " + std::to_string(v->size()) +
+                 " key values"};
+  }
+  if (times) *times = std::move(*t);
+  if (values) *values = std::move(*v);
+  return {};
+}
+
+bool IsLensProperty(std::string_view p) {
+  return p == "FocalLength" || p == "FieldOfView" || p == "FieldOfViewX" || p == "FieldOfViewY";
+}
+
+Result<FbxFacts> Facts(const fbx::Document& doc) {
+  const Graph g(doc);
+  FbxFacts facts;
+
+  // Every curve's keys are checked, whatever they drive: assimp drops a curve it cannot use and
+  // the node would stand still without a word.
+  if (g.objects) {
+    for (const Record& o : g.objects->children) {
+      if (o.name != "AnimationCurve" || o.values.empty() || o.values[0].kind != Value::Integer) continue;
+      if (Status st = ReadCurve(g, o, nullptr, nullptr); !st) return st.error();
+    }
+  }
+  if (!doc.damage.empty()) return Error{doc.damage};
+
+  const Properties settings = PropertiesOf(g.settings);
+  if (auto mode = NumberOf(settings, "TimeMode")) {
+    facts.rate = RateOfTimeMode(static_cast<long long>(*mode), NumberOf(settings, "CustomFrameRate"), facts.rateNote);
+  }
+  if (auto v = NumberOf(settings, "TimeSpanStart")) facts.spanStart = static_cast<long long>(*v);
+  if (auto v = NumberOf(settings, "TimeSpanStop")) facts.spanStop = static_cast<long long>(*v);
+
+  if (!g.objects) return facts;
+  for (const Record& o : g.objects->children) {
+    if (o.values.empty() || o.values[0].kind != Value::Integer) continue;
+    if (o.name == "Model") {
+      std::string parent;
+      g.To(Graph::Id(o), "Model", [&](const Record& p, const Graph::Link&) { parent = g.Name(p); });
+      facts.parents.emplace_back(g.Name(o), parent);
+    }
+  }
+
+  const Properties cameraTemplate = PropertiesOf(Template(g, "NodeAttribute", "FbxCamera"));
+  const bool byBlender = MadeByBlender(doc);
+  for (const Record& o : g.objects->children) {
+    if (o.name != "NodeAttribute" || o.values.empty() || o.values[0].kind != Value::Integer || g.Class(o) != "Camera") continue;
+    g.To(Graph::Id(o), "Model", [&](const Record& model, const Graph::Link&) {
+      FbxCamera camera;
+      camera.node = g.Name(model);
+      std::optional<double> orthoZoom;
+      if (const Record* zoom = o.Child("CameraOrthoZoom"); zoom && !zoom->values.empty()) orthoZoom = zoom->values[0].Number();
+      ReadLens(PropertiesOf(&o), cameraTemplate, orthoZoom, byBlender, camera);
+      facts.cameras.push_back(std::move(camera));
+    });
+  }
+
+  for (const Record& stack : g.objects->children) {
+    if (stack.name != "AnimationStack" || stack.values.empty() || stack.values[0].kind != Value::Integer) continue;
+    FbxTake take;
+    take.name = g.Name(stack);
+    const Properties p = PropertiesOf(&stack);
+    if (auto v = NumberOf(p, "LocalStart")) take.localStart = static_cast<long long>(*v);
+    if (auto v = NumberOf(p, "LocalStop")) take.localStop = static_cast<long long>(*v);
+    Status failed;
+    g.From(Graph::Id(stack), "AnimationLayer", [&](const Record& layer, const Graph::Link&) {
+      g.From(Graph::Id(layer), "AnimationCurveNode", [&](const Record& node, const Graph::Link&) {
+        g.To(Graph::Id(node), "Model", [&](const Record& model, const Graph::Link&) {
+          const std::string name = g.Name(model);
+          if (std::find(take.nodes.begin(), take.nodes.end(), name) == take.nodes.end()) take.nodes.push_back(name);
+        });
+        g.To(Graph::Id(node), "NodeAttribute", [&](const Record& attribute, const Graph::Link& target) {
+          if (!IsLensProperty(target.property)) return;
+          g.To(Graph::Id(attribute), "Model", [&](const Record& model, const Graph::Link&) {
+            for (FbxCamera& camera : facts.cameras) {
+              if (camera.node != g.Name(model)) continue;
+              g.From(Graph::Id(node), "AnimationCurve", [&](const Record& curve, const Graph::Link&) {
+                FbxLensCurve lensCurve;
+                lensCurve.take = take.name;
+                lensCurve.property = std::string(target.property);
+                if (Status st = ReadCurve(g, curve, &lensCurve.times, &lensCurve.values); !st) failed = st;
+                if (!lensCurve.times.empty()) camera.curves.push_back(std::move(lensCurve));
+              });
+            }
           });
         });
       });
-      takes.push_back(std::move(take));
     });
-  });
-  return takes;
-}
-
-// ---- ASCII FBX: "Key: value, value {" blocks, strings in double quotes, ';' comments ----
-
-struct Token {
-  enum Kind { Key, String, Word, Open, Close, End } kind = End;
-  std::string_view text;
-};
-
-class AsciiLexer {
-public:
-  explicit AsciiLexer(std::string_view s) : text(s) {}
-
-  Token Next() {
-    while (pos < text.size()) {
-      const char c = text[pos];
-      if (c == ';') {
-        const std::size_t eol = text.find('\n', pos);
-        pos = eol == std::string_view::npos ? text.size() : eol + 1;
-      } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',') {
-        ++pos;
-      } else {
-        break;
-      }
-    }
-    if (pos >= text.size()) return {};
-    const char c = text[pos];
-    if (c == '{') return {Token::Open, text.substr(pos++, 1)};
-    if (c == '}') return {Token::Close, text.substr(pos++, 1)};
-    if (c == '"') {
-      const std::size_t close = text.find('"', pos + 1);
-      if (close == std::string_view::npos) return {};
-      const std::string_view s = text.substr(pos + 1, close - pos - 1);
-      pos = close + 1;
-      return {Token::String, s};
-    }
-    const std::size_t begin = pos;
-    while (pos < text.size() && std::strchr(" \t\r\n,{}\";:", text[pos]) == nullptr) ++pos;
-    if (pos < text.size() && text[pos] == ':') return {Token::Key, text.substr(begin, pos++ - begin)};
-    if (pos == begin) ++pos;  // a lone ':' or other stray byte
-    return {Token::Word, text.substr(begin, pos - begin)};
+    if (!failed) return failed.error();
+    facts.takes.push_back(std::move(take));
   }
-
-private:
-  std::string_view text;
-  std::size_t pos = 0;
-};
-
-std::vector<FbxTake> AsciiTakes(std::string_view text) {
-  std::vector<FbxTake> takes;
-  AsciiLexer lexer(text);
-  int depth = 0, objectsDepth = -1, takeDepth = -1;
-  Token token = lexer.Next();
-  while (token.kind != Token::End) {
-    if (token.kind == Token::Open) { ++depth; token = lexer.Next(); continue; }
-    if (token.kind == Token::Close) {
-      --depth;
-      if (depth < takeDepth) takeDepth = -1;
-      if (depth < objectsDepth) objectsDepth = -1;
-      token = lexer.Next();
-      continue;
-    }
-    if (token.kind != Token::Key) { token = lexer.Next(); continue; }
-    // A key and its values, up to the next key or brace; the first string and the last value
-    // are all that is needed, so long value lists cost no memory.
-    const std::string_view key = token.text;
-    std::string_view firstString, lastWord;
-    bool anyString = false;
-    for (token = lexer.Next(); token.kind == Token::String || token.kind == Token::Word; token = lexer.Next()) {
-      if (token.kind == Token::String && !anyString) {
-        firstString = token.text;
-        anyString = true;
-      }
-      lastWord = token.text;
-    }
-    const bool opens = token.kind == Token::Open;
-    if (depth == 0 && key == "Objects" && opens) {
-      objectsDepth = 1;
-    } else if (objectsDepth >= 0 && depth == objectsDepth && key == "AnimationStack" && opens) {
-      FbxTake take;
-      take.name = TakeName(firstString, false);
-      takes.push_back(std::move(take));
-      takeDepth = depth + 1;
-    } else if (takeDepth >= 0 && depth >= takeDepth && key == "P" && !takes.empty()) {
-      long long value = 0;
-      const auto [end, ec] = std::from_chars(lastWord.data(), lastWord.data() + lastWord.size(), value);
-      if (ec == std::errc() && end == lastWord.data() + lastWord.size()) SetTime(takes.back(), firstString, value);
-    }
-  }
-  return takes;
+  return facts;
 }
 
 bool Contains(std::span<const std::uint8_t> file, std::string_view what) {
-  return Text(file).find(what) != std::string_view::npos;
+  return std::string_view(reinterpret_cast<const char*>(file.data()), file.size()).find(what) != std::string_view::npos;
 }
 
 } // namespace
 
+Result<FbxFacts> ReadFbxFacts(std::span<const std::uint8_t> file) {
+  auto doc = fbx::ReadRecords(file, &Keep);
+  if (!doc) return doc.error();
+  return Facts(*doc);
+}
+
 std::vector<FbxTake> ReadFbxTakes(std::span<const std::uint8_t> file) {
-  if (file.size() >= kBinaryStart && Text(file).substr(0, kBinaryMagic.size()) == kBinaryMagic) return BinaryTakes(file);
-  return AsciiTakes(Text(file));
+  auto facts = ReadFbxFacts(file);
+  return facts ? std::move(facts->takes) : std::vector<FbxTake>{};
 }
 
 bool FbxAnimatesFieldOfView(std::span<const std::uint8_t> file) {

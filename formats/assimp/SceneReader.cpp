@@ -21,7 +21,9 @@
 #include "formats/assimp/ColladaTracks.h"
 #include "formats/assimp/FileFacts.h"
 #include "host/geometry/Matrix3.h"
+#include "scene/AnimationChoice.h"
 #include "scene/Axes.h"
+#include "scene/CameraLens.h"
 #include "scene/KeyTimes.h"
 
 namespace assimp {
@@ -238,40 +240,28 @@ bool Uniform(const aiVector3D& s) {
   return std::fabs(s.x - s.y) <= 1e-6f * m && std::fabs(s.x - s.z) <= 1e-6f * m;
 }
 
-bool ParseIndex(std::string_view s, unsigned& out) {
-  if (s.empty() || (s.size() > 1 && s[0] == '0')) return false;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && end == s.data() + s.size();
-}
-
 std::string AnimationLabel(const aiAnimation& a, unsigned index) {
   return a.mName.length > 0 ? "animation " + Quoted(a.mName.C_Str()) : "animation " + std::to_string(index);
 }
 
-std::string AnimationList(const aiScene& s) {
-  std::string list;
-  const unsigned shown = std::min(s.mNumAnimations, 8u);
-  for (unsigned a = 0; a < shown; ++a) {
-    const aiAnimation& anim = *s.mAnimations[a];
-    list += (a ? ", " : "") + (anim.mName.length > 0 ? Quoted(anim.mName.C_Str()) : std::to_string(a));
-  }
-  if (s.mNumAnimations > shown) list += " and " + std::to_string(s.mNumAnimations - shown) + " more";
-  return list.empty() ? "none" : list;
+/// A node's name without assimp's pivot-helper suffix: the object it belongs to.
+std::string ObjectOf(const std::string& node) {
+  const std::size_t mark = node.find(kHelperMark);
+  return mark == std::string::npos ? node : node.substr(0, mark);
 }
 
-/// The animations that apply: all, or the one options.animation names (by name, else by index).
-Result<std::vector<unsigned>> SelectAnimations(const aiScene& s, const formats::ReadOptions& options) {
-  std::vector<unsigned> chosen;
-  if (!options.animation) {
-    for (unsigned a = 0; a < s.mNumAnimations; ++a) chosen.push_back(a);
-    return chosen;
-  }
+/// The animations as the shared choice sees them: their names and the objects they move.
+std::vector<scene::AnimationInfo> AnimationInfos(const aiScene& s) {
+  std::vector<scene::AnimationInfo> infos(s.mNumAnimations);
   for (unsigned a = 0; a < s.mNumAnimations; ++a) {
-    if (*options.animation == s.mAnimations[a]->mName.C_Str()) return std::vector<unsigned>{a};
+    const aiAnimation& anim = *s.mAnimations[a];
+    infos[a].name = anim.mName.C_Str();
+    for (unsigned c = 0; c < anim.mNumChannels; ++c) {
+      const std::string object = ObjectOf(anim.mChannels[c]->mNodeName.C_Str());
+      if (std::find(infos[a].nodes.begin(), infos[a].nodes.end(), object) == infos[a].nodes.end()) infos[a].nodes.push_back(object);
+    }
   }
-  unsigned index = 0;
-  if (ParseIndex(*options.animation, index) && index < s.mNumAnimations) return std::vector<unsigned>{index};
-  return Error{"no animation " + Quoted(*options.animation) + " in the file; it has " + AnimationList(s)};
+  return infos;
 }
 
 /// One node's channel in the animations that apply, and where its key times start.
@@ -286,18 +276,25 @@ struct Channel {
 class Reader {
 public:
   Reader(const aiScene& s, FileKind k, std::span<const std::uint8_t> bytes, const formats::ReadOptions& o,
-         const ColladaFacts* c)
-      : file(s), kind(k), content(bytes), options(o), collada(c) {}
+         const FbxFacts* fbxFacts, const ColladaFacts* c)
+      : file(s), kind(k), content(bytes), facts(fbxFacts), options(o), collada(c) {}
 
   Result<SceneDescription> Read() {
     if (Status st = scene::CheckRequestedRate(options.framesPerSecond); !st) return st.error();
     if (Status st = FindChannels(); !st) return st.error();
+    SayBlendersFirstFrame();
     if (Status st = FindWorld(); !st) return st.error();
     if (Status st = ReadNodes(); !st) return st.error();
     if (Status st = ReadTracks(); !st) return st.error();
+    if (Status st = ReadLensTracks(); !st) return st.error();
+    if (Status st = ReadMeshes(); !st) return st.error();
+    WarnOfStillAncestors();
     std::optional<scene::FrameRate> fileRate;
-    if (kind == FileKind::Fbx && fbxRate) fileRate = *fbxRate;
+    if (facts && facts->rate) fileRate = *facts->rate;
+    else if (kind == FileKind::Fbx && fbxRate) fileRate = *fbxRate;
+    if (facts && !facts->rateNote.empty()) out.warnings.push_back("the file's " + facts->rateNote + "; the rate is chosen from its keys");
     if (Status st = scene::ApplyKeyTimes(out, seconds, options.framesPerSecond, fileRate); !st) return st.error();
+    if (Status st = ApplyTimeSpan(); !st) return st.error();
     if (collada) {
       ConvertVerticalFovTracks(out, verticalFovTracks);
       if (collada->authoringTool.starts_with("Blender") && !collada->cameras.empty()) {
@@ -305,19 +302,13 @@ public:
                                "was fitted to the picture: each xfov is the sensor's width (a camera fitted vertically "
                                "renders wider)");
       }
-      return std::move(out);
-    }
-    out.warnings.push_back("the file does not say how a camera's sensor was fitted to the picture: each horizontal field "
-                           "of view is taken as the file gives it (a camera fitted vertically renders wider)");
-    if (FbxAnimatesFieldOfView(content)) {
-      out.warnings.push_back("the file animates a camera's field of view, which is not read: each camera keeps the one "
-                             "field of view the file gives it");
     }
     return std::move(out);
   }
 
 private:
   Status FindChannels() {
+    infos = AnimationInfos(file);
     if (collada) {
       out.warnings.insert(out.warnings.end(), collada->warnings.begin(), collada->warnings.end());
       for (const ColladaNodeAnimation& a : collada->nodes) {
@@ -330,18 +321,21 @@ private:
       }
       return {};
     }
-    auto selected = SelectAnimations(file, options);
+    auto selected = options.animations.empty() ? scene::DefaultAnimations(infos, out.warnings)
+                                               : scene::NamedAnimations(infos, options.animations);
     if (!selected) return selected.error();
-    const std::vector<FbxTake> takes = kind == FileKind::Fbx ? ReadFbxTakes(content) : std::vector<FbxTake>{};
+    chosen = *selected;
+    const std::vector<FbxTake> none;
+    const std::vector<FbxTake>& takes = facts ? facts->takes : none;
     std::map<std::string, std::string> claimed;
-    for (unsigned a : *selected) {
+    for (std::size_t a : chosen) {
       const aiAnimation& anim = *file.mAnimations[a];
       if (anim.mNumChannels == 0) continue;
       Channel base;
-      base.label = AnimationLabel(anim, a);
+      base.label = AnimationLabel(anim, static_cast<unsigned>(a));
       if (std::isfinite(anim.mTicksPerSecond) && anim.mTicksPerSecond > 0.0) base.ticksPerSecond = anim.mTicksPerSecond;
       if (kind == FileKind::Fbx) {
-        base.startSeconds = FbxStart(anim, base.label, takes);
+        base.startSeconds = FbxStart(anim, base.label, takes, base.ticksPerSecond);
         // FBX keys come in frames of the file's rate.
         const double rate = std::round(base.ticksPerSecond);
         if (std::fabs(rate - base.ticksPerSecond) < 1e-9 && rate <= base::kTicksPerSecond && !fbxRate) fbxRate = static_cast<int>(rate);
@@ -352,7 +346,7 @@ private:
         const auto [it, fresh] = claimed.emplace(node, base.label);
         if (!fresh) {
           return Error{it->second + " and " + base.label + " both animate node " + Quoted(node) +
-                       "; choose one animation with --animation (the file has " + AnimationList(file) + ")"};
+                       "; choose one animation with --animation (the file has " + scene::AnimationList(infos) + ")"};
         }
         Channel channel = base;
         channel.keys = keys;
@@ -367,14 +361,45 @@ private:
     return {};
   }
 
+  /// Blender's FBX export with All Actions on writes each take "Object|Action" from time 0, the
+  /// first frame of the action, and states no LocalStart; Blender plays the action from its
+  /// scene's first frame, which the file does not state either: frame 1, Blender's default, is
+  /// taken (and said, once).
+  bool FromBlendersFirstFrame(const FbxTake& take) const {
+    const std::size_t bar = take.name.find('|');
+    return !take.localStart && bar != std::string::npos && bar > 0 && bar + 1 < take.name.size();
+  }
+
+  /// The length of the file's frame, for FromBlendersFirstFrame: the stated time mode's, else the
+  /// rate of assimp's ticks.
+  double FileFrameSeconds(double ticksPerSecond) const {
+    return facts && facts->rate ? 1.0 / facts->rate->PerSecond() : 1.0 / ticksPerSecond;
+  }
+
+  void SayBlendersFirstFrame() {
+    if (!blenderStart) return;
+    const std::string why = "Blender writes these takes from frame 0 and plays them from its first frame, taken as frame 1";
+    if (!out.warnings.empty() && out.warnings.back().starts_with("the file holds a take for every action")) {
+      out.warnings.back() += "; " + why;
+    } else {
+      out.warnings.push_back("the file's takes are named Object|Action and state no start, as Blender's FBX export "
+                             "with All Actions on writes them: " + why);
+    }
+  }
+
   /// assimp moves every FBX take to start at tick 0: with a stated span by the take's LocalStart,
   /// without one by its first key. The file still has the span; the first key's time is lost.
-  double FbxStart(const aiAnimation& anim, const std::string& label, const std::vector<FbxTake>& takes) {
+  double FbxStart(const aiAnimation& anim, const std::string& label, const std::vector<FbxTake>& takes,
+                  double ticksPerSecond) {
     const FbxTake* take = nullptr;
     for (const FbxTake& t : takes) {
       if (t.name == anim.mName.C_Str()) take = &t;
     }
     if (!take && takes.size() == 1 && file.mNumAnimations == 1) take = &takes.front();
+    if (take && FromBlendersFirstFrame(*take)) {
+      blenderStart = true;
+      return FileFrameSeconds(ticksPerSecond);
+    }
     if (take && (take->localStart.value_or(0) != 0 || take->localStop.value_or(0) != 0)) {
       return static_cast<double>(take->localStart.value_or(0)) / kFbxTimePerSecond;
     }
@@ -469,6 +494,7 @@ private:
           cameraOf.erase(camera);
         }
         if (Status st = SetTransform(node.mTransformation, name, frame, d); !st) return st;
+        if (options.meshes && node.mNumMeshes > 0) meshNodes.emplace_back(self, &node);
         nodeOf.emplace(name, self);
         frames.push_back(frame);
         out.nodes.push_back(std::move(d));
@@ -497,7 +523,21 @@ private:
     cam.sourceIndex = static_cast<int>(index);
     const std::string label = "camera " + Quoted(c.mName.C_Str());
     cam.aspect = std::isfinite(c.mAspect) && c.mAspect > 0.0f ? c.mAspect : static_cast<float>(options.defaultAspect);
-    if (const ColladaCamera* stated = collada ? collada->CameraOn(node.mName.C_Str()) : nullptr) {
+    if (const FbxCamera* stated = FbxCameraOf(c.mName.C_Str())) {
+      // assimp 5.2.5 reads neither the aperture mode nor the film: the lens is the file's own.
+      const scene::Lens lens = scene::LensFromStatement(Statement(*stated), options.defaultAspect, cam.targetDistance);
+      cam.perspective = lens.projection == scene::Projection::Perspective;
+      cam.fov = static_cast<float>(lens.horizontalFov);
+      cam.aspect = static_cast<float>(lens.aspect);
+      cam.angleSource = lens.source;
+      if (!stated->unstated.empty()) {
+        std::string names;
+        for (const std::string& n : stated->unstated) names += (names.empty() ? "" : ", ") + n;
+        out.warnings.push_back(label + ": neither the camera nor the file's template states " + names +
+                               "; FBX's defaults are taken");
+      }
+      if (!lens.assumption.empty()) out.warnings.push_back(label + ": " + lens.assumption);
+    } else if (const ColladaCamera* stated = collada ? collada->CameraOn(node.mName.C_Str()) : nullptr) {
       if (std::string why = SetLens(cam, *stated, collada->metre, options.defaultAspect); !why.empty()) {
         out.warnings.push_back(label + ": " + why);
       }
@@ -539,6 +579,196 @@ private:
     child.translation = Point3(c.mPosition.x, c.mPosition.y, c.mPosition.z);
     child.rotation = cameraFrame->turn;
     return std::optional<NodeDescription>{std::move(child)};
+  }
+
+  /// The file's own statement of the camera on node `name`, when it is FBX and has one.
+  const FbxCamera* FbxCameraOf(const std::string& name) const {
+    if (!facts) return nullptr;
+    for (const FbxCamera& c : facts->cameras) {
+      if (c.node == name) return &c;
+    }
+    return nullptr;
+  }
+
+  /// The lens statement in host units: the orthographic width from file units to metres.
+  scene::LensStatement Statement(const FbxCamera& c) const {
+    scene::LensStatement s = c.lens;
+    if (s.projection == scene::Projection::Orthographic) s.orthoWidth = c.orthoExtent * world.scale;
+    return s;
+  }
+
+  /// The curve of a camera's lens that plays: of the take chosen for the camera's own node, else
+  /// of any chosen take; the property its aperture mode names before the others.
+  const FbxLensCurve* PlayingLensCurve(const FbxCamera& c) const {
+    const char* own = c.apertureMode == 3 ? "FocalLength" : c.apertureMode == 0 ? "FieldOfViewX" : "FieldOfView";
+    const FbxLensCurve* best = nullptr;
+    int bestRank = 0;
+    for (const FbxLensCurve& curve : c.curves) {
+      bool playing = false, nodesTake = false;
+      for (std::size_t a : chosen) {
+        if (infos[a].name != curve.take) continue;
+        playing = true;
+        nodesTake = std::find(infos[a].nodes.begin(), infos[a].nodes.end(), c.node) != infos[a].nodes.end();
+      }
+      // With no animation of nodes at all, assimp lists no take; the lens curves still play.
+      if (!playing && !infos.empty()) continue;
+      const int rank = 1 + (nodesTake ? 2 : 0) + (curve.property == own ? 1 : 0);
+      if (rank > bestRank) best = &curve, bestRank = rank;
+    }
+    return best;
+  }
+
+  /// Each FBX camera's animated lens as its field-of-view track: the horizontal angle at each key
+  /// of the curve, through the same rule as the still lens. Keys are joined linearly (the curve's
+  /// tangents are not read): exact for the per-frame keys a baked export writes.
+  Status ReadLensTracks() {
+    if (!facts) return {};
+    for (const FbxCamera& c : facts->cameras) {
+      const FbxLensCurve* curve = PlayingLensCurve(c);
+      if (!curve || curve->times.size() < 2) continue;
+      int camera = -1;
+      for (const NodeDescription& n : out.nodes) {
+        if (n.kind == NodeKind::Camera && n.name == c.node && camera < 0) camera = n.camera;
+      }
+      if (camera < 0) continue;
+      Track track;
+      track.target = TrackTarget::Fov;
+      track.camera = camera;
+      track.origin = "animation " + Quoted(curve->take) + ", camera " + Quoted(c.node) + " " + curve->property;
+      track.values.resize(curve->values.size());
+      scene::KeyFloats times(curve->times.size());
+      const float targetDistance = out.cameras[static_cast<std::size_t>(camera)].targetDistance;
+      double start = 0.0;
+      for (const FbxTake& take : facts->takes) {
+        if (take.name == curve->take && FromBlendersFirstFrame(take)) start = FileFrameSeconds(fbxRate.value_or(24));
+      }
+      for (std::size_t k = 0; k < curve->values.size(); ++k) {
+        scene::LensStatement s = Statement(c);
+        const double v = curve->values[k];
+        const double angle = v * base::kRadiansPerDegree;
+        if (curve->property == "FocalLength") {
+          s.horizontalFov.reset(), s.verticalFov.reset();
+          s.focalLength = v;
+        } else if (curve->property == "FieldOfViewX" || (curve->property == "FieldOfView" && c.apertureMode == 1)) {
+          s.focalLength.reset(), s.verticalFov.reset();
+          s.horizontalFov = angle;
+        } else {
+          s.focalLength.reset(), s.horizontalFov.reset();
+          s.verticalFov = angle;
+        }
+        if (!std::isfinite(v) || v <= 0.0) {
+          return Error{track.origin + ": key " + std::to_string(k) + " holds " + std::to_string(v) + ", not a " +
+                       (curve->property == "FocalLength" ? "focal length" : "field of view")};
+        }
+        const scene::Lens lens = scene::LensFromStatement(s, options.defaultAspect, targetDistance);
+        track.values[k] = static_cast<float>(lens.horizontalFov);
+        times[k] = static_cast<float>(static_cast<double>(curve->times[k]) / kFbxTimePerSecond + start);
+      }
+      if (seconds.lists.empty() || seconds.lists.back() != times) seconds.lists.push_back(std::move(times));
+      seconds.ofTrack.push_back(seconds.lists.size() - 1);
+      out.tracks.push_back(std::move(track));
+    }
+    return {};
+  }
+
+  /// A take that leaves an ancestor of a camera still while another take moves it: the camera
+  /// flies as that take alone has it, which is rarely what its maker saw. One warning per
+  /// camera and ancestor, naming the take that moves it.
+  void WarnOfStillAncestors() {
+    std::set<std::string> moving;
+    for (const auto& [node, channel] : channels) moving.insert(ObjectOf(node));
+    std::set<std::string> warned;
+    for (const NodeDescription& n : out.nodes) {
+      if (n.kind != NodeKind::Camera) continue;
+      const std::string camera = ObjectOf(n.name);
+      for (int p = n.parent; p >= 0; p = out.nodes[static_cast<std::size_t>(p)].parent) {
+        const std::string ancestor = ObjectOf(out.nodes[static_cast<std::size_t>(p)].name);
+        if (ancestor == camera || moving.count(ancestor) > 0 || !warned.insert(camera + "/" + ancestor).second) continue;
+        const std::string mine = ancestor + "|" + ancestor + "Action";
+        std::optional<std::size_t> mover;
+        for (std::size_t a = 0; a < infos.size(); ++a) {
+          if (std::find(infos[a].nodes.begin(), infos[a].nodes.end(), ancestor) == infos[a].nodes.end()) continue;
+          if (!mover || infos[a].name == mine) mover = a;
+        }
+        if (!mover) continue;
+        const std::string take = infos[*mover].name.empty() ? std::to_string(*mover) : infos[*mover].name;
+        out.warnings.push_back("camera " + Quoted(camera) + ": its ancestor " + Quoted(ancestor) +
+                               " stands still in the animations played, but animation " + Quoted(take) +
+                               " moves it; add --animation " + Quoted(take) + " to play both");
+      }
+    }
+  }
+
+  /// An FBX file's TimeSpanStart and TimeSpanStop as the range of a scene without keys, rounded
+  /// out to frames. Where keys play they give the range: Blender writes a span of 0 to 1 s
+  /// whatever its scene's frames are.
+  Status ApplyTimeSpan() {
+    if (!facts || !out.tracks.empty() || !facts->spanStart || !facts->spanStop || *facts->spanStop <= *facts->spanStart) {
+      return {};
+    }
+    const auto first = scene::SecondsToTicks(static_cast<float>(*facts->spanStart / kFbxTimePerSecond), out.framesPerSecond);
+    const auto last = scene::SecondsToTicks(static_cast<float>(*facts->spanStop / kFbxTimePerSecond), out.framesPerSecond);
+    if (!first || !last) {
+      return Error{"the file's time span (TimeSpanStart " + std::to_string(*facts->spanStart) + ", TimeSpanStop " +
+                   std::to_string(*facts->spanStop) + ") lies beyond the host's time range"};
+    }
+    out.animationRange = scene::RoundOutToFrames(*first, *last, out.framesPerSecond.TicksPerFrame());
+    return {};
+  }
+
+  /// The triangles of the mesh nodes, in each node's own frame (the file's axes, as its children's
+  /// transforms are), for the plot's terrain. Polygons are cut into fans from their first corner
+  /// (exact for the convex faces terrains are made of); points and lines are left out. Refused
+  /// beyond scene::kMaxMeshTriangles triangles, counted before anything is copied.
+  Status ReadMeshes() {
+    std::size_t triangles = 0, vertices = 0;
+    for (const auto& [index, node] : meshNodes) {
+      for (unsigned m = 0; m < node->mNumMeshes; ++m) {
+        if (node->mMeshes[m] >= file.mNumMeshes) continue;
+        const aiMesh& mesh = *file.mMeshes[node->mMeshes[m]];
+        vertices += mesh.mNumVertices;
+        for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+          if (mesh.mFaces[f].mNumIndices >= 3) triangles += mesh.mFaces[f].mNumIndices - 2;
+        }
+      }
+    }
+    if (triangles > scene::kMaxMeshTriangles || vertices > 3 * scene::kMaxMeshTriangles) {
+      return Error{"the scene's meshes hold " + std::to_string(triangles) + " triangles and " + std::to_string(vertices) +
+                   " vertices, more than " + std::to_string(scene::kMaxMeshTriangles) + " triangles (or " +
+                   std::to_string(3 * scene::kMaxMeshTriangles) + " vertices); a terrain this large is not read"};
+    }
+    for (const auto& [index, node] : meshNodes) {
+      scene::MeshGeometry geometry;
+      geometry.node = index;
+      for (unsigned m = 0; m < node->mNumMeshes; ++m) {
+        if (node->mMeshes[m] >= file.mNumMeshes) continue;
+        const aiMesh& mesh = *file.mMeshes[node->mMeshes[m]];
+        const auto base = static_cast<std::uint32_t>(geometry.positions.size());
+        for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+          const aiVector3D& p = mesh.mVertices[v];
+          if (!Finite(p)) {
+            return Error{"mesh " + Quoted(mesh.mName.C_Str()) + " of node " + Quoted(node->mName.C_Str()) + ": vertex " +
+                         std::to_string(v) + " is not finite"};
+          }
+          geometry.positions.emplace_back(p.x, p.y, p.z);
+        }
+        for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+          const aiFace& face = mesh.mFaces[f];
+          for (unsigned k = 2; k < face.mNumIndices; ++k) {
+            for (unsigned corner : {face.mIndices[0], face.mIndices[k - 1], face.mIndices[k]}) {
+              if (corner >= mesh.mNumVertices) {
+                return Error{"mesh " + Quoted(mesh.mName.C_Str()) + " of node " + Quoted(node->mName.C_Str()) + ": face " +
+                             std::to_string(f) + " names vertex " + std::to_string(corner) + " of " +
+                             std::to_string(mesh.mNumVertices)};
+              }
+              geometry.indices.push_back(base + corner);
+            }
+          }
+        }
+      }
+      if (!geometry.indices.empty()) out.meshes.push_back(std::move(geometry));
+    }
+    return {};
   }
 
   static aiVector3D ScaleOf(const aiMatrix4x4& m) {
@@ -647,29 +877,38 @@ private:
     track.origin = origin;
     if (channel.step) track.interpolation = scene::Interpolation::Step;
     const auto comps = static_cast<std::size_t>(track.Components());
+    // assimp merges the key times of a node's curves (one per axis) and can give one instant
+    // twice where two curves' times differ below its precision: the first of such keys is kept.
+    // Times that run backwards are refused (the file's own curves were checked before).
+    std::vector<std::size_t> kept;
+    kept.reserve(keys.size());
+    const auto secondsOf = [&](std::size_t k) {
+      return static_cast<float>(keys[k].mTime / channel.ticksPerSecond + channel.startSeconds);
+    };
     for (std::size_t k = 0; k < keys.size(); ++k) {
       const double t = keys[k].mTime;
       if (!std::isfinite(t)) return Error{origin + ": key " + std::to_string(k) + " has no finite time"};
-      if (k > 0 && !(t > keys[k - 1].mTime)) {
-        return Error{origin + ": key " + std::to_string(k) + " at tick " + std::to_string(t) +
-                     " does not come after key " + std::to_string(k - 1) + " at tick " + std::to_string(keys[k - 1].mTime)};
+      if (!kept.empty() && t < keys[kept.back()].mTime) {
+        return Error{origin + ": key " + std::to_string(k) + " at tick " + std::to_string(t) + " comes before key " +
+                     std::to_string(kept.back()) + " at tick " + std::to_string(keys[kept.back()].mTime) +
+                     ": the key times run backwards"};
       }
+      if (!kept.empty() && !(secondsOf(k) > secondsOf(kept.back()))) continue;
+      kept.push_back(k);
     }
-    track.values.resize(keys.size() * comps);
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-      if (!convert(keys[k], track.values.data() + k * comps)) {
-        return Error{origin + ": key " + std::to_string(k) + " is not a finite " +
+    track.values.resize(kept.size() * comps);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      if (!convert(keys[kept[i]], track.values.data() + i * comps)) {
+        return Error{origin + ": key " + std::to_string(kept[i]) + " is not a finite " +
                      (target == TrackTarget::Rotation ? "rotation" : "vector") + " (or " + kBeyondFloat + ")"};
       }
     }
-    if (keys.size() == 1) {
+    if (kept.size() == 1) {
       SetRest(rest, track.values.data());
       return {};
     }
-    scene::KeyFloats times(keys.size());
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-      times[k] = static_cast<float>(keys[k].mTime / channel.ticksPerSecond + channel.startSeconds);
-    }
+    scene::KeyFloats times(kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) times[i] = secondsOf(kept[i]);
     // The kinds of a channel usually share their times: one list for them.
     if (seconds.lists.empty() || seconds.lists.back() != times) seconds.lists.push_back(std::move(times));
     seconds.ofTrack.push_back(seconds.lists.size() - 1);
@@ -683,8 +922,12 @@ private:
   const aiScene& file;
   const FileKind kind;
   const std::span<const std::uint8_t> content;
+  const FbxFacts* const facts;  ///< FBX only
   const formats::ReadOptions& options;
 
+  std::vector<scene::AnimationInfo> infos;  ///< per file.mAnimations
+  std::vector<std::size_t> chosen;          ///< the animations that play
+  bool blenderStart = false;                ///< a take played from Blender's first frame
   const ColladaFacts* collada = nullptr;    ///< for a Collada file: what assimp does not read
   std::vector<std::unique_ptr<aiNodeAnim>> colladaKeys;  ///< the channels' keys, read from the file
   std::map<int, const ColladaCamera*> colladaCameraOf;   ///< by scene camera
@@ -696,6 +939,7 @@ private:
   std::optional<int> fbxRate;
   std::map<std::string, int> nodeOf;        ///< the first node of each name, as assimp finds channels' nodes
   std::vector<NodeFrame> frames;            ///< per out.nodes
+  std::vector<std::pair<int, const aiNode*>> meshNodes;  ///< out.nodes index, for ReadMeshes
   SceneDescription out;
   scene::KeyTimeLists seconds;
 };
@@ -720,12 +964,20 @@ Result<SceneDescription> ReadScene(std::span<const std::uint8_t> file, FileKind 
   importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_EMBEDDED_TEXTURES_LEGACY_NAMING, false);
   // assimp turns its own faults into an error string; what escapes it is caught here.
   try {
+    // The file's own facts first: FBX's refuse arrays that lie about their size before assimp
+    // allocates what they claim; Collada's animations are read from the file, not by assimp.
+    std::optional<FbxFacts> facts;
+    if (kind == FileKind::Fbx) {
+      auto read = ReadFbxFacts(file);
+      if (!read) return Error{Mention(name) + " could not be read: " + read.error().message};
+      facts = std::move(*read);
+    }
     std::optional<ColladaFacts> collada;
     std::span<const std::uint8_t> forAssimp = file;
     if (kind == FileKind::Collada) {
-      auto facts = ReadColladaFacts(file, options.animation);
-      if (!facts) return Error{Mention(name) + " could not be read: " + facts.error().message};
-      collada = std::move(*facts);
+      auto read = ReadColladaFacts(file, options.animations);
+      if (!read) return Error{Mention(name) + " could not be read: " + read.error().message};
+      collada = std::move(*read);
       if (!collada->forAssimp.empty()) forAssimp = collada->forAssimp;
     }
     const aiScene* s = importer.ReadFileFromMemory(forAssimp.data(), forAssimp.size(), 0, extension);
@@ -733,7 +985,7 @@ Result<SceneDescription> ReadScene(std::span<const std::uint8_t> file, FileKind 
       const std::string why = importer.GetErrorString();
       return Error{Mention(name) + " could not be read: " + (why.empty() ? std::string("assimp gives no scene") : why)};
     }
-    auto description = Reader(*s, kind, file, options, collada ? &*collada : nullptr).Read();
+    auto description = Reader(*s, kind, file, options, facts ? &*facts : nullptr, collada ? &*collada : nullptr).Read();
     if (!description) return description.error().In(name);
     if (description->cameras.empty()) return NoCamera(*s, name);
     return description;

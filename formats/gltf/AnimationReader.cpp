@@ -10,6 +10,7 @@
 
 #include "base/Angles.h"
 #include "formats/gltf/Accessors.h"
+#include "scene/AnimationChoice.h"
 #include "scene/Axes.h"
 
 namespace gltf {
@@ -298,27 +299,18 @@ Interpolation ParseInterpolation(const std::string& s, bool& ok) {
   return Interpolation::Linear;
 }
 
-/// The animations that apply: all, or the one --animation names (by name, else by index).
+/// The animations that apply: all, or those --animation names (by name, else by index).
 Result<std::vector<std::size_t>> SelectAnimations(const json& anims, const ReadOptions& options) {
-  std::vector<std::size_t> chosen;
   const std::size_t count = anims.is_array() ? anims.size() : 0;
-  if (!options.animation) {
-    for (std::size_t a = 0; a < count; ++a) chosen.push_back(a);
-    return chosen;
-  }
-  std::string names;
+  std::vector<scene::AnimationInfo> all(count);
   for (std::size_t a = 0; a < count; ++a) {
     const json& anim = anims[a];
-    const bool named = anim.is_object() && anim.contains("name") && anim["name"].is_string();
-    if (named && anim["name"].get<std::string>() == *options.animation) return std::vector<std::size_t>{a};
-    names += (names.empty() ? "" : ", ") + (named ? "'" + anim["name"].get<std::string>() + "'" : std::to_string(a));
+    if (anim.is_object() && anim.contains("name") && anim["name"].is_string()) all[a].name = anim["name"].get<std::string>();
   }
-  int index = -1;
-  if (ParseIndex(*options.animation, index) && static_cast<std::size_t>(index) < count) {
-    return std::vector<std::size_t>{static_cast<std::size_t>(index)};
-  }
-  return Error{"no animation '" + *options.animation + "' in the file; it has " +
-               (count == 0 ? std::string("none") : names)};
+  if (!options.animations.empty()) return scene::NamedAnimations(all, options.animations);
+  std::vector<std::size_t> chosen(count);
+  for (std::size_t a = 0; a < count; ++a) chosen[a] = a;
+  return chosen;
 }
 
 } // namespace

@@ -10,10 +10,9 @@
 namespace gltf {
 
 /// Most triangles ReadMeshes takes from one file, over all its mesh nodes (a mesh shown by two
-/// nodes counts twice); vertices may number three times as many. An indexed mesh takes about 50
-/// bytes a triangle while it is read (three times that without indices), so a larger scene is
-/// refused with an Error rather than exhausting memory.
-inline constexpr std::size_t kMaxMeshTriangles = 50'000'000;
+/// nodes counts twice); vertices may number three times as many. Without indices a mesh takes
+/// three times the memory while it is read.
+using scene::kMaxMeshTriangles;
 
 /// Adds to scene.meshes, for each node of scene.nodes of kind Mesh, the triangles of its mesh's
 /// primitives of mode TRIANGLES (the default mode): the POSITION accessor's vertices and the

@@ -80,17 +80,17 @@ TEST_F(ExportTest, CamerasListsPathViewKeyRangeAndRateInAlignedColumns) {
   };
   for (const Row& row :
        {Row{{},
-            "#  NAME       PATH            TYPE         H FOV  V FOV  ASPECT  KEYS      FPS\n"
-            "1  FlightCam  FlightCam       perspective  51.71  35.81  1.5000  0 to 288   24\n"
-            "2  TowerCam   Tower/TowerCam  perspective  55.38  42.97  1.3333  none       24\n"},
+            "#  NAME       PATH            TYPE         H FOV  V FOV  ASPECT  KEYS      FPS  ANGLE FROM\n"
+            "1  FlightCam  FlightCam       perspective  51.71  35.81  1.5000  0 to 288   24  stated\n"
+            "2  TowerCam   Tower/TowerCam  perspective  55.38  42.97  1.3333  none       24  stated\n"},
         Row{{"--aspect", "16:9"},
-            "#  NAME       PATH            TYPE         H FOV  V FOV  ASPECT  KEYS      FPS\n"
-            "1  FlightCam  FlightCam       perspective  51.71  35.81  1.5000  0 to 288   24\n"
-            "2  TowerCam   Tower/TowerCam  perspective  69.97  42.97  1.7778  none       24\n"},
+            "#  NAME       PATH            TYPE         H FOV  V FOV  ASPECT  KEYS      FPS  ANGLE FROM\n"
+            "1  FlightCam  FlightCam       perspective  51.71  35.81  1.5000  0 to 288   24  stated\n"
+            "2  TowerCam   Tower/TowerCam  perspective  69.97  42.97  1.7778  none       24  stated\n"},
         Row{{"--fps", "48"},
-            "#  NAME       PATH            TYPE         H FOV  V FOV  ASPECT  KEYS      FPS\n"
-            "1  FlightCam  FlightCam       perspective  51.71  35.81  1.5000  0 to 576   48\n"
-            "2  TowerCam   Tower/TowerCam  perspective  55.38  42.97  1.3333  none       48\n"}}) {
+            "#  NAME       PATH            TYPE         H FOV  V FOV  ASPECT  KEYS      FPS  ANGLE FROM\n"
+            "1  FlightCam  FlightCam       perspective  51.71  35.81  1.5000  0 to 576   48  stated\n"
+            "2  TowerCam   Tower/TowerCam  perspective  55.38  42.97  1.3333  none       48  stated\n"}}) {
     std::vector<std::string> args{"cameras", "examples/terrain.gltf"};
     args.insert(args.end(), row.options.begin(), row.options.end());
     const RunResult r = Tool(args);

@@ -36,9 +36,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const assimp::FbxTake& take : assimp::ReadFbxTakes(bytes)) {
     FUZZ_CHECK(take.name.size() <= size, "a take name of %zu bytes from %zu bytes", take.name.size(), size);
   }
+  if (auto facts = assimp::ReadFbxFacts(bytes)) {
+    for (const assimp::FbxCamera& c : facts->cameras) {
+      for (const assimp::FbxLensCurve& curve : c.curves) {
+        FUZZ_CHECK(curve.times.size() == curve.values.size(), "camera '%s': %zu lens keys for %zu times", c.node.c_str(),
+                   curve.values.size(), curve.times.size());
+        for (std::size_t k = 1; k < curve.times.size(); ++k) {
+          FUZZ_CHECK(curve.times[k] >= curve.times[k - 1], "camera '%s': lens key times run backwards", c.node.c_str());
+        }
+      }
+    }
+  }
   (void)assimp::FbxAnimatesFieldOfView(bytes);
   (void)assimp::ColladaAnimatesFieldOfView(bytes);
-  if (auto facts = assimp::ReadColladaFacts(bytes, std::nullopt)) {
+  if (auto facts = assimp::ReadColladaFacts(bytes, {})) {
     FUZZ_CHECK(facts->metre > 0.0 && std::isfinite(facts->metre), "a unit of %g m was taken", facts->metre);
     for (const assimp::ColladaNodeAnimation& a : facts->nodes) {
       FUZZ_CHECK(a.matrices.size() == a.times.size(), "node '%s': %zu matrices for %zu times", a.node.c_str(),

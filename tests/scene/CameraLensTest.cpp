@@ -48,6 +48,15 @@ LensStatement Ortho(std::optional<double> width, std::optional<double> height, s
   return s;
 }
 
+/// 320 units along a 36 x 24 mm film, in a 2:1 picture.
+LensStatement OrthoOnFilm(GateFit fit) {
+  LensStatement s = Ortho(320.0, std::nullopt, 2.0);
+  s.filmWidth = 36.0;
+  s.filmHeight = 24.0;
+  s.gateFit = fit;
+  return s;
+}
+
 LensStatement Focal(double focal) {
   LensStatement s;
   s.focalLength = focal;
@@ -139,6 +148,11 @@ INSTANTIATE_TEST_SUITE_P(
         LensCase{"OrthoWidth", Ortho(320.0, 240.0, std::nullopt), 90.0, 4.0 / 3.0, AngleSource::Stated, ""},
         // 100 high at aspect 2 is 200 wide: 2 atan(100 / 160) = 64.0108
         LensCase{"OrthoHeight", Ortho(std::nullopt, 100.0, 2.0), 64.0108, 2.0, AngleSource::Stated, ""},
+        // A view 320 wide along a 36 x 24 film (aspect 1.5), vertical fit in a 2:1 picture: the
+        // film's 213.33 height spans the picture, 426.67 wide: 2 atan(213.33 / 160) = 106.2602
+        LensCase{"OrthoFilmVerticalFit", OrthoOnFilm(GateFit::Vertical), 106.2602, 2.0, AngleSource::Stated, ""},
+        LensCase{"OrthoFilmFillWidePicture", OrthoOnFilm(GateFit::Fill), 90.0, 2.0, AngleSource::Stated, ""},
+        LensCase{"OrthoFilmOverscanWidePicture", OrthoOnFilm(GateFit::Overscan), 106.2602, 2.0, AngleSource::Stated, ""},
         // An orthographic view ignores a perspective angle that comes with it
         LensCase{"OrthoWithoutSize", [] { auto s = Ortho(std::nullopt, std::nullopt, 1.5); s.horizontalFov = 1.0; return s; }(),
                  45.0, 1.5, AngleSource::FormatDefault, "states no view size"}),

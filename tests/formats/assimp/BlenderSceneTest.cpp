@@ -134,7 +134,9 @@ TEST_P(BlenderSceneFile, KeepsTheFramesAndRateOfTheFile) {
 }
 
 // The horizontal angle as the file gives it: right for the sensor fits that follow the width,
-// 4.3 degrees narrow for TowerCam's vertical fit, which the file cannot tell and a warning says.
+// 4.3 degrees narrow for TowerCam's vertical fit. Collada cannot tell the fit, and a warning says
+// so; Blender's FBX states a horizontal gate fit (GateFit 2) for every camera, which is read as
+// stated, and its focal-length curves are read as field-of-view tracks.
 TEST_P(BlenderSceneFile, TakesTheFilesFieldOfViewAndSaysWhatItCannotTell) {
   auto d = ReadFixture(GetParam());
   ASSERT_TRUE(d.ok()) << d.error();
@@ -153,9 +155,16 @@ TEST_P(BlenderSceneFile, TakesTheFilesFieldOfViewAndSaysWhatItCannotTell) {
     for (const std::string& w : d->warnings) if (w.find(words) != std::string::npos) return true;
     return false;
   };
-  EXPECT_TRUE(said("sensor was fitted")) << ::testing::PrintToString(d->warnings);
-  if (GetParam() == std::string("scene.fbx")) {
-    EXPECT_TRUE(said("animates a camera's field of view")) << ::testing::PrintToString(d->warnings);
+  const bool fbx = std::string(GetParam()).ends_with(".fbx");
+  EXPECT_EQ(said("sensor was fitted"), !fbx) << ::testing::PrintToString(d->warnings);
+  EXPECT_FALSE(said("animates a camera's field of view")) << ::testing::PrintToString(d->warnings);
+  if (fbx) {
+    // 2 atan(18 / 35) = 0.950022 rad for FlyCam's 35 mm on 36 mm fitted across, at each key.
+    for (const scene::Track& t : d->tracks) {
+      if (t.target != scene::TrackTarget::Fov || t.camera != byName["FlyCam"] - d->cameras.data()) continue;
+      EXPECT_NEAR(t.values[0], 0.950022, 1e-5) << t.origin;
+    }
+    EXPECT_EQ(byName["FlyCam"]->angleSource, scene::AngleSource::FromFocalLength);
   }
 }
 

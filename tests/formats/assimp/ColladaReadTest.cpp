@@ -101,13 +101,13 @@ TEST(ColladaAnimation, ZoomsAndMovesAreTheFilesOwn) {
 
 TEST(ColladaAnimation, OneIsChosenByItsNameOrNumber) {
   formats::ReadOptions options;
-  options.animation = "Zooms";
+  options.animations = {"Zooms"};
   auto named = ReadFixture("collada/zoom.dae", options);
   ASSERT_TRUE(named.ok()) << named.error();
   EXPECT_EQ(named->tracks.size(), 5u);  // the node's position, rotation and scale; two zooms
-  options.animation = "0";
+  options.animations = {"0"};
   EXPECT_TRUE(ReadFixture("collada/zoom.dae", options).ok());
-  options.animation = "Pan";
+  options.animations = {"Pan"};
   auto missing = ReadFixture("collada/zoom.dae", options);
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().What(), "'collada/zoom.dae' could not be read: no animation 'Pan' in the file; it has 'Zooms'");
@@ -289,7 +289,7 @@ TEST(ColladaAnimation, ChannelsOnOtherTargetsAreListedAndCounted) {
 // assimp is given the file without its animations, and reads the same nodes and meshes from it.
 TEST(ColladaFacts, TheCopyForAssimpHasNoAnimations) {
   const auto bytes = ReadBytes(Fixture("scene.dae"));
-  auto facts = assimp::ReadColladaFacts(bytes, std::nullopt);
+  auto facts = assimp::ReadColladaFacts(bytes, {});
   ASSERT_TRUE(facts.ok()) << facts.error();
   const std::string copy(facts->forAssimp.begin(), facts->forAssimp.end());
   EXPECT_NE(copy.find("<library_animations></library_animations>"), std::string::npos);

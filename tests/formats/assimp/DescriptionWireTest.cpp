@@ -34,6 +34,13 @@ void ExpectSame(const scene::SceneDescription& a, const scene::SceneDescription&
     EXPECT_EQ(a.cameras[i].fov, b.cameras[i].fov);
     EXPECT_EQ(a.cameras[i].aspect, b.cameras[i].aspect);
     EXPECT_EQ(a.cameras[i].targetDistance, b.cameras[i].targetDistance);
+    EXPECT_EQ(a.cameras[i].angleSource, b.cameras[i].angleSource);
+  }
+  ASSERT_EQ(a.meshes.size(), b.meshes.size());
+  for (std::size_t i = 0; i < a.meshes.size(); ++i) {
+    EXPECT_EQ(a.meshes[i].node, b.meshes[i].node);
+    EXPECT_EQ(a.meshes[i].positions, b.meshes[i].positions);
+    EXPECT_EQ(a.meshes[i].indices, b.meshes[i].indices);
   }
   ASSERT_EQ(a.tracks.size(), b.tracks.size());
   for (std::size_t i = 0; i < a.tracks.size(); ++i) {
@@ -50,8 +57,11 @@ void ExpectSame(const scene::SceneDescription& a, const scene::SceneDescription&
 }
 
 TEST(DescriptionWire, CarriesADescriptionWhole) {
-  auto d = ReadFixture("scene.fbx");
+  formats::ReadOptions withMeshes;
+  withMeshes.meshes = true;
+  auto d = ReadFixture("scene.fbx", withMeshes);
   ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_EQ(d->meshes.size(), 1u);  // the ground
   auto back = assimp::DecodeOutcome(assimp::EncodeOutcome(d));
   ASSERT_TRUE(back.ok()) << back.error();
   ExpectSame(*d, *back);
@@ -95,6 +105,13 @@ TEST(DescriptionWire, GarbledCountsAndIndicesAreDamaged) {
   EXPECT_FALSE(assimp::DecodeOutcome(assimp::EncodeOutcome(pointsNowhere)).ok());
   pointsNowhere = *d;
   pointsNowhere.tracks[0].values.pop_back();
+  EXPECT_FALSE(assimp::DecodeOutcome(assimp::EncodeOutcome(pointsNowhere)).ok());
+  pointsNowhere = *d;
+  scene::MeshGeometry beyond;  // a corner beyond its one vertex
+  beyond.node = 0;
+  beyond.positions = {Point3(0.0f, 0.0f, 0.0f)};
+  beyond.indices = {0, 0, 1};
+  pointsNowhere.meshes.push_back(beyond);
   EXPECT_FALSE(assimp::DecodeOutcome(assimp::EncodeOutcome(pointsNowhere)).ok());
 }
 

@@ -214,33 +214,73 @@ INSTANTIATE_TEST_SUITE_P(Table, TakeStart,
 // Blender's default FBX export writes every action onto every object, a take per pair; merging
 // them would play one camera's action on another. Each take runs from frame 0 to 23 in the file
 // (LocalStop only), whatever frames the action had in Blender.
-TEST(Takes, TwoTakesOnOneNodeAskForAChoice) {
+// Blender's default export: a take per object and action, each written from frame 0. Each camera
+// plays its own action from Blender's first frame, and one warning says both were assumed.
+TEST(Takes, OnePerObjectAndActionPlayEachObjectsOwnAction) {
   auto d = ReadFixture("all-actions.fbx");
+  ASSERT_TRUE(d.ok()) << d.error();
+  auto built = Build(*d);
+  runtime::Node* a = CameraNode(*built, "CamA");
+  runtime::Node* b = CameraNode(*built, "CamB");
+  ASSERT_TRUE(a && b);
+  ExpectNear(PoseAt(*a, 24 * kTicksPerFrame).position, P(10, 0, 0), "CamA");
+  ExpectNear(PoseAt(*b, 24 * kTicksPerFrame).position, P(0, 10, 0), "CamB");
+  std::vector<std::string> said;
+  for (const std::string& w : d->warnings) {
+    if (w.find("take for every action") != std::string::npos) said.push_back(w);
+  }
+  ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(d->warnings);
+  EXPECT_NE(said[0].find("each plays the action named after it ('CamA|CamAAction', 'CamB|CamBAction')"), std::string::npos)
+      << said[0];
+}
+
+// The same file with CamA's action renamed CamZAction (ambiguous-takes.fbx): no take is CamA's
+// own, so the choice is the user's.
+TEST(Takes, WithoutAnObjectsOwnActionTheChoiceIsAsked) {
+  auto d = ReadFixture("ambiguous-takes.fbx");
   ASSERT_FALSE(d.ok());
   EXPECT_EQ(d.error().message,
-            "animation 'CamA|CamAAction' and animation 'CamA|CamBAction' both animate node 'CamA'; choose one animation "
+            "node 'CamA' is moved by the takes 'CamA|CamZAction', 'CamA|CamBAction' and the file does not say which one "
+            "it plays; name one take per object with --animation (for example --animation 'CamA|CamZAction'), or "
+            "export with All Actions off");
+}
+
+TEST(Takes, NamedTakesCombineWhenTheyMoveDifferentNodesOnly) {
+  formats::ReadOptions options;
+  options.animations = {"CamA|CamBAction", "CamB|CamAAction"};
+  auto d = ReadFixture("all-actions.fbx", options);
+  ASSERT_TRUE(d.ok()) << d.error();
+  auto built = Build(*d);
+  ExpectNear(PoseAt(*CameraNode(*built, "CamA"), 24 * kTicksPerFrame).position, P(0, 10, 0), "CamA");
+  ExpectNear(PoseAt(*CameraNode(*built, "CamB"), 24 * kTicksPerFrame).position, P(10, 0, 0), "CamB");
+
+  options.animations = {"CamA|CamBAction", "CamA|CamAAction"};
+  auto clash = ReadFixture("all-actions.fbx", options);
+  ASSERT_FALSE(clash.ok());
+  EXPECT_EQ(clash.error().message,
+            "animation 'CamA|CamBAction' and animation 'CamA|CamAAction' both animate node 'CamA'; choose one animation "
             "with --animation (the file has 'CamA|CamAAction', 'CamA|CamBAction', 'CamB|CamAAction', 'CamB|CamBAction')");
 }
 
 struct ChoiceCase {
   const char* animation;
-  Point3 camA, camB;  ///< at frame 23
+  Point3 camA, camB;  ///< at frame 24, the last: Blender keyed frames 1 to 24, the takes hold 0 to 23
 };
 
 class TakeChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(TakeChoice, AppliesOnlyTheChosenTake) {
   formats::ReadOptions options;
-  options.animation = GetParam().animation;
+  options.animations = {GetParam().animation};
   auto d = ReadFixture("all-actions.fbx", options);
   ASSERT_TRUE(d.ok()) << d.error();
   auto built = Build(*d);
   runtime::Node* a = CameraNode(*built, "CamA");
   runtime::Node* b = CameraNode(*built, "CamB");
   ASSERT_TRUE(a && b);
-  ExpectNear(PoseAt(*a, 23 * kTicksPerFrame).position, GetParam().camA, "CamA");
-  ExpectNear(PoseAt(*b, 23 * kTicksPerFrame).position, GetParam().camB, "CamB");
-  ExpectNear(PoseAt(*a, 0).position, P(0, 0, 0), "CamA at frame 0");
+  ExpectNear(PoseAt(*a, 24 * kTicksPerFrame).position, GetParam().camA, "CamA");
+  ExpectNear(PoseAt(*b, 24 * kTicksPerFrame).position, GetParam().camB, "CamB");
+  ExpectNear(PoseAt(*a, kTicksPerFrame).position, P(0, 0, 0), "CamA at frame 1");
 }
 
 INSTANTIATE_TEST_SUITE_P(ByNameOrIndex, TakeChoice,
@@ -251,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(ByNameOrIndex, TakeChoice,
 
 TEST(Takes, AnUnknownTakeIsAnErrorListingTheTakes) {
   formats::ReadOptions options;
-  options.animation = "Nope";
+  options.animations = {"Nope"};
   auto d = ReadFixture("all-actions.fbx", options);
   ASSERT_FALSE(d.ok());
   EXPECT_EQ(d.error().message, "no animation 'Nope' in the file; it has 'CamA|CamAAction', 'CamA|CamBAction', "

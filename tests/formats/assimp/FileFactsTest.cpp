@@ -1,6 +1,7 @@
 // The facts read from the file's bytes besides assimp: FBX take spans (binary records of both
 // header widths, ASCII blocks) and field-of-view animation, on whole and on cut-short files.
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TestFiles.h"
+#include <zlib.h>
+
 #include "AssimpTestSupport.h"
 #include "formats/assimp/FileFacts.h"
 
@@ -20,7 +23,14 @@ constexpr long long kFrame = 1924423250;  // at 24 fps
 
 // ---- a binary FBX writer for the tests, independent of the reader ----
 
-using Property = std::variant<std::string, long long, std::vector<double>>;
+/// An array as written, whatever its count says: for arrays that lie.
+struct RawArray {
+  std::uint32_t count = 0;
+  std::uint32_t encoding = 0;  ///< 1: zlib
+  std::string bytes;
+};
+
+using Property = std::variant<std::string, long long, std::vector<double>, RawArray>;
 
 struct Record {
   std::string name;
@@ -54,6 +64,12 @@ void Encode(std::vector<std::uint8_t>& out, const Record& r, bool wide) {
     } else if (const auto* l = std::get_if<long long>(&p)) {
       out.push_back('L');
       Append(out, static_cast<std::int64_t>(*l));
+    } else if (const auto* raw = std::get_if<RawArray>(&p)) {
+      out.push_back('d');
+      Append(out, raw->count);
+      Append(out, raw->encoding);
+      Append(out, static_cast<std::uint32_t>(raw->bytes.size()));
+      AppendBytes(out, raw->bytes.data(), raw->bytes.size());
     } else {
       const auto& a = std::get<std::vector<double>>(p);
       out.push_back('d');
@@ -173,6 +189,134 @@ TEST(FbxTakes, CutShortBlendersFileNeverReadsPastItsEnd) {
     for (const FbxTake& t : assimp::ReadFbxTakes(prefix)) EXPECT_EQ(t.name, "Scene") << n;
   }
 }
+
+// ---- arrays whose data does not hold their count, and curves that cannot play ----
+
+std::string Doubles(std::size_t n) { return std::string(n * 8, '\0'); }
+
+std::string Deflated(const std::string& bytes) {
+  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+  std::string out(size, '\0');
+  EXPECT_EQ(compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+                     static_cast<uLong>(bytes.size())),
+            Z_OK);
+  out.resize(size);
+  return out;
+}
+
+/// A binary file whose ground mesh holds `vertices`.
+std::vector<std::uint8_t> GroundWith(const RawArray& vertices) {
+  const Record objects{"Objects", {},
+                       {Record{"Geometry", {3LL, std::string("Ground\0\1Geometry", 16), std::string("Mesh")},
+                               {Record{"Vertices", {vertices}, {}}}}}};
+  return BinaryFbx({objects}, 7400);
+}
+
+struct ArrayCase {
+  const char* name;
+  RawArray vertices;
+  const char* error;  ///< "" for a sound array
+};
+
+void PrintTo(const ArrayCase& c, std::ostream* os) { *os << c.name; }
+
+class DamagedArray : public ::testing::TestWithParam<ArrayCase> {};
+
+// Found before anything is inflated or handed to assimp, with the record it is in.
+TEST_P(DamagedArray, IsRefusedNamingItsRecord) {
+  const auto facts = assimp::ReadFbxFacts(GroundWith(GetParam().vertices));
+  if (*GetParam().error == '\0') {
+    EXPECT_TRUE(facts.ok()) << facts.error();
+  } else {
+    ASSERT_FALSE(facts.ok());
+    EXPECT_EQ(facts.error().message, GetParam().error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DamagedArray,
+    ::testing::Values(
+        ArrayCase{"Sound", {3, 0, Doubles(3)}, ""},
+        ArrayCase{"SoundCompressed", {300, 1, Deflated(Doubles(300))}, ""},
+        ArrayCase{"CountAboveItsBytes", {4, 0, Doubles(3)},
+                  "Objects > Geometry 'Ground' > Vertices: the array states 4 values (32 bytes) but holds 24 bytes"},
+        // A zlib bomb: a billion doubles claimed from a few bytes; deflate gives at most 1032 to 1.
+        ArrayCase{"CountNoDeflateCanHold", {1000000000, 1, Deflated(Doubles(10))},
+                  "Objects > Geometry 'Ground' > Vertices: the array states 1000000000 values (8000000000 bytes), more "
+                  "than its 12 compressed bytes can hold"},
+        ArrayCase{"InflatesShort", {200, 1, Deflated(Doubles(100))},
+                  "Objects > Geometry 'Ground' > Vertices: the array states 200 values (1600 bytes) but its compressed "
+                  "data inflates to 800 bytes"},
+        ArrayCase{"InflatesLong", {50, 1, Deflated(Doubles(100))},
+                  "Objects > Geometry 'Ground' > Vertices: the array states 50 values (400 bytes) but its compressed "
+                  "data holds more or is damaged"},
+        ArrayCase{"NotZlib", {3, 1, std::string("not zlib")},
+                  "Objects > Geometry 'Ground' > Vertices: the array states 3 values (24 bytes) but its compressed data "
+                  "holds more or is damaged"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each honest, together a bomb: 40 arrays of a million zero doubles (8 MB each from 8 KB) would
+// have assimp allocate 320 MB for a file of 300 KB. Refused before any of them is inflated.
+TEST(DamagedArrays, ThatTogetherInflateFarBeyondTheFileAreRefused) {
+  const RawArray zeros{1000000, 1, Deflated(Doubles(1000000))};
+  Record objects{"Objects", {}, {}};
+  for (long long i = 0; i < 40; ++i) {
+    objects.children.push_back(Record{"Geometry", {10 + i, std::string("G\0\1Geometry", 11), std::string("Mesh")},
+                                      {Record{"Vertices", {zeros}, {}}}});
+  }
+  const auto file = BinaryFbx({objects}, 7400);
+  const auto facts = assimp::ReadFbxFacts(file);
+  ASSERT_FALSE(facts.ok());
+  EXPECT_EQ(facts.error().message, "the file's compressed arrays inflate to more than 268435456 bytes (64 times its " +
+                                       std::to_string(file.size()) + " bytes), which no scene's geometry compresses to");
+}
+
+/// Cam's X translation keyed at the given FBX times and values (ASCII arrays with counts).
+std::string TranslationCurve(const std::string& times, int timeCount, const std::string& values, int valueCount) {
+  return AsciiFbx("", R"(	AnimationStack: 3000, "AnimStack::Take", "" {
+	}
+	AnimationLayer: 3001, "AnimLayer::Base", "" {
+	}
+	AnimationCurveNode: 3002, "AnimCurveNode::T", "" {
+	}
+	AnimationCurve: 3003, "AnimCurve::", "" {
+		KeyTime: *)" + std::to_string(timeCount) + " {\n\t\t\ta: " + times + "\n\t\t}\n\t\tKeyValueFloat: *" +
+                      std::to_string(valueCount) + " {\n\t\t\ta: " + values + "\n\t\t}\n\t}\n",
+                  "\tC: \"OO\",3001,3000\n\tC: \"OO\",3002,3001\n\tC: \"OP\",3002,2000, \"Lcl Translation\"\n"
+                  "\tC: \"OP\",3003,3002, \"d|X\"\n");
+}
+
+struct CurveCase {
+  const char* name;
+  std::string file;
+  const char* error;
+};
+
+void PrintTo(const CurveCase& c, std::ostream* os) { *os << c.name; }
+
+class DamagedCurve : public ::testing::TestWithParam<CurveCase> {};
+
+// Never a still camera in silence: the file is refused with the node and the track.
+TEST_P(DamagedCurve, IsRefusedNamingTheNodeAndTrack) {
+  const auto facts = assimp::ReadFbxFacts(Bytes(GetParam().file));
+  ASSERT_FALSE(facts.ok());
+  EXPECT_EQ(facts.error().message, GetParam().error);
+  const auto read = ReadBytesAs(Bytes(GetParam().file), assimp::FileKind::Fbx);
+  ASSERT_FALSE(read.ok());
+  EXPECT_NE(read.error().What().find(GetParam().error), std::string::npos) << read.error();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DamagedCurve,
+    ::testing::Values(
+        CurveCase{"TimesRunBackwards", TranslationCurve("0,46186158000,23093079000", 3, "0,1,2", 3),
+                  "node 'Cam', track Lcl Translation d|X: key 2 at 0.500000 s comes before key 1 at 1.000000 s: the key "
+                  "times run backwards"},
+        CurveCase{"TimesCountLies", TranslationCurve("0,46186158000", 3, "0,1,2", 3),
+                  "node 'Cam', track Lcl Translation d|X: its key times: the array states 3 values but holds 2"},
+        CurveCase{"ValuesAndTimesDiffer", TranslationCurve("0,46186158000", 2, "0,1,2", 3),
+                  "node 'Cam', track Lcl Translation d|X: 2 key times but 3 key values"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct FovCase {
   const char* file;

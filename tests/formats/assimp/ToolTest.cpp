@@ -1,6 +1,7 @@
 // The `tolvarin` binary on FBX and Collada files: the scripts it exports agree with those of the
 // same scene saved as glTF, frames as the file numbers them; the files it refuses are refused
 // with their reason, exit 1 and nothing written, a memory bomb included.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <regex>
@@ -73,8 +74,9 @@ struct AgreementCase {
   const char* scene;
   const char* camera;
   /// False for TowerCam, fitted vertically: the file's horizontal angle, and so the classic
-  /// dialect's focal length, is that of a horizontal fit (the reader warns of it). False for the
-  /// Collada FlyCam too: its zoom is read, which the glTF file does not hold (Zoom below).
+  /// dialect's focal length, is that of a horizontal fit (the reader warns of it). False for
+  /// FlyCam, whose zoom the FBX and Collada files hold and Blender's glTF export leaves out (Zoom
+  /// below checks it against Blender).
   bool focalLengthAgrees = true;
 };
 
@@ -97,12 +99,53 @@ TEST_P(Agreement, ExportsTheSameFlightAsTheSceneSavedAsGltf) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Agreement,
-                         ::testing::Values(AgreementCase{"scene.fbx", "FlyCam"}, AgreementCase{"scene.fbx", "OrbitCam"},
+                         ::testing::Values(AgreementCase{"scene.fbx", "FlyCam", false}, AgreementCase{"scene.fbx", "OrbitCam"},
                                            AgreementCase{"scene.fbx", "TowerCam", false}, AgreementCase{"scene.dae", "FlyCam", false},
                                            AgreementCase{"scene.dae", "OrbitCam"}, AgreementCase{"scene.dae", "TowerCam", false}),
                          [](const ::testing::TestParamInfo<AgreementCase>& i) {
                            return testsupport::TestName(std::string(i.param.scene) + "_" + i.param.camera);
                          });
+
+// Blender's FBX export at its default options, with no option but the camera and frames: the one
+// warning line says which takes play, and the script has Blender's 120 frames.
+TEST_F(FormatToolTest, BlendersDefaultExportNeedsNoOption) {
+  fs::copy_file(kFormats / "takes-default.fbx", Path("takes.fbx"));
+  const RunResult r = Tool({"export", "takes.fbx", "out.scr", "--camera", "FlyCam", "--frames", "1:120"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("tolvarin: warning: takes.fbx: the file holds a take for every action on every object", 0), 0u)
+      << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(Numbers(ReadFile(Path("out.scr"))).size(), 120u);
+
+  const RunResult own = Tool({"export", "takes.fbx", "own.scr", "--camera", "FlyCam", "--frames", "1:120", "--animation",
+                              "FlyCam|FlyCamAction"});
+  ASSERT_EQ(own.status, 0) << own.err;
+  EXPECT_NE(own.err.find("camera 'FlyCam': its ancestor 'Rig' stands still in the animations played, but animation "
+                         "'Rig|RigAction' moves it"),
+            std::string::npos)
+      << own.err;
+
+  // --animation once per object combines the takes: Rig moves again, as in the default choice.
+  const RunResult both = Tool({"export", "takes.fbx", "both.scr", "--camera", "FlyCam", "--frames", "1:120",
+                               "--animation", "FlyCam|FlyCamAction", "--animation", "Rig|RigAction"});
+  ASSERT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(both.err.find("its ancestor"), std::string::npos) << both.err;
+  EXPECT_EQ(ReadFile(Path("both.scr")), ReadFile(Path("out.scr")));
+}
+
+// The ground of an FBX or Collada scene is the plot's terrain, drawn under the flight or under a
+// script's flight with --scene: the 200 m ground of 288 triangles, as the glTF file has it.
+TEST_F(FormatToolTest, PlotDrawsTheGroundOfFbxAndColladaScenes) {
+  for (const char* scene : {"scene.fbx", "scene.dae"}) {
+    const RunResult r = Tool({"plot", scene, "-o", std::string(scene) + ".png", "--camera", "OrbitCam"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("over 1 mesh of 288 triangles"), std::string::npos) << scene << ": " << r.out;
+  }
+  Export("scene.glb", "OrbitCam", {"--frames", "1:120"});
+  const RunResult r = Tool({"plot", "scene.glb.OrbitCam.--frames.scr", "-o", "s.png", "--scene", "scene.fbx"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("over 1 mesh of 288 triangles"), std::string::npos) << r.out;
+}
 
 struct ZoomCase {
   const char* scene;     ///< in tests/data/formats
@@ -114,7 +157,7 @@ struct ZoomCase {
 
 class Zoom : public FormatToolTest, public ::testing::WithParamInterface<ZoomCase> {};
 
-// A zoom in Collada reaches the classic dialect frame by frame: FocalLength is 16 / tan(hfov / 2)
+// A zoom in FBX or Collada reaches the classic dialect frame by frame: FocalLength is 16 / tan(hfov / 2)
 // of Blender's own rendered angle at every frame, within 0.5 %; the 4.0 dialect's positions are
 // Blender's within its two decimals.
 TEST_P(Zoom, IsFollowedByTheClassicFocalLengthAtEveryFrame) {
@@ -149,6 +192,9 @@ TEST_P(Zoom, IsFollowedByTheClassicFocalLengthAtEveryFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Files, Zoom,
                          ::testing::Values(ZoomCase{"scene.dae", "FlyCam", "readings.json", "/cameras/FlyCam/frames", "1:120"},
+                                           ZoomCase{"scene.fbx", "FlyCam", "readings.json", "/cameras/FlyCam/frames", "1:120"},
+                                           ZoomCase{"takes-unsimplified.fbx", "FlyCam", "takes-readings.json", "/frames",
+                                                    "1:120"},
                                            ZoomCase{"collada/blender-zoom.dae", "ZoomCam", "collada/blender-zoom.json",
                                                     "/frames", "0:50"}),
                          [](const ::testing::TestParamInfo<ZoomCase>& i) { return testsupport::TestName(i.param.scene); });
@@ -233,10 +279,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "'cube.fbx' could not be read: FBX-Parser (TOK_DATA, line 1, col 2) unexpected token, expected TOK_KEY"},
         RefusalCase{"NoCamera", nullptr, "triangle.dae", kTriangleOnly,
                     "'triangle.dae' holds 1 mesh and no cameras: there is no camera to read"},
-        RefusalCase{"TakesOnOneNode", "all-actions.fbx", "takes.fbx", nullptr,
-                    "takes.fbx: animation 'CamA|CamAAction' and animation 'CamA|CamBAction' both animate node 'CamA'; "
-                    "choose one animation with --animation (the file has 'CamA|CamAAction', 'CamA|CamBAction', "
-                    "'CamB|CamAAction', 'CamB|CamBAction')"},
+        RefusalCase{"TakesOnOneNode", "ambiguous-takes.fbx", "takes.fbx", nullptr,
+                    "takes.fbx: node 'CamA' is moved by the takes 'CamA|CamZAction', 'CamA|CamBAction' and the file does "
+                    "not say which one it plays; name one take per object with --animation (for example --animation "
+                    "'CamA|CamZAction'), or export with All Actions off"},
         // Never a still camera in silence.
         RefusalCase{"ColladaKeysOutOfOrder", "collada/keys-out-of-order.dae", "flight.dae", nullptr,
                     "'flight.dae' could not be read: animation 'Flight', node 'Flyer', channel 'Flyer/location': key 2 "
@@ -245,6 +291,14 @@ INSTANTIATE_TEST_SUITE_P(
                     R"(<?xml version="1.0"?><COLLADA><asset><unit meter="0"/></asset></COLLADA>)",
                     "'zero.dae' could not be read: its unit <unit meter=\"0\"> is not a length: a unit must be a "
                     "number of metres above 0"},
+        // A zlib bomb: a billion doubles claimed from 12 compressed bytes, refused before assimp
+        // allocates them; and keys that run backwards.
+        RefusalCase{"FbxZlibBomb", "../../fuzz/corpus/fuzz_assimp/fbx-zlib-bomb.fbx", "bomb.fbx", nullptr,
+                    "'bomb.fbx' could not be read: Objects > Geometry 'Ground' > Vertices: the array states 1000000000 "
+                    "values (8000000000 bytes), more than its 12 compressed bytes can hold"},
+        RefusalCase{"FbxKeysBackwards", "../../fuzz/corpus/fuzz_assimp/fbx-keys-backwards.fbx", "zoom.fbx", nullptr,
+                    "'zoom.fbx' could not be read: camera 'Cam', track FocalLength: key 2 at 0.500000 s comes before key "
+                    "1 at 1.000000 s: the key times run backwards"},
         RefusalCase{"Truncated", "truncated.fbx", "truncated.fbx", nullptr,
                     "'truncated.fbx' could not be read: FBX-Tokenize (offset 0x4560) block offset is out of range"},
         // One changed byte in a <p> list: assimp appends indices until memory is gone. The child

@@ -268,7 +268,7 @@ TEST(Animation, AllAnimationsApplyUnlessOneIsNamed) {
 
   const auto animatedNodes = [&](std::optional<std::string> animation) {
     gltf::ReadOptions options;
-    options.animation = std::move(animation);
+    if (animation) options.animations = {std::move(*animation)};
     std::vector<std::string> names;
     auto scene = ReadSceneFile(file, options);
     if (!scene) return std::vector<std::string>{"error: " + scene.error().message};
@@ -293,7 +293,7 @@ TEST(Animation, TwoAnimationsOfOnePropertyNeedAChoice) {
   ASSERT_FALSE(both.ok());
   EXPECT_NE(both.error().message.find("both animate node 0's translation"), std::string::npos) << both.error().message;
   gltf::ReadOptions second;
-  second.animation = "Second";
+  second.animations = {"Second"};
   auto one = ReadSceneFile(file, second);
   ASSERT_TRUE(one.ok()) << one.error().message;
   EXPECT_FLOAT_EQ(one->tracks.at(0).values.at(3), 2.0f);

@@ -1,0 +1,79 @@
+#pragma once
+// The records of an FBX file (binary of both header widths, or ASCII) as a tree, for the facts
+// the tool reads itself. The bytes are untrusted: every offset is checked against the buffer, the
+// nesting is bounded, and only the records a caller keeps are held (their values point into the
+// file's bytes, which must outlive the tree). Every array of the file, kept or not, is checked
+// against its own count as it is walked: a binary array whose bytes do not hold its count, a
+// compressed one that inflates to another size (measured through a small window, never held), an
+// ASCII one with another number of values. assimp would otherwise read such an array short or
+// allocate what its count claims.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Result.h"
+
+namespace assimp::fbx {
+
+/// One value of a record.
+struct Value {
+  enum Kind { Integer, Real, Text, Array } kind = Integer;
+  long long integer = 0;
+  double real = 0.0;
+  std::string_view text;  ///< Text: the string as the file has it (binary names hold "\0\1")
+
+  // Array: `count` elements of `element` ('d', 'f', 'l', 'i', 'b'; 'a' for ASCII text) in `data`.
+  char element = 0;
+  std::uint64_t count = 0;
+  std::string_view data;
+  bool compressed = false;
+  /// Why the array's data does not hold its count; empty for a sound array.
+  std::string damage;
+
+  /// A number of either kind (nothing for text and arrays).
+  std::optional<double> Number() const;
+};
+
+struct Record {
+  std::string_view name;
+  std::vector<Value> values;
+  std::vector<Record> children;
+
+  /// The first child of that name, or null.
+  const Record* Child(std::string_view childName) const;
+};
+
+/// Whether to hold a record and its values, given the names of its ancestors and its own (the
+/// last of path). Records not held are still walked (their arrays checked); their children are
+/// offered too.
+using Keep = std::function<bool(std::span<const std::string_view> path)>;
+
+struct Document {
+  bool binary = false;
+  std::vector<Record> top;  ///< the kept records without kept ancestors, in file order
+  /// The first damaged array of a record that is not kept ("Objects > Geometry > Vertices: ..."),
+  /// or empty. Kept arrays carry their own Value::damage.
+  std::string damage;
+};
+
+/// Whether the bytes start as binary FBX does.
+bool IsBinary(std::span<const std::uint8_t> file);
+
+/// The records of the file. An Error only when the file nests records beyond what any writer
+/// does (64 levels); a file cut short yields the records that fit.
+base::Result<Document> ReadRecords(std::span<const std::uint8_t> file, const Keep& keep);
+
+/// A sound array's elements as numbers (inflated when compressed). An Error when the array is
+/// damaged or an element is not a number.
+base::Result<std::vector<double>> Numbers(const Value& array);
+/// The same as whole numbers, for FBX times (which do not fit a double's 53 bits in long files).
+base::Result<std::vector<long long>> Integers(const Value& array);
+
+/// An object's name without its class: binary "Cam\0\1Model" and ASCII "Model::Cam" are "Cam".
+std::string_view ObjectName(std::string_view raw, bool binary);
+
+}  // namespace assimp::fbx
