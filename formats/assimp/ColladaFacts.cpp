@@ -324,6 +324,31 @@ public:
     return {};
   }
 
+  /// Every count assimp sizes an array by, against the text it counts: a value takes at least one
+  /// character and a separator, so a count beyond half the text's length (plus one) is a lie that
+  /// would have assimp reserve gigabytes for a file of a few bytes. The bound is loose; assimp
+  /// checks the exact count as it reads.
+  Status CheckCounts() const {
+    for (const pugi::xpath_node& found :
+         doc.select_nodes("//float_array | //int_array | //Name_array | //IDREF_array | //SIDREF_array | //bool_array | "
+                          "//token_array | //triangles | //lines | //polylist")) {
+      const pugi::xml_node e = found.node();
+      const std::string_view name = e.name();
+      // The element whose text is counted, and how many of its values each counted item takes.
+      const pugi::xml_node text = name.ends_with("_array") ? e : e.child(name == "polylist" ? "vcount" : "p");
+      const unsigned long long each = name == "triangles" ? 3 : name == "lines" ? 2 : 1;
+      const std::size_t length = std::strlen(text.child_value());
+      const unsigned long long count = e.attribute("count").as_ullong(0);
+      if (count > (length + 1) / 2 / each) {
+        const char* id = *e.attribute("id").value() ? e.attribute("id").value() : e.parent().parent().attribute("id").value();
+        return Error{std::string("its <") + name.data() + ">" + (*id ? " in " + Quoted(id) : std::string()) + " says count=\"" +
+                     std::to_string(count) + "\", more than the " + std::to_string(length) + " characters of " +
+                     (text == e ? std::string("its text") : "its <" + std::string(text.name()) + ">") + " can hold"};
+      }
+    }
+    return {};
+  }
+
   Status ReadAnimations(std::span<const std::string> animations) {
     std::vector<pugi::xml_node> tops;
     for (pugi::xml_node library : doc.child("COLLADA").children("library_animations")) {
@@ -765,6 +790,7 @@ Result<ColladaFacts> ReadColladaFacts(std::span<const std::uint8_t> file, std::s
   if (Status st = reader.ReadUnit(); !st) return st.error();
   facts.authoringTool = doc.child("COLLADA").child("asset").child("contributor").child_value("authoring_tool");
   if (Status st = reader.CheckNodeTree(); !st) return st.error();
+  if (Status st = reader.CheckCounts(); !st) return st.error();
   reader.IndexDocument();
   if (Status st = reader.ReadAnimations(animations); !st) return st.error();
   std::size_t libraries = 0;

@@ -167,6 +167,22 @@ std::string DoublingNodes(int levels) {
   return library + "<node id=\"L" + std::to_string(levels) + "\"/>";
 }
 
+/// Document("1") with a one-triangle mesh on node G: its positions' float_array and its
+/// <triangles> with the counts given.
+std::string WithMesh(const std::string& arrayCount, const std::string& triangleCount) {
+  std::string document = Document("1");
+  document.insert(document.find("<library_visual_scenes>"),
+                  R"(<library_geometries><geometry id="g"><mesh><source id="g-pos"><float_array id="g-pos-a" count=")" +
+                      arrayCount + R"(">0 0 0 100 0 0 0 100 0</float_array><technique_common><accessor source="#g-pos-a" )"
+                      R"(count="3" stride="3"><param name="X" type="float"/><param name="Y" type="float"/><param name="Z" )"
+                      R"(type="float"/></accessor></technique_common></source><vertices id="g-v"><input semantic="POSITION" )"
+                      R"(source="#g-pos"/></vertices><triangles count=")" + triangleCount +
+                      R"("><input semantic="VERTEX" source="#g-v" offset="0"/><p>0 1 2</p></triangles></mesh></geometry>)"
+                      R"(</library_geometries>)");
+  document.insert(document.find("</visual_scene>"), R"(<node id="G"><instance_geometry url="#g"/></node>)");
+  return document;
+}
+
 struct RefusalCase {
   const char* name;
   std::string document;
@@ -229,15 +245,24 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"InstancesMakeTooManyNodes", WithNodes(R"(<node id="X"><instance_node url="#L0"/></node>)", DoublingNodes(20)),
                     "'test.dae' could not be read: its <instance_node> elements make more than 1000000 nodes, more "
                     "than the tool reads"},
+        // A count assimp would reserve gigabytes for, in a file of a few hundred bytes.
+        RefusalCase{"ArrayCountBeyondItsText", WithMesh("4000000000", "1"),
+                    "'test.dae' could not be read: its <float_array> in 'g-pos-a' says count=\"4000000000\", more than "
+                    "the 21 characters of its text can hold"},
+        RefusalCase{"TriangleCountBeyondItsIndices", WithMesh("9", "4000000000"),
+                    "'test.dae' could not be read: its <triangles> in 'g' says count=\"4000000000\", more than the 5 "
+                    "characters of its <p> can hold"},
         RefusalCase{"NotWellFormed", "<?xml version=\"1.0\"?>\n<COLLADA><asset></COLLADA>",
                     "'test.dae' could not be read: it is not well-formed XML: Start-end tags mismatch at byte 40"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Deep but bounded trees, and one node instanced twice side by side (no cycle), are read.
+// Deep but bounded trees, one node instanced twice side by side (no cycle), and a mesh whose
+// counts are true, are read.
 TEST(ColladaNodeTree, DeepAndSharedNodesAreRead) {
   for (const std::string& document :
        {WithNodes(NestedNodes(999)),
-        WithNodes(R"(<node id="X"><instance_node url="#L0"/><instance_node url="#L0"/></node>)", DoublingNodes(3))}) {
+        WithNodes(R"(<node id="X"><instance_node url="#L0"/><instance_node url="#L0"/></node>)", DoublingNodes(3)),
+        WithMesh("9", "1")}) {
     auto d = ReadBytesAs(Bytes(document), assimp::FileKind::Collada);
     ASSERT_TRUE(d.ok()) << d.error();
     EXPECT_EQ(d->cameras.size(), 1u);
