@@ -180,6 +180,11 @@ int RunPlot(const PlotOptions& options, const GlobalOptions& global) {
                     "' is a script, whose frames are its data lines");
       return kUsage;
     }
+    if (!options.sceneOptions.animations.empty()) {
+      console.Error("--animation chooses an animation of a scene; '" + options.input.string() +
+                    "' is a script, which holds one flight");
+      return kUsage;
+    }
     auto flight = plot::FlightFromScript(options.input, SpanOf(options.frames), static_cast<float>(options.sceneOptions.aspect));
     if (!flight) {
       console.Error(flight.error().What());

@@ -110,6 +110,8 @@ TEST_F(PlotCommand, BadInputGivesAClearErrorAndWritesNothing) {
        "view frame 500 is not one of the flight's frames (0 to 199)"},
       {{"plot", "examples/flight.scr", "-o", "old.svg", "--fps", "25"}, 2,
        "--fps sets the frame rate of a scene; 'examples/flight.scr' is a script, whose frames are its data lines"},
+      {{"plot", "examples/flight.scr", "-o", "old.svg", "--animation", "Flight"}, 2,
+       "--animation chooses an animation of a scene; 'examples/flight.scr' is a script, which holds one flight"},
       {{"plot", "examples/terrain.gltf", "-o", "old.svg", "--fps", "7.5"}, 2, "'7.5' is not a frame rate tolvarin keeps"},
       {{"plot", "examples/terrain.gltf", "-o", "old.svg", "--aspect", "0:1"}, 2, "'0:1' is not W:H"},
       {{"plot", "examples/terrain.gltf", "-o", "old.svg", "--animation", "Nope"}, 1,
