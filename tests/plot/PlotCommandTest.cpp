@@ -104,6 +104,12 @@ TEST_F(PlotCommand, BadInputGivesAClearErrorAndWritesNothing) {
        "'17' is not a whole number of pictures from 0 to 16"},
       {{"plot", "examples/flight.scr", "-o", "old.svg", "--view-frames", "0,,4"}, 2,
        "'0,,4' is not a list of 1 to 16 whole frame numbers such as 0,120,240"},
+      // An empty value (an unset shell variable) is checked, not taken as the option left out.
+      {{"plot", "examples/flight.scr", "-o", "old.svg", "--views", ""}, 2,
+       "'' is not a whole number of pictures from 0 to 16"},
+      {{"plot", "examples/flight.scr", "-o", "old.svg", "--view-frames", ""}, 2,
+       "'' is not a list of 1 to 16 whole frame numbers such as 0,120,240"},
+      {{"plot", "examples/flight.scr", "-o", "old.svg", "--size", ""}, 2, "'' is not WxH from 160x120"},
       {{"plot", "examples/flight.scr", "-o", "old.svg", "--views", "2", "--view-frames", "0"}, 2,
        "give --views or --view-frames, not both"},
       {{"plot", "examples/flight.scr", "-o", "old.svg", "--view-frames", "0,500"}, 1,
