@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string_view>
@@ -745,6 +746,41 @@ private:
   std::map<std::string, std::string> fovOwner;                    ///< "camera/xfov" -> animation label
 };
 
+/// Whether the cut file is the document without its animations: well-formed, with as many
+/// elements below <COLLADA> as the file and empty <library_animations>. A tag in a comment or a
+/// CDATA section (an old "</library_animations>" note inside the library) makes the text cut
+/// in the wrong place, which this finds.
+bool IsTheFileWithoutAnimations(const std::vector<std::uint8_t>& cut, const pugi::xml_document& file) {
+  pugi::xml_document doc;
+  if (!doc.load_buffer(cut.data(), cut.size(), pugi::parse_default, pugi::encoding_auto)) return false;
+  const auto count = [](pugi::xml_node root) {
+    return static_cast<std::size_t>(std::distance(root.children().begin(), root.children().end()));
+  };
+  if (count(doc.child("COLLADA")) != count(file.child("COLLADA"))) return false;
+  for (pugi::xml_node l : doc.child("COLLADA").children("library_animations")) {
+    if (l.first_child()) return false;
+  }
+  return true;
+}
+
+/// The document without its animations as pugixml writes it: slower than cutting the text, and
+/// right whatever the text holds. assimp must never see the animations: its own reading of them
+/// is slow and, on some channels, aborts.
+std::vector<std::uint8_t> WrittenWithoutAnimations(pugi::xml_document& doc) {
+  for (pugi::xml_node l : doc.child("COLLADA").children("library_animations")) {
+    while (l.first_child()) l.remove_child(l.first_child());
+  }
+  struct Writer : pugi::xml_writer {
+    std::vector<std::uint8_t> bytes;
+    void write(const void* data, std::size_t size) override {
+      const auto* p = static_cast<const std::uint8_t*>(data);
+      bytes.insert(bytes.end(), p, p + size);
+    }
+  } writer;
+  doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+  return std::move(writer.bytes);
+}
+
 /// The file without the content of its <library_animations> elements, when every one of them can
 /// be cut by its text (its tags are not inside a comment or CDATA section, which the count of
 /// elements pugixml found guards against).
@@ -796,6 +832,9 @@ Result<ColladaFacts> ReadColladaFacts(std::span<const std::uint8_t> file, std::s
   std::size_t libraries = 0;
   for (pugi::xml_node l = doc.child("COLLADA").child("library_animations"); l; l = l.next_sibling("library_animations")) ++libraries;
   if (libraries > 0) facts.forAssimp = WithoutAnimations({reinterpret_cast<const char*>(file.data()), file.size()}, libraries);
+  if (libraries > 0 && (facts.forAssimp.empty() || !IsTheFileWithoutAnimations(facts.forAssimp, doc))) {
+    facts.forAssimp = WrittenWithoutAnimations(doc);
+  }
   return facts;
 }
 

@@ -324,5 +324,23 @@ TEST(ColladaFacts, TheCopyForAssimpHasNoAnimations) {
   EXPECT_EQ(facts->fovs.size(), 1u);
 }
 
+// A comment inside the library that holds its closing tag: cutting the text would break the XML
+// (and assimp aborts on the animations it would then read), so the copy for assimp is written
+// from the parsed document, and the file reads as it would without the comment.
+TEST(ColladaFacts, ACommentThatLooksLikeATagStillKeepsTheAnimationsFromAssimp) {
+  std::string document = Document("1", "<!-- an old </library_animations> note -->" +
+                                           Animation("Cam/location.Y", "0 1", 2, "0 5", 2, 1));
+  const auto bytes = Bytes(document);
+  auto facts = assimp::ReadColladaFacts(bytes, {});
+  ASSERT_TRUE(facts.ok()) << facts.error();
+  const std::string copy(facts->forAssimp.begin(), facts->forAssimp.end());
+  EXPECT_EQ(copy.find("<animation"), std::string::npos) << copy;
+  EXPECT_NE(copy.find("<library_visual_scenes>"), std::string::npos) << copy;
+  auto d = ReadBytesAs(bytes, assimp::FileKind::Collada);
+  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_NE(TrackOn(*d, scene::TrackTarget::Translation, 0), nullptr);
+  EXPECT_FLOAT_EQ(TrackOn(*d, scene::TrackTarget::Translation, 0)->values[4], 5.0f);
+}
+
 } // namespace
 } // namespace assimptest
