@@ -24,7 +24,15 @@ Slot slots[RegisteredTemporary::kTemporarySlots];
 
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots' states");
 
+// A child's pid, 0 when the slot is free.
+std::atomic<pid_t> children[RegisteredChild::kChildSlots];
+static_assert(std::atomic<pid_t>::is_always_lock_free, "the signal handler reads the children");
+
 extern "C" void RemoveTemporariesAndExit(int signal) {
+  for (std::atomic<pid_t>& child : children) {
+    const pid_t pid = child.load(std::memory_order_acquire);
+    if (pid > 0) ::kill(pid, SIGKILL);
+  }
   for (Slot& slot : slots) {
     if (slot.state.load(std::memory_order_acquire) == kArmed) ::unlink(slot.path);
   }
@@ -67,6 +75,20 @@ void RegisteredTemporary::Release() {
   if (slot < 0) return;
   slots[slot].state.store(kFree, std::memory_order_release);
   slot = -1;
+}
+
+RegisteredChild::RegisteredChild(pid_t child) {
+  for (int i = 0; i < kChildSlots; ++i) {
+    pid_t expected = 0;
+    if (children[i].compare_exchange_strong(expected, child, std::memory_order_acq_rel)) {
+      slot = i;
+      return;
+    }
+  }
+}
+
+RegisteredChild::~RegisteredChild() {
+  if (slot >= 0) children[slot].store(0, std::memory_order_release);
 }
 
 } // namespace base

@@ -6,6 +6,7 @@
 #include "cli/CameraList.h"
 #include "cli/Commands.h"
 #include "cli/DialogAnswers.h"
+#include "cli/FiniteSamples.h"
 #include "cli/MemoryShortfall.h"
 #include "base/ModuleTexts.h"
 #include "cli/ModuleOutcome.h"
@@ -174,6 +175,23 @@ std::variant<PreparedExport, int> CheckExport(const ExportOptions& options, cons
   if (!operation) {
     console.Error(operation.error().What());
     return kFailure;
+  }
+  // Every value is checked before the module writes one: the camera the flags choose, or in the
+  // dialog, where the person chooses, every camera.
+  {
+    const SampledValues values{options.classic, options.classic && !options.noFocalLength};
+    const int tpf = operation->Scene().TicksPerFrame();
+    for (std::size_t i = 0; i < cameras.size(); ++i) {
+      if (!options.dialog && i != chosen) continue;
+      const CameraEntry& entry = cameras[i];
+      const Interval ticks = options.frames && framesReachable
+                                 ? Interval(options.frames->start * tpf, options.frames->end * tpf)
+                                 : runtime::KeyRange(*entry.node);
+      if (Status s = CheckSamplesFinite(*entry.node, entry.path, ticks, tpf, values); !s) {
+        console.Error(s.error().What());
+        return kFailure;
+      }
+    }
   }
   PreparedExport prepared{Quoted(*source),  rate, std::move(cameras), chosen, std::move(line), framesReachable,
                           std::move(*operation), nullptr, options.script};

@@ -131,11 +131,6 @@ std::variant<PreparedImport, int> CheckImport(const ImportOptions& options, cons
     console.Error(format.error().What());
     return kUsage;
   }
-  auto input = ScriptInput::Open(options.script);
-  if (!input) {
-    console.Error(input.error().What());
-    return kFailure;
-  }
   std::optional<formats::Source> baseSource;
   if (options.baseScene) {
     auto source = SceneSource(*options.baseScene);
@@ -156,6 +151,12 @@ std::variant<PreparedImport, int> CheckImport(const ImportOptions& options, cons
                     "', a file the base scene is read from; the input is never overwritten");
       return kUsage;
     }
+  }
+  // A script read from a stream is held only as far as the rate the import runs at allows.
+  auto input = ScriptInput::Open(options.script, loaded->rate);
+  if (!input) {
+    console.Error(input.error().What());
+    return kFailure;
   }
   std::set<std::string, std::less<>> namesBefore;
   for (runtime::Node* node : loaded->scene->Nodes()) namesBefore.emplace(DialogName(node->Name()));

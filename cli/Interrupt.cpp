@@ -54,6 +54,9 @@ void HandleInterrupts() {
   sigaction(SIGINT, &action, &previous[0]);
   sigaction(SIGTERM, &action, &previous[1]);
   ::signal(SIGPIPE, SIG_IGN);
+  // Beyond a file-size limit (ulimit -f) a write then fails with EFBIG, which the writer reports
+  // and cleans up after, instead of the process being killed with its temporaries left behind.
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 InterruptCleanup::InterruptCleanup(const std::string& path) {

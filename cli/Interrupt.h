@@ -8,7 +8,8 @@
 namespace cli {
 
 /// Installs the handlers for SIGINT and SIGTERM, and ignores SIGPIPE so that a closed standard
-/// output is a failed write the tool reports (see EndOnClosedOutput).
+/// output is a failed write the tool reports (see EndOnClosedOutput), and SIGXFSZ so that a write
+/// past the file-size limit is one too (EFBIG).
 void HandleInterrupts();
 
 /// A path removed (file, or empty folder) if the process is interrupted while the guard lives. A

@@ -48,10 +48,10 @@ std::optional<plot::FrameRange> SpanOf(const std::optional<FrameRange>& frames) 
 
 /// A script is told by its header; a file named .scr is read as one, so that it is refused with
 /// the script reader's reason rather than as an unknown scene format.
-bool IsScript(const std::filesystem::path& input) {
-  std::string extension = input.extension().string();
+bool IsScript(const formats::Source& input) {
+  std::string extension = input.path.extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == std::string(".") + kScriptExtension || plot::LooksLikeScript(input);
+  return extension == std::string(".") + kScriptExtension || LooksLikeScript(input);
 }
 
 std::string CameraNames(const std::vector<runtime::Node*>& cameras) {
@@ -81,10 +81,11 @@ std::optional<float> SceneAspect(const LoadedScene& loaded, const runtime::Node*
 
 /// The flight of the chosen camera of a scene file, and the file's own meshes when asked. An
 /// exit status when it cannot be had, the reason printed.
-std::optional<int> ReadScene(const PlotOptions& options, const Console& console, PlotInput& in) {
+std::optional<int> ReadScene(const formats::Source& input, const PlotOptions& options, const Console& console,
+                             PlotInput& in) {
   SceneOptions sceneOptions = options.sceneOptions;
   sceneOptions.meshes = !options.terrain;
-  auto loaded = LoadSceneFile(options.input, sceneOptions, console);
+  auto loaded = LoadScene(input, sceneOptions, console);
   if (!loaded) {
     console.Error(loaded.error().What());
     return kFailure;
@@ -168,8 +169,13 @@ int RunPlot(const PlotOptions& options, const GlobalOptions& global) {
     }
   }
 
+  auto input = SceneSource(options.input);
+  if (!input) {
+    console.Error(input.error().What());
+    return kFailure;
+  }
   PlotInput in;
-  if (IsScript(options.input)) {
+  if (IsScript(*input)) {
     if (options.camera) {
       console.Error("--camera chooses a camera of a scene; '" + options.input.string() +
                     "' is a script, which holds one flight");
@@ -185,7 +191,21 @@ int RunPlot(const PlotOptions& options, const GlobalOptions& global) {
                     "' is a script, which holds one flight");
       return kUsage;
     }
-    auto flight = plot::FlightFromScript(options.input, SpanOf(options.frames), static_cast<float>(options.sceneOptions.aspect));
+    // A stream is read no further than a script of the most frames a plot draws can go.
+    const std::uint64_t most = static_cast<std::uint64_t>(plot::kMaxPlotFrames + 2) * kScriptLineSize;
+    auto reader = input->Reader(most);
+    if (!reader) {
+      console.Error("cannot read '" + options.input.string() + "'");
+      return kFailure;
+    }
+    auto flight = plot::FlightFromScript(reader.get(), "'" + options.input.string() + "'", SpanOf(options.frames),
+                                         static_cast<float>(options.sceneOptions.aspect));
+    if (!flight && input->StoppedAtLimit()) {
+      console.Error("'" + options.input.string() + "' goes on past " + std::to_string(most >> 20) +
+                    " MiB, more than a script of " + std::to_string(plot::kMaxPlotFrames) +
+                    " frames (the most a plot draws) can be");
+      return kFailure;
+    }
     if (!flight) {
       console.Error(flight.error().What());
       return kFailure;
@@ -195,7 +215,7 @@ int RunPlot(const PlotOptions& options, const GlobalOptions& global) {
     in.caption = options.input.string();
     in.facts.defaultFov = true;
     in.facts.aspectAssumed = !options.sceneOptions.aspectGiven;
-  } else if (std::optional<int> status = ReadScene(options, console, in)) {
+  } else if (std::optional<int> status = ReadScene(*input, options, console, in)) {
     return *status;
   }
 

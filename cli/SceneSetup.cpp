@@ -3,8 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
+#include <string_view>
 
 #include "base/Time.h"
 #include "cli/StandardStreams.h"
@@ -18,26 +17,6 @@
 
 namespace cli {
 namespace {
-
-/// Whether the file's first line that is not a comment is a script's header.
-bool LooksLikeScript(const formats::Source& source) {
-  std::string head;
-  if (source.content) {
-    head.assign(source.content->begin(), source.content->begin() + std::min<std::size_t>(source.content->size(), 4096));
-  } else if (std::FILE* f = std::fopen(source.path.c_str(), "rb")) {
-    char buffer[4096];
-    head.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
-    std::fclose(f);
-  }
-  for (std::size_t at = 0; at < head.size();) {
-    std::size_t end = head.find('\n', at);
-    if (end == std::string::npos) end = head.size();
-    const std::string line = head.substr(at, end - at);
-    if (!line.empty() && line[0] != '#' && line.size() >= 3) return line.rfind(kScriptHeaderText, 0) == 0;
-    at = end + 1;
-  }
-  return false;
-}
 
 /// For standard input that no signature names: the formats whose files have none, which only a
 /// name tells, and how to give it where the command can.
@@ -70,18 +49,30 @@ Result<Operation<Plugin>> Prepare(LoadedScene loaded, const GlobalOptions& globa
 
 } // namespace
 
+bool LooksLikeScript(const formats::Source& source) {
+  const std::span<const std::uint8_t> bytes = source.Head();
+  const std::string_view head(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  for (std::size_t at = 0; at < head.size();) {
+    std::size_t end = head.find('\n', at);
+    if (end == std::string_view::npos) end = head.size();
+    const std::string_view line = head.substr(at, end - at);
+    if (!line.empty() && line[0] != '#' && line.size() >= 3) return line.starts_with(kScriptHeaderText);
+    at = end + 1;
+  }
+  return false;
+}
+
 std::string Quoted(const formats::Source& source) {
   return IsStandardStream(source.path) ? source.Name() : "'" + source.path.string() + "'";
 }
 
 Result<formats::Source> SceneSource(const std::filesystem::path& file) {
-  formats::Source source{file, std::nullopt};
-  if (IsStandardStream(file)) {
-    auto bytes = ReadStandardInput();
-    if (!bytes) return bytes.error();
-    source.content = std::move(*bytes);
+  std::error_code ignored;
+  if (!IsStandardStream(file) && std::filesystem::is_directory(file, ignored)) {
+    return Error{"'" + file.string() + "' is a folder, not a scene file (tolvarin reads " + formats::ExtensionList(false) +
+                 ")"};
   }
-  return source;
+  return formats::Source::Open(file);
 }
 
 Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, const SceneOptions& options,
@@ -106,13 +97,21 @@ Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, cons
       }
       return e;
     }
+    // A stream is read to its end only once its first bytes name a format: a device named like a
+    // scene (a link to /dev/zero) is refused from them, not after gigabytes.
+    if (source->IsStream() && (*format)->recognises && !(*format)->recognises(source->Head())) {
+      return Error{Quoted(*source) + " does not begin as a " + std::string((*format)->name) +
+                   " file does; a stream is read only once its first bytes show its format"};
+    }
+    formats::Source complete = *source;
+    if (Status s = complete.Complete(); !s) return s.error();
     formats::ReadOptions read;
     read.framesPerSecond = options.framesPerSecond;
     read.animations = options.animations;
     read.defaultAspect = options.aspect;
     read.aspectGiven = options.aspectGiven;
     read.meshes = options.meshes;
-    auto read_file = (*format)->read(*source, read);
+    auto read_file = (*format)->read(complete, read);
     if (!read_file) return read_file.error();
     loaded.file = std::move(*read_file);
     for (const std::string& w : loaded.file->description.warnings) console.Warn(source->Name() + ": " + w);

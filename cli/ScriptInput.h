@@ -2,13 +2,15 @@
 // A script to import, opened once. The module opens the script itself, by name; the tool looks
 // at the same bytes (its checks and its messages). A regular file is opened once and both read it
 // through /proc/self/fd, so that both see one file whatever happens to its name meanwhile; a
-// stream (standard input, a pipe, a device) is read once into memory, which both then read.
+// stream (standard input, a pipe, a device) is read once into memory, which both then read, and
+// only as far as a script can go at the import's rate.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "base/Result.h"
+#include "scene/FrameRate.h"
 
 namespace cli {
 
@@ -16,8 +18,9 @@ class ScriptInput {
 public:
   /// Opens file ("-": standard input). A file that cannot be opened is no Error here: the module
   /// is given its name and says so itself, and Problem() says why. An Error when a stream cannot be
-  /// kept in memory.
-  static base::Result<ScriptInput> Open(const std::filesystem::path& file);
+  /// kept in memory, has no header in its first 64 KiB, or goes past the data lines that 32-bit
+  /// ticks hold at rate (or the bytes such lines can take).
+  static base::Result<ScriptInput> Open(const std::filesystem::path& file, const scene::FrameRate& rate);
 
   ScriptInput(ScriptInput&& other) noexcept;
   ScriptInput& operator=(ScriptInput&&) = delete;

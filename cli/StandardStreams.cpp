@@ -14,24 +14,6 @@
 namespace cli {
 namespace fs = std::filesystem;
 
-Result<std::vector<std::uint8_t>> ReadStandardInput() {
-  std::vector<std::uint8_t> bytes;
-  std::size_t used = 0;
-  for (;;) {
-    if (bytes.size() - used < (std::size_t{1} << 16)) bytes.resize(std::max<std::size_t>(bytes.size() * 2, std::size_t{1} << 20));
-    const ssize_t n = ::read(STDIN_FILENO, bytes.data() + used, bytes.size() - used);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Error{std::string("cannot read standard input: ") + std::strerror(errno)};
-    }
-    if (n == 0) break;
-    used += static_cast<std::size_t>(n);
-  }
-  bytes.resize(used);
-  bytes.shrink_to_fit();
-  return bytes;
-}
-
 Status WriteStandardOutput(std::span<const std::uint8_t> bytes) {
   const std::uint8_t* data = bytes.data();
   std::size_t size = bytes.size();

@@ -19,9 +19,6 @@ using base::Error;
 using base::Result;
 using base::Status;
 
-/// All of standard input, read once.
-Result<std::vector<std::uint8_t>> ReadStandardInput();
-
 /// Writes bytes to standard output. When its reader has gone, ends the process quietly
 /// (EndOnClosedOutput); any other failure is an Error.
 Status WriteStandardOutput(std::span<const std::uint8_t> bytes);

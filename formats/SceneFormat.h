@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/Result.h"
+#include "formats/Source.h"
 #include "scene/Axes.h"
 #include "scene/FrameRate.h"
 #include "scene/SceneDescription.h"
@@ -35,19 +36,6 @@ struct ReadOptions {
   bool meshes = false;
 };
 
-/// Where a scene comes from.
-struct Source {
-  /// As the user named it; "-" for standard input.
-  std::filesystem::path path;
-  /// The whole file when the tool has read it already (standard input, a pipe): a format reads
-  /// these bytes instead of opening path, and refuses every file beside it, as there is no
-  /// folder to take them from.
-  std::optional<std::vector<std::uint8_t>> content;
-
-  /// How messages name it: the path, or "standard input".
-  std::string Name() const { return path == "-" ? std::string("standard input") : path.string(); }
-};
-
 /// A file as read: its scene, and whatever its format keeps to write the file again (a subclass
 /// per format).
 class LoadedFile {
@@ -67,9 +55,10 @@ struct SceneFormat {
   std::string_view name;
   /// The extensions it is chosen by, lower case with the dot, the usual one first.
   std::span<const std::string_view> extensions;
-  /// Whether a file's first bytes (up to 64) are this format's; null when it has no signature.
+  /// Whether a file's first bytes (up to kHeadBytes) are this format's; null when it has no signature.
   bool (*recognises)(std::span<const std::uint8_t> head) = nullptr;
-  /// Reads a file. Every fault is an Error naming the problem.
+  /// Reads a file through its one open (Source), whose stream bytes are complete. Every fault is
+  /// an Error naming the problem.
   base::Result<std::unique_ptr<LoadedFile>> (*read)(const Source& source, const ReadOptions& options) = nullptr;
   /// Writes base (read by this format; null for an empty scene) with camera (when not null) added,
   /// to out, replacing it only when complete. Null for a format that is only read.

@@ -2,10 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 
 #include "formats/assimp/AssimpFormat.h"
 #include "formats/chan/ChanFormat.h"
@@ -48,18 +44,9 @@ std::string ExtensionList(bool writing) {
 }
 
 base::Result<const SceneFormat*> FormatForReading(const Source& source, std::string_view extension) {
-  std::array<std::uint8_t, 64> head{};
-  std::size_t got = 0;
-  if (source.content) {
-    got = std::min(head.size(), source.content->size());
-    std::copy_n(source.content->begin(), got, head.begin());
-  } else {
-    std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(source.path.c_str(), "rb"), &std::fclose);
-    if (!in) return base::Error{"cannot open '" + source.path.string() + "': " + std::strerror(errno)};
-    got = std::fread(head.data(), 1, head.size(), in.get());
-  }
+  const std::span<const std::uint8_t> head = source.Head();
   for (const SceneFormat* format : kFormats) {
-    if (format->recognises && format->recognises(std::span(head.data(), got))) return format;
+    if (format->recognises && format->recognises(head)) return format;
   }
   if (const SceneFormat* format = ByExtension(source.path, false)) return format;
   if (!extension.empty()) {

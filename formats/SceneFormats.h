@@ -11,10 +11,9 @@ namespace formats {
 /// Every format the tool knows, in the order messages list them.
 std::span<const SceneFormat* const> AllFormats();
 
-/// The format of a file to read: the one whose signature its first bytes carry, else the one its
-/// extension names, or `extension` (".chan") for a source whose name has none to give, such as
-/// standard input. An Error, listing the extensions read, when none tells or the file cannot be
-/// opened.
+/// The format of a file to read: the one whose signature its first bytes (Source::Head) carry,
+/// else the one its extension names, or `extension` (".chan") for a source whose name has none to
+/// give, such as standard input. An Error, listing the extensions read, when none tells.
 base::Result<const SceneFormat*> FormatForReading(const Source& source, std::string_view extension = {});
 
 /// The format that writes a file of out's extension. An Error listing the extensions written.

@@ -39,9 +39,14 @@ base::Result<Flight> FlightFromScript(const std::filesystem::path& script, const
   const std::string where = "'" + script.string() + "'";
   File in = Open(script);
   if (!in) return base::Error{std::string("cannot open: ") + std::strerror(errno), where};
-  ScriptReader reader(in.get());
+  return FlightFromScript(in.get(), where, frames, aspect);
+}
+
+base::Result<Flight> FlightFromScript(std::FILE* in, const std::string& where, const std::optional<FrameRange>& frames,
+                                         float aspect) {
+  ScriptReader reader(in);
   if (!HasHeader(reader)) {
-    if (std::ferror(in.get())) return base::Error{"cannot read it", where};
+    if (std::ferror(in)) return base::Error{"cannot read it", where};
     return base::Error{std::string("not a VistaPro script: its first line is not '") + kScriptHeaderText + "'", where};
   }
   const float radiansPerDegree = base::kRadiansPerDegreeSingle;
@@ -85,7 +90,7 @@ base::Result<Flight> FlightFromScript(const std::filesystem::path& script, const
     f.aspect = aspect;
     flight.frames.push_back(f);
   }
-  if (std::ferror(in.get())) return base::Error{"cannot read it after data line " + std::to_string(dataLine), where};
+  if (std::ferror(in)) return base::Error{"cannot read it after data line " + std::to_string(dataLine), where};
   if (flight.frames.empty()) {
     if (dataLine == 0) return base::Error{"the script has no data lines: there is no flight to plot", where};
     return base::Error{"frames " + std::to_string(frames->first) + " to " + std::to_string(frames->last) +

@@ -1,6 +1,8 @@
 #pragma once
 // A 4.0-dialect script's flight for the plot, read through the script layer as the import reads it.
+#include <cstdio>
 #include <filesystem>
+#include <string>
 #include <optional>
 
 #include "base/Result.h"
@@ -20,6 +22,9 @@ bool LooksLikeScript(const std::filesystem::path& file);
 /// classic dialect is not read), a value that is not finite in single precision, no data lines
 /// (or none in frames), more than kMaxPlotFrames frames, a read error.
 base::Result<Flight> FlightFromScript(const std::filesystem::path& script, const std::optional<FrameRange>& frames,
+                                         float aspect);
+/// As above, from a stream read once to where the flight ends; where names it in the errors.
+base::Result<Flight> FlightFromScript(std::FILE* in, const std::string& where, const std::optional<FrameRange>& frames,
                                          float aspect);
 
 } // namespace plot

@@ -30,33 +30,6 @@ bool RecognisesFbx(std::span<const std::uint8_t> head) {
 /// A COLLADA root element within the first bytes (after the XML declaration).
 bool RecognisesCollada(std::span<const std::uint8_t> head) { return Head(head).find("<COLLADA") != std::string_view::npos; }
 
-/// The whole file, in the child. Only regular files: a device or a pipe named like a scene would
-/// only run into the child's bounds.
-Result<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path) {
-  const std::string name = "'" + path.string() + "'";
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Error{"cannot open " + name + ": " + std::strerror(errno)};
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return Error{name + " is not a regular file"};
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int e = n < 0 ? errno : EIO;
-      close(fd);
-      return Error{"cannot read " + name + ": " + std::strerror(e)};
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  return bytes;
-}
-
 Result<std::unique_ptr<formats::LoadedFile>> ReadFbx(const formats::Source& source, const formats::ReadOptions& options) {
   return ReadBounded(source, FileKind::Fbx, options, DefaultLimits());
 }
@@ -70,11 +43,15 @@ Result<std::unique_ptr<formats::LoadedFile>> ReadCollada(const formats::Source& 
 Result<std::unique_ptr<formats::LoadedFile>> ReadBounded(const formats::Source& source, FileKind kind,
                                                          const formats::ReadOptions& options, const ChildLimits& limits) {
   const std::string name = source.Name();
+  auto opened = formats::Opened(source);
+  if (!opened) return opened.error();
+  // The child reads through the descriptor of the one open, which it inherits, or the bytes the
+  // parent holds: it opens nothing itself.
   auto reply = RunBounded(
       [&] {
-        if (source.content) return EncodeOutcome(ReadScene(*source.content, kind, name, options));
-        auto bytes = ReadWholeFile(source.path);
-        if (!bytes) return EncodeOutcome(bytes.error());
+        if (opened->content) return EncodeOutcome(ReadScene(*opened->content, kind, name, options));
+        auto bytes = formats::ReadWhole<std::vector<std::uint8_t>>(*opened, ~std::uint64_t{0}, "scene file");
+        if (!bytes) return EncodeOutcome(bytes.error().In(Mention(name)));
         return EncodeOutcome(ReadScene(*bytes, kind, name, options));
       },
       limits);
@@ -90,7 +67,7 @@ Result<std::unique_ptr<formats::LoadedFile>> ReadBounded(const formats::Source& 
   auto file = std::make_unique<formats::LoadedFile>();
   file->path = source.path;
   file->description = std::move(*description);
-  if (!source.content) file->files.push_back(source.path);
+  if (!source.InMemory()) file->files.push_back(source.path);
   return file;
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,8 @@
 #include <cstring>
 #include <new>
 #include <string>
+
+#include "base/Signals.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TOLVARIN_ADDRESS_SANITIZER 1
@@ -80,7 +83,12 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-[[noreturn]] void RunChild(int fd, const std::function<std::vector<std::uint8_t>()>& work, const ChildLimits& limits) {
+[[noreturn]] void RunChild(int fd, const std::function<std::vector<std::uint8_t>()>& work, const ChildLimits& limits,
+                           pid_t parent) {
+  // Should the parent end without killing the child (SIGKILL, a crash), the kernel does it; a
+  // parent that ended before this line is seen through getppid.
+  (void)prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(kExitThrew);
   // The parent's handlers (removing its temporary files) are not the child's business.
   signal(SIGINT, SIG_DFL);
   signal(SIGTERM, SIG_DFL);
@@ -138,6 +146,7 @@ base::Result<std::vector<std::uint8_t>> RunBounded(const std::function<std::vect
   // The child starts out resident in the pages it shares with the parent; under ASan its growth
   // beyond them is what counts.
   const std::uint64_t residentAtStart = kAddressSanitizer ? Statm(getpid(), 1) : 0;
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) {
     const int e = errno;
@@ -147,8 +156,10 @@ base::Result<std::vector<std::uint8_t>> RunBounded(const std::function<std::vect
   }
   if (pid == 0) {
     close(fds[0]);
-    RunChild(fds[1], work, limits);
+    RunChild(fds[1], work, limits, parent);
   }
+  // An interrupt of the tool kills the child on its way out (until the child is reaped).
+  const base::RegisteredChild registered(pid);
   close(fds[1]);
   const int fd = fds[0];
 

@@ -9,7 +9,9 @@
 // which an address-space limit would break, so in an ASan build the parent instead reads the
 // child's resident size every few milliseconds and ends it when that has grown by memoryBytes
 // over the parent's own at the fork (shadow memory included, so the bound is looser). The
-// parent's own limits and signal handling are not touched; the child is always reaped.
+// parent's own limits and signal handling are not touched; the child is always reaped, killed by
+// the parent's SIGINT/SIGTERM handlers (base::RegisteredChild) and by the kernel when the
+// forking thread ends (PR_SET_PDEATHSIG).
 //
 // The work must not rely on other threads of the caller: only the forking thread exists in the
 // child.

@@ -27,24 +27,17 @@ constexpr std::array<std::string_view, 1> kExtensions{".chan"};
 /// (a device that never ends, a mistaken path).
 constexpr std::size_t kMostBytes = std::size_t{1} << 32;
 
-Result<std::string> ReadText(const formats::Source& source) {
-  if (source.content) return std::string(source.content->begin(), source.content->end());
-  std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(source.path.c_str(), "rb"), &std::fclose);
-  if (!in) return Error{std::string("cannot open it: ") + std::strerror(errno)};
-  std::string text;
-  char chunk[1 << 16];
-  while (true) {
-    const std::size_t got = std::fread(chunk, 1, sizeof chunk, in.get());
-    text.append(chunk, got);
-    if (text.size() > kMostBytes) return Error{"it is larger than " + std::to_string(kMostBytes >> 30) + " GiB, too large for a .chan file"};
-    if (got < sizeof chunk) break;
+Result<std::string> ReadText(const formats::Source& opened) {
+  if (opened.Size() > kMostBytes) {
+    return Error{"it is larger than " + std::to_string(kMostBytes >> 30) + " GiB, too large for a .chan file"};
   }
-  if (std::ferror(in.get())) return Error{std::string("cannot read it: ") + std::strerror(errno)};
-  return text;
+  return formats::ReadWhole<std::string>(opened, kMostBytes, ".chan file");
 }
 
 Result<std::unique_ptr<formats::LoadedFile>> Read(const formats::Source& source, const formats::ReadOptions& options) {
-  auto text = ReadText(source);
+  auto opened = formats::Opened(source);
+  if (!opened) return opened.error();
+  auto text = ReadText(*opened);
   if (!text) return text.error().In(source.Name());
   // The camera is named after the file, as the file names nothing itself.
   const std::string name = source.path == "-" ? std::string("Camera") : source.path.stem().string();
@@ -53,7 +46,7 @@ Result<std::unique_ptr<formats::LoadedFile>> Read(const formats::Source& source,
   auto file = std::make_unique<formats::LoadedFile>();
   file->path = source.path;
   file->description = std::move(*description);
-  if (!source.content) file->files.push_back(source.path);
+  if (!source.InMemory()) file->files.push_back(source.path);
   return file;
 }
 

@@ -101,10 +101,18 @@ base::Result<std::vector<std::string>> ChanTextBlocks(const scene::CameraAnimati
     return Error{"camera '" + camera.name + "': " + camera.framesPerSecond.Text() + " frames per second is no rate"};
   }
   if (!std::isfinite(camera.yfov)) return Error{"camera '" + camera.name + "': its field of view is not finite"};
+  // Written with six decimals, an angle within half a millionth of a degree of 0 or 180 reads back
+  // as 0 or 180, which no reader takes (a wide aspect ratio makes a horizontal angle's vertical
+  // one that small).
+  const double degrees = camera.yfov * base::kDegreesPerRadian;
+  if (!(degrees >= 0.0000005 && degrees < 179.9999995)) {
+    return Error{"camera '" + camera.name + "': its vertical field of view of " + std::to_string(degrees) +
+                 " degrees is not between 0 and 180 as a .chan file writes it (six decimals)"};
+  }
   // The last column is the same on every line.
   char fovDegrees[400];
   const std::string fovText = "\t" + std::string(fovDegrees, AppendDegrees(fovDegrees, fovDegrees + sizeof fovDegrees,
-                                                                            camera.yfov * base::kDegreesPerRadian)) + "\n";
+                                                                            degrees)) + "\n";
 
   std::vector<std::string> blocks;
   std::vector<KeyWork> work(std::min(n, kKeysPerPass));

@@ -13,8 +13,9 @@ namespace chan {
 /// angles in degrees (ChanEuler.h) and the vertical field of view in degrees, apart by tabs.
 /// Positions are written in the fewest decimals that read back to the same float, angles with
 /// six (a millionth of a degree, finer than a float quaternion resolves); the text is the same in
-/// every locale. An Error when a value is not finite, the rate is not positive, or two keys fall
-/// on one frame (no reader could take the file back).
+/// every locale. An Error when a value is not finite, the vertical field of view writes as 0 or
+/// 180 degrees or beyond, the rate is not positive, or two keys fall on one frame (no reader could
+/// take the file back).
 ///
 /// The text comes in blocks of whole lines, in order, to be written one after the other: long
 /// cameras are formatted a block per thread (runtime/scene/Ranges.h), and the blocks are the

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/Result.h"
+#include "formats/Source.h"
 #include "formats/gltf/FileAccess.h"
 #include "formats/gltf/JsonText.h"
 #include "formats/gltf/Model.h"
@@ -38,8 +39,12 @@ struct Document {
   /// The folder buffers were read from and images are looked for in (resolved); empty when the
   /// file came from standard input or is a new scene.
   std::filesystem::path folder;
-  /// A .glb as read, which holds its BIN chunk; empty for a .gltf, whose JSON holds it all.
+  /// A .glb as read, which holds its BIN chunk; empty for a .gltf, whose JSON holds it all, and
+  /// for a .glb read in place (sparse).
   FileBytes bytes;
+  /// A .glb file read in place: its header, chunk headers, JSON chunk and the part of its BIN
+  /// chunk that buffer 0 declares; nothing else of the file is read.
+  std::shared_ptr<const SparseFileBytes> sparse;
   /// The JSON as the file holds it.
   nlohmann::ordered_json json;
   Model model;
@@ -54,6 +59,9 @@ struct Document {
 /// the problem: truncated or damaged .glb, bad or too deeply nested JSON, a missing or refused
 /// buffer file, an index out of range, an accessor out of its buffer's bounds.
 Result<Document> LoadDocument(const std::filesystem::path& path);
+/// As LoadDocument, through the one open of a file (a regular file read through its descriptor, a
+/// named stream from the bytes held, its buffers from its folder); "-" as from LoadDocumentFromBytes.
+Result<Document> LoadDocument(const formats::Source& source);
 
 /// As LoadDocument, for a file's bytes already read (standard input), which has no folder: a
 /// buffer or image it refers to by a file name is refused. name is how messages name it.

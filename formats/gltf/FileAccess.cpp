@@ -1,20 +1,24 @@
 #include "formats/gltf/FileAccess.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace gltf {
 namespace fs = std::filesystem;
 
 namespace {
 
-Status ReadWholeFile(const fs::path& file, FileBytes& bytes) {
+/// Reads the file's first `length` bytes (all of them when length is empty, or the file is shorter).
+Status ReadFileStart(const fs::path& file, std::optional<std::size_t> length, FileBytes& bytes) {
   std::unique_ptr<std::FILE, decltype(&std::fclose)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
   if (!f) {
     return Error{"cannot open '" + file.string() + "': " + std::strerror(errno)};
@@ -23,10 +27,11 @@ Status ReadWholeFile(const fs::path& file, FileBytes& bytes) {
   if (::fstat(::fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
     return Error{"'" + file.string() + "' is not a regular file"};
   }
-  bytes.assign(static_cast<std::size_t>(st.st_size), 0);
+  const auto size = static_cast<std::size_t>(st.st_size);
+  bytes.assign(std::min(length.value_or(size), size), 0);
   const std::size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f.get());
   if (got != bytes.size()) {
-    return Error{"cannot read '" + file.string() + "': " + std::strerror(errno)};
+    return Error{"cannot read '" + file.string() + "': " + (std::ferror(f.get()) ? std::strerror(errno) : "it became shorter")};
   }
   return {};
 }
@@ -142,8 +147,33 @@ Result<fs::path> SceneFolder::ResolveDecoded(const std::string& decoded) const {
 
 Result<FileBytes> ReadFileBytes(const fs::path& file) {
   FileBytes bytes;
-  if (Status read = ReadWholeFile(file, bytes); !read) return read.error();
+  if (Status read = ReadFileStart(file, std::nullopt, bytes); !read) return read.error();
   return bytes;
+}
+
+Result<FileBytes> ReadFilePrefix(const fs::path& file, std::size_t length) {
+  FileBytes bytes;
+  if (Status read = ReadFileStart(file, length, bytes); !read) return read.error();
+  return bytes;
+}
+
+Result<std::shared_ptr<SparseFileBytes>> SparseFileBytes::Reserve(const formats::Source& source, std::size_t size) {
+  void* data = size == 0 ? nullptr
+                         : ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (data == MAP_FAILED) return Error{"there is not enough memory to read it: " + std::string(std::strerror(errno))};
+  // As for the key tables: the pages read are faulted in as few huge pages as the kernel gives.
+  if (size >= runtime::LargeTableAllocator<std::uint8_t>::kAdvisedBytes) (void)::madvise(data, size, MADV_HUGEPAGE);
+  return std::shared_ptr<SparseFileBytes>(new SparseFileBytes(source, static_cast<std::uint8_t*>(data), size));
+}
+
+SparseFileBytes::~SparseFileBytes() {
+  if (data != nullptr) ::munmap(data, size);
+}
+
+Status SparseFileBytes::Fill(std::size_t offset, std::size_t length) {
+  if (offset >= size) return {};
+  length = std::min(length, size - offset);
+  return source.ReadAt(offset, std::span(data + offset, length));
 }
 
 } // namespace gltf

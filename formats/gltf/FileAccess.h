@@ -2,11 +2,14 @@
 // Reading the files a scene refers to, confined to the scene's folder.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/Result.h"
+#include "formats/Source.h"
 #include "runtime/scene/LargeTable.h"
 
 namespace gltf {
@@ -63,5 +66,34 @@ using FileBytes = std::vector<std::uint8_t, runtime::LargeTableAllocator<std::ui
 
 /// Reads a whole regular file, or an Error naming the file and the reason.
 Result<FileBytes> ReadFileBytes(const std::filesystem::path& file);
+
+/// Reads the first `length` bytes of a regular file, and no more whatever the file's size (a
+/// buffer declares its length; the rest of its file is not the scene's); fewer when the file is
+/// shorter, for the caller to refuse with the lengths.
+Result<FileBytes> ReadFilePrefix(const std::filesystem::path& file, std::size_t length);
+
+/// A file's bytes of which only the ranges asked for are read: the rest stays unread, zero pages
+/// of a private mapping that cost no memory until touched. For a .glb whose chunks hold more than
+/// the scene uses (a chunk of an unknown type, a BIN chunk longer than its buffer).
+class SparseFileBytes {
+public:
+  /// Reserves size bytes for source (opened, regular); an Error when the address space has no room.
+  static Result<std::shared_ptr<SparseFileBytes>> Reserve(const formats::Source& source, std::size_t size);
+  ~SparseFileBytes();
+  SparseFileBytes(const SparseFileBytes&) = delete;
+  SparseFileBytes& operator=(const SparseFileBytes&) = delete;
+
+  /// Reads the file's bytes [offset, offset + length) into place (clipped to the size).
+  Status Fill(std::size_t offset, std::size_t length);
+  std::span<const std::uint8_t> Bytes() const { return {data, size}; }
+
+private:
+  SparseFileBytes(formats::Source source, std::uint8_t* data, std::size_t size)
+      : source(std::move(source)), data(data), size(size) {}
+
+  formats::Source source;
+  std::uint8_t* data;
+  std::size_t size;
+};
 
 } // namespace gltf

@@ -26,8 +26,9 @@ bool Recognises(std::span<const std::uint8_t> head) {
 Result<std::unique_ptr<formats::LoadedFile>> Read(const formats::Source& source, const formats::ReadOptions& options) {
   const std::string name = source.Name();
   try {
-    auto doc = source.content ? LoadDocumentFromBytes(FileBytes(source.content->begin(), source.content->end()), name)
-                              : LoadDocument(source.path);
+    auto opened = formats::Opened(source);
+    if (!opened) return opened.error();
+    auto doc = LoadDocument(*opened);
     if (!doc) return doc.error();
     auto file = std::make_unique<GltfFile>();
     file->path = source.path;

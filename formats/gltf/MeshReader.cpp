@@ -159,6 +159,21 @@ private:
       }
       indexCount = a.count;
     }
+    // An accessor without a buffer view holds zeros but for its sparse values: such vertices all
+    // lie at the origin and such indices all name vertex 0, so beyond the triangles the given values
+    // can touch it draws nothing, however large its count (which costs memory, not bytes of file).
+    for (const int accessor : {positions, indexAccessor}) {
+      if (accessor < 0) continue;
+      const Accessor& a = model_.accessors[static_cast<std::size_t>(accessor)];
+      const std::size_t given = a.sparse.isSparse ? a.sparse.count : 0;
+      if (a.bufferView < 0 && a.count > 3 * (given + 1)) {
+        warnings_.push_back(what + ": " + (accessor == positions ? "POSITION " : "indices ") + AccessorLabel(model_, accessor) +
+                            " has no bufferView and gives " + std::to_string(given) + " of its " +
+                            std::to_string(a.count) + " values (the others are 0 and make no triangles); the primitive "
+                            "is not drawn");
+        return {};
+      }
+    }
     if (indexCount % 3 != 0) {
       return base::Error{what + ": " + std::to_string(indexCount) + (indices ? " indices" : " vertices without indices") +
                             " do not make whole triangles"};

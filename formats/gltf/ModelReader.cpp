@@ -225,7 +225,7 @@ private:
         } else {
           auto resolved = sources.folder->Resolve(text);
           if (!resolved) return Error{at + ".uri " + resolved.error().message};
-          auto bytes = ReadFileBytes(*resolved);
+          auto bytes = ReadFilePrefix(*resolved, b.byteLength);
           if (!bytes) return bytes.error();
           b.owned = std::move(*bytes);
           b.file = *resolved;

@@ -55,7 +55,7 @@ bool TableFits(std::uint64_t offset, std::uint64_t count, std::uint64_t entrySiz
 
 } // namespace
 
-base::Result<ElfFileLayout> ReadElfFileLayout(const std::filesystem::path& file, std::string_view sectionName) {
+base::Result<ElfFileLayout> ReadElfFileLayout(const std::filesystem::path& file, std::optional<std::string_view> sectionName) {
   const std::string where = "module file '" + file.string() + "': ";
   FileHandle in(file);
   if (!in.IsOpen()) {
@@ -80,9 +80,10 @@ base::Result<ElfFileLayout> ReadElfFileLayout(const std::filesystem::path& file,
   if (!in.ReadAt(layout.programHeaders.data(), header.e_phnum * sizeof(Elf64_Phdr), header.e_phoff)) {
     return base::Error{where + "program header table cannot be read"};
   }
+  layout.fileSize = fileSize;
 
-  if (header.e_shoff == 0) {
-    return layout; // no section headers, so no named section
+  if (header.e_shoff == 0 || !sectionName) {
+    return layout; // no section headers (or none asked for), so no named section
   }
   if (header.e_shentsize != sizeof(Elf64_Shdr) || !TableFits(header.e_shoff, 1, sizeof(Elf64_Shdr), fileSize)) {
     return base::Error{where + "section header table lies outside the file"};
@@ -120,16 +121,36 @@ base::Result<ElfFileLayout> ReadElfFileLayout(const std::filesystem::path& file,
     }
     const std::size_t nameEnd = names.find('\0', section.sh_name);
     if (nameEnd == std::string::npos ||
-        std::string_view(names).substr(section.sh_name, nameEnd - section.sh_name) != sectionName) {
+        std::string_view(names).substr(section.sh_name, nameEnd - section.sh_name) != *sectionName) {
       continue;
     }
     if (section.sh_type == SHT_NOBITS || (section.sh_flags & SHF_ALLOC) == 0) {
-      return base::Error{where + "section " + std::string(sectionName) + " is not loaded with the file's contents"};
+      return base::Error{where + "section " + std::string(*sectionName) + " is not loaded with the file's contents"};
     }
     layout.section = ElfSectionRange{section.sh_addr, section.sh_size};
     break;
   }
   return layout;
+}
+
+base::Status CheckSegmentsInFile(const std::filesystem::path& file) {
+  auto layout = ReadElfFileLayout(file, std::nullopt);
+  if (!layout) {
+    const std::string where = "module file '" + file.string() + "': ";
+    const std::string& message = layout.error().message;
+    return base::Error{message.starts_with(where) ? message.substr(where.size()) : message};
+  }
+  for (std::size_t i = 0; i < layout->programHeaders.size(); ++i) {
+    const Elf64_Phdr& segment = layout->programHeaders[i];
+    if (segment.p_type != PT_LOAD && segment.p_type != PT_DYNAMIC) continue;
+    if (!TableFits(segment.p_offset, segment.p_filesz, 1, layout->fileSize)) {
+      return base::Error{std::string(segment.p_type == PT_LOAD ? "loadable segment " : "dynamic segment ") +
+                   std::to_string(i) + " takes bytes " + std::to_string(segment.p_offset) + " to " +
+                   std::to_string(segment.p_offset + segment.p_filesz) + ", beyond the file's " +
+                   std::to_string(layout->fileSize) + " bytes: the file is cut short or damaged"};
+    }
+  }
+  return {};
 }
 
 } // namespace runtime

@@ -19,13 +19,20 @@ struct ElfSectionRange {
   std::uint64_t size = 0;
 };
 
-/// The program headers of the file and the allocated section named `sectionName`, if it has one.
+/// The program headers of the file and the allocated section named `sectionName`, if it has one
+/// (sections are not read without a name).
 struct ElfFileLayout {
   std::vector<Elf64_Phdr> programHeaders;
   std::optional<ElfSectionRange> section;
+  std::uint64_t fileSize = 0;
 };
 
 /// Reads the layout of `file`, checking every offset and count against the file's size.
-base::Result<ElfFileLayout> ReadElfFileLayout(const std::filesystem::path& file, std::string_view sectionName);
+base::Result<ElfFileLayout> ReadElfFileLayout(const std::filesystem::path& file, std::optional<std::string_view> sectionName);
+
+/// Checks that every loadable (and the dynamic) segment of `file` lies inside the file: the loader
+/// maps them, and a page mapped past a file's end faults (SIGBUS) when it is touched. An Error
+/// naming the segment and the sizes otherwise (the caller names the file).
+base::Status CheckSegmentsInFile(const std::filesystem::path& file);
 
 } // namespace runtime

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "runtime/module/ElfFile.h"
 #include "runtime/module/MappedSection.h"
 #include "runtime/module/ModuleRegistry.h"
 
@@ -142,6 +143,9 @@ base::Result<Module> Module::Open(const std::filesystem::path& file) {
   }
   // An absolute path keeps dlopen from searching the library path for a bare file name.
   const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+  if (base::Status s = CheckSegmentsInFile(file); !s) {
+    return base::Error{"'" + shown + "' is not a loadable module: " + s.error().message};
+  }
 
   std::lock_guard lock(LoaderMutex());
   ::dlerror();

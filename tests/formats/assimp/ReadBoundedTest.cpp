@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
              "'" + Fixture("memory-bomb.dae").string() + "' could not be read: the reader ran out of memory (limit 256 MiB)"},
         Case{"Missing", {Fixture("missing.fbx"), std::nullopt}, assimp::FileKind::Fbx,
              "cannot open '" + Fixture("missing.fbx").string() + "': No such file or directory"},
-        Case{"Folder", {Fixture(""), std::nullopt}, assimp::FileKind::Fbx, "'" + Fixture("").string() + "' is not a regular file"},
+        Case{"Folder", {Fixture(""), std::nullopt}, assimp::FileKind::Fbx, "'" + Fixture("").string() + "' is a folder, not a scene file"},
         Case{"FromStandardInput", {"-", Bytes("; FBX 7.4.0 project file\nnot fbx {")}, assimp::FileKind::Fbx,
              "standard input could not be read: FBX-Parser (TOK_DATA, line 2, col 4) unexpected token, expected TOK_KEY"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -238,10 +238,10 @@ TEST(ChanRead, FormatNamesTheFileInItsErrors) {
   EXPECT_EQ(bad.error().What(), (dir / "bad.chan").string() + ": line 1, field 7 (rz): 'x' is not a number");
   auto missing = chan::kChanFormat.read({dir / "missing.chan", std::nullopt}, {});
   ASSERT_FALSE(missing);
-  EXPECT_NE(missing.error().What().find("cannot open it: No such file or directory"), std::string::npos) << missing.error().What();
+  EXPECT_EQ(missing.error().What(), "cannot open '" + (dir / "missing.chan").string() + "': No such file or directory");
   auto folder = chan::kChanFormat.read({dir / ".", std::nullopt}, {});
   ASSERT_FALSE(folder);
-  EXPECT_NE(folder.error().What().find("cannot read it"), std::string::npos) << folder.error().What();
+  EXPECT_EQ(folder.error().What(), "'" + (dir / ".").string() + "' is a folder, not a scene file");
 }
 
 // Bytes already read (standard input) are read as the file would be; the camera is then "Camera".

@@ -274,7 +274,13 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NonFinitePosition", false, true, [](CameraAnimation& c) { c.translations[4] = NAN; },
                 "camera 'Example' key 2: its time or transform is not finite"},
         Refusal{"NonFiniteFieldOfView", false, true, [](CameraAnimation& c) { c.yfov = INFINITY; },
-                "its field of view is not finite"}),
+                "its field of view is not finite"},
+        // The vertical angle of a 45-degree view at an aspect ratio of 1,000,000,000:1.
+        Refusal{"FieldOfViewThatWritesAsZero", false, true, [](CameraAnimation& c) { c.yfov = 8.3e-10; },
+                "camera 'Example': its vertical field of view of 0.000000 degrees is not between 0 and 180 as a "
+                ".chan file writes it (six decimals)"},
+        Refusal{"FieldOfViewThatWritesAs180", false, true, [](CameraAnimation& c) { c.yfov = 3.14159265; },
+                "its vertical field of view of 180.000000 degrees is not between 0 and 180"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.what); });
 
 } // namespace
