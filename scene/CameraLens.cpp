@@ -114,6 +114,7 @@ Lens LensFromStatement(const LensStatement& statement, double defaultAspect, dou
     lens.aspect = *filmWidth * squeeze / *filmHeight;
   } else {
     lens.aspect = defaultAspect;
+    lens.aspectStated = false;
     notes.Add("the file gives no picture aspect; " + Number(defaultAspect) + " assumed");
   }
 

@@ -201,6 +201,19 @@ TEST_F(PlotCommand, TheNotesSayWhatWasAssumedExactlyWhenItWas) {
       {{"examples/flight.scr", "--aspect", "3:2", "--scene", "examples/terrain.gltf"},
        scriptFov + "  terrain from 'examples/terrain.gltf' (--scene), as at its start\n"},
   };
+  // A .chan holds no picture size: its aspect is assumed unless --aspect gives it.
+  ASSERT_EQ(Tool({"import", "examples/flight.scr", "-o", "flight.chan"}).status, 0);
+  const std::vector<std::pair<std::vector<std::string>, std::string>> chanCases = {
+      {{"flight.chan"}, "  field of view 50.0\u00B0 across at every frame\n" + aspect + "  sampled at 30 frames a second (the scene's rate)\n"},
+      {{"flight.chan", "--aspect", "16:9"}, "  field of view 63.7\u00B0 across at every frame\n  sampled at 30 frames a second (the scene's rate)\n"},
+  };
+  for (const auto& [args, notes] : chanCases) {
+    std::vector<std::string> line = {"plot", "-o", "notes.svg", "--views", "0"};
+    line.insert(line.end(), args.begin(), args.end());
+    const RunResult r = Tool(line);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), notes) << testing::PrintToString(args);
+  }
   for (const auto& c : cases) {
     std::vector<std::string> args = {"plot", "-o", "notes.svg", "--views", "0"};
     args.insert(args.end(), c.args.begin(), c.args.end());

@@ -91,6 +91,8 @@ TEST_P(CameraLens, GivesTheAngleAcrossTheAspectAndWhereTheyCameFrom) {
   EXPECT_NEAR(Deg(lens.horizontalFov), c.degreesAcross, 1e-3);
   EXPECT_NEAR(lens.aspect, c.aspect, 1e-9);
   EXPECT_EQ(lens.source, c.source);
+  // The aspect counts as stated exactly when the default did not stand in (the plot notes it).
+  EXPECT_EQ(lens.aspectStated, lens.assumption.find("no picture aspect") == std::string::npos) << lens.assumption;
   if (*c.assumed == '\0')
     EXPECT_EQ(lens.assumption, "");
   else
