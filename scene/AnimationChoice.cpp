@@ -66,7 +66,10 @@ base::Result<std::vector<std::size_t>> DefaultAnimations(std::span<const Animati
   }
   std::vector<bool> dropped(all.size(), false);
   std::vector<std::string> own;
-  for (const auto& [node, list] : movers) {
+  for (const auto& entry : movers) {
+    // Named, not bound: clang before 16 cannot capture a structured binding in a lambda.
+    const std::string& node = entry.first;
+    const std::vector<std::size_t>& list = entry.second;
     if (list.size() < 2) continue;
     const bool perObject = std::all_of(list.begin(), list.end(), [&](std::size_t a) {
       return TakeObject(all[a].name) == node;
