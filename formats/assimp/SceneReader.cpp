@@ -529,6 +529,7 @@ private:
       cam.perspective = lens.projection == scene::Projection::Perspective;
       cam.fov = static_cast<float>(lens.horizontalFov);
       cam.aspect = static_cast<float>(lens.aspect);
+      cam.aspectStated = lens.aspectStated;
       cam.angleSource = lens.source;
       if (!stated->unstated.empty()) {
         std::string names;
