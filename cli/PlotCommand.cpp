@@ -186,6 +186,11 @@ int RunPlot(const PlotOptions& options, const GlobalOptions& global) {
                     "' is a script, whose frames are its data lines");
       return kUsage;
     }
+    if (!options.sceneOptions.animations.empty()) {
+      console.Error("--animation chooses an animation of a scene; '" + options.input.string() +
+                    "' is a script, which holds one flight");
+      return kUsage;
+    }
     // A stream is read no further than a script of the most frames a plot draws can go.
     const std::uint64_t most = static_cast<std::uint64_t>(plot::kMaxPlotFrames + 2) * kScriptLineSize;
     auto reader = input->Reader(most);

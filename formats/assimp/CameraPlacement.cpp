@@ -91,6 +91,7 @@ Result<std::optional<scene::NodeDescription>> PlaceCamera(ReadContext& context, 
     cam.perspective = lens.projection == scene::Projection::Perspective;
     cam.fov = static_cast<float>(lens.horizontalFov);
     cam.aspect = static_cast<float>(lens.aspect);
+    cam.aspectStated = lens.aspectStated;
     cam.angleSource = lens.source;
     if (!stated->unstated.empty()) {
       std::string names;
