@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/Angles.h"
+#include "scene/AnimationChoice.h"
 
 namespace assimp {
 namespace {
@@ -358,17 +359,10 @@ public:
     std::vector<std::size_t> chosen;
     if (animations.empty()) {
       for (std::size_t i = 0; i < tops.size(); ++i) chosen.push_back(i);
-    }
-    for (const std::string& wanted : animations) {
-      std::optional<std::size_t> found;
-      for (std::size_t i = 0; i < tops.size() && !found; ++i) {
-        if (wanted == tops[i].attribute("id").value() || wanted == tops[i].attribute("name").value()) found = i;
-      }
-      std::size_t index = 0;
-      const auto [end, ec] = std::from_chars(wanted.data(), wanted.data() + wanted.size(), index);
-      if (!found && ec == std::errc() && end == wanted.data() + wanted.size() && index < tops.size()) found = index;
-      if (!found) return Error{"no animation " + Quoted(wanted) + " in the file; it has " + TopList(tops)};
-      if (std::find(chosen.begin(), chosen.end(), *found) == chosen.end()) chosen.push_back(*found);
+    } else {
+      auto named = scene::NamedAnimations(Infos(tops), animations);
+      if (!named) return named.error();
+      chosen = std::move(*named);
     }
     WarningList skipped(facts.warnings);
     for (std::size_t i : chosen) {
@@ -407,16 +401,18 @@ private:
     return *name ? "animation " + Quoted(name) : "animation " + std::to_string(index);
   }
 
-  static std::string TopList(const std::vector<pugi::xml_node>& tops) {
-    std::string list;
-    const std::size_t shown = std::min<std::size_t>(tops.size(), 8);
-    for (std::size_t i = 0; i < shown; ++i) {
-      const char* name = *tops[i].attribute("name").value() ? tops[i].attribute("name").value() : tops[i].attribute("id").value();
-      list += (i ? ", " : "") + (*name ? Quoted(name) : std::to_string(i));
+  /// The top animations as the shared choice sees them: by name, else by id, and by id too.
+  static std::vector<scene::AnimationInfo> Infos(const std::vector<pugi::xml_node>& tops) {
+    std::vector<scene::AnimationInfo> infos(tops.size());
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+      const char* name = tops[i].attribute("name").value();
+      infos[i].otherName = tops[i].attribute("id").value();
+      infos[i].name = *name ? name : infos[i].otherName;
     }
-    if (tops.size() > shown) list += " and " + std::to_string(tops.size() - shown) + " more";
-    return list.empty() ? "none" : list;
+    return infos;
   }
+
+  static std::string TopList(const std::vector<pugi::xml_node>& tops) { return scene::AnimationList(Infos(tops)); }
 
   scene::LensStatement LensOf(pugi::xml_node camera) {
     scene::LensStatement lens;
