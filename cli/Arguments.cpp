@@ -8,6 +8,7 @@
 
 #include "cli/CamerasArguments.h"
 #include "cli/CommandTable.h"
+#include "cli/Console.h"
 #include "cli/ExportArguments.h"
 #include "cli/ImportArguments.h"
 #include "cli/PlotArguments.h"
@@ -142,10 +143,7 @@ ParseOutcome BuildAndParse(const std::vector<std::string>& args, CommandTable* t
     // mistyped word is named before what CLI11 makes of it (extras, in reverse order).
     const std::string command = CommandOf(app);
     const std::optional<std::string> unknown = FindUnknownWord(app, args);
-    outcome.err = "tolvarin: usage: " + (unknown ? *unknown : Printable(e.what())) + "\n" +
-                  (command.empty() || command == "help"
-                       ? std::string("Run 'tolvarin help' for the commands and options.\n")
-                       : "Run 'tolvarin help " + command + "' for the options of " + command + " and examples.\n");
+    outcome.err = "tolvarin: usage: " + (unknown ? *unknown : Printable(e.what())) + "\n" + HelpPointer(command);
     outcome.exitCode = kUsage;
     outcome.parsed = ParsedCommand{};
   }

@@ -17,13 +17,25 @@ constexpr std::string_view kHelpers = R"sh(# bash completion for tolvarin       
 # Made at build time from the tool's command and format tables (cli/BashCompletion.cpp); it works
 # with Debian's bash-completion package loaded and without it.
 
-# The cameras of a scene, as `tolvarin cameras` lists them: #N and paths.
+# The cameras of the scene $1 that start with $cur, as `tolvarin cameras --json` lists them: #N
+# and paths. Only a regular file is read (a FIFO would hold the shell), and the names, which come
+# from the file, are compared and offered as text: never expanded or run as shell words.
 _tolvarin_cameras()
 {
-    local scene=$1
-    [[ -r $scene ]] || return
-    tolvarin cameras "$scene" 2>/dev/null |
-        awk -F '  +' 'NR > 1 { sub(/^ +/, ""); print "#" $1; print $3 }'
+    local scene=$1 line word
+    local index='^\{"index":([0-9]+),' path='"path":"(([^"\\]|\\.)*)"'
+    [[ $scene == '~/'* ]] && scene=$HOME/${scene:2}
+    [[ -f $scene && -r $scene ]] || return
+    compopt -o filenames 2>/dev/null
+    while IFS= read -r line; do
+        [[ $line =~ $index ]] || continue
+        word="#${BASH_REMATCH[1]}"
+        [[ $word == "$cur"* ]] && COMPREPLY+=("$word")
+        [[ $line =~ $path ]] || continue
+        word=${BASH_REMATCH[1]//'\"'/'"'}
+        word=${word//'\\'/'\'}
+        [[ $word == "$cur"* ]] && COMPREPLY+=("$word")
+    done < <(tolvarin cameras --json "$scene" 2>/dev/null)
 }
 
 # Folders, and files whose extension is one of $1 ("gltf|glb"; empty: any file).
@@ -34,12 +46,12 @@ _tolvarin_files()
         return
     fi
     compopt -o filenames 2>/dev/null
-    local IFS=$'\n'
-    COMPREPLY=($(compgen -d -- "$cur"))
+    # mapfile, not an unquoted $(...): a file named '*' must not be expanded into others.
+    mapfile -t COMPREPLY < <(compgen -d -- "$cur")
     if [[ -n $1 ]]; then
-        COMPREPLY+=($(shopt -s extglob; compgen -f -X "!*.@($1)" -- "$cur"))
+        mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(shopt -s extglob; compgen -f -X "!*.@($1)" -- "$cur")
     else
-        COMPREPLY+=($(compgen -f -- "$cur"))
+        mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -f -- "$cur")
     fi
 }
 
@@ -154,8 +166,7 @@ std::string ValueCompletion(const std::string& command, const OptionEntry& entry
     return words(Words(names));
   }
   if (!entry.names.empty() && entry.names.back() == "--camera") {
-    return "local IFS=$'\\n'; COMPREPLY=($(compgen -W \"$(_tolvarin_cameras \"$(_tolvarin_scene "
-           "'@VALUE_OPTIONS@')\")\" -- \"$cur\"))";
+    return "_tolvarin_cameras \"$(_tolvarin_scene '@VALUE_OPTIONS@')\"";
   }
   return {};
 }

@@ -39,6 +39,17 @@ void ConsoleSink::ReportProblem(const runtime::ui::ProblemRecord& problem) {
 
 void Console::Error(const std::string& text) const { PrintLine(stderr, "tolvarin: error: ", text); }
 
+void Console::Usage(const std::string& text, const std::string& command) const {
+  PrintLine(stderr, "tolvarin: usage: ", text);
+  std::fputs(HelpPointer(command).c_str(), stderr);
+}
+
+std::string HelpPointer(const std::string& command) {
+  return command.empty() || command == "help"
+             ? std::string("Run 'tolvarin help' for the commands and options.\n")
+             : "Run 'tolvarin help " + command + "' for the options of " + command + " and examples.\n";
+}
+
 void Console::Explain(const std::string& text) const { PrintLine(stderr, "tolvarin: ", text); }
 
 void Console::Warn(const std::string& text) const { PrintLine(stderr, "tolvarin: warning: ", text); }

@@ -38,6 +38,9 @@ public:
   explicit Console(bool quiet, bool dataOnStdout = false) : quiet(quiet), dataOnStdout(dataOnStdout) {}
   /// "tolvarin: error: TEXT" on standard error, always.
   void Error(const std::string& text) const;
+  /// A command line that cannot be carried out (exit status 2): "tolvarin: usage: TEXT" and the line
+  /// that points to the command's help, on standard error, always.
+  void Usage(const std::string& text, const std::string& command) const;
   /// "tolvarin: TEXT" on standard error, always: why an operation failed, what to do.
   void Explain(const std::string& text) const;
   /// "tolvarin: warning: TEXT" on standard error, always (--quiet leaves out success lines only).
@@ -49,5 +52,8 @@ private:
   bool quiet;
   bool dataOnStdout;
 };
+
+/// The line after a usage error: where the command's options and examples are ("" for none).
+std::string HelpPointer(const std::string& command);
 
 } // namespace cli

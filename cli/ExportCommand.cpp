@@ -98,7 +98,7 @@ std::variant<PreparedExport, int> CheckExport(const ExportOptions& options, cons
                                               const Console& console) {
   const bool toStdout = IsStandardStream(options.script);
   if (!toStdout && !IsStandardStream(options.scene) && SameFileAs(options.script, std::vector{options.scene})) {
-    console.Error("'" + options.script.string() + "' is the scene file; the input is never overwritten");
+    console.Usage("'" + options.script.string() + "' is the scene file; the input is never overwritten", "export");
     return kUsage;
   }
   if (options.noFocalLength && !options.classic) {
@@ -123,8 +123,8 @@ std::variant<PreparedExport, int> CheckExport(const ExportOptions& options, cons
   if (!toStdout) {
     const std::vector<std::filesystem::path> inputs = InputFiles(*loaded);
     if (SameFileAs(options.script, inputs)) {
-      console.Error("'" + options.script.string() + "' is a file the scene " +
-                    Quoted(*source) + " is read from; the input is never overwritten");
+      console.Usage("'" + options.script.string() + "' is a file the scene " +
+                    Quoted(*source) + " is read from; the input is never overwritten", "export");
       return kUsage;
     }
   }

@@ -116,19 +116,19 @@ std::variant<PreparedImport, int> CheckImport(const ImportOptions& options, cons
   if (options.dialog && !DialogTerminalReady(console)) return kUsage;
   if (!toStdout) {
     if (!IsStandardStream(options.script) && SameFileAs(options.output, std::vector{options.script})) {
-      console.Error("'" + options.output.string() + "' is the script; the input is never overwritten");
+      console.Usage("'" + options.output.string() + "' is the script; the input is never overwritten", "import");
       return kUsage;
     }
     if (options.baseScene && !IsStandardStream(*options.baseScene) &&
         SameFileAs(options.output, std::vector{*options.baseScene})) {
-      console.Error("'" + options.output.string() + "' is the base scene; the input is never overwritten");
+      console.Usage("'" + options.output.string() + "' is the base scene; the input is never overwritten", "import");
       return kUsage;
     }
   }
   auto format = formats::FormatForWriting(toStdout ? std::filesystem::path("out" + options.format.value_or(""))
                                                    : options.output);
   if (!format) {
-    console.Error(format.error().What());
+    console.Usage(format.error().What(), "import");
     return kUsage;
   }
   std::optional<formats::Source> baseSource;
@@ -147,8 +147,8 @@ std::variant<PreparedImport, int> CheckImport(const ImportOptions& options, cons
   }
   if (!toStdout) {
     if (auto same = SameFileAs(options.output, InputFiles(*loaded))) {
-      console.Error("'" + options.output.string() + "' is '" + same->string() +
-                    "', a file the base scene is read from; the input is never overwritten");
+      console.Usage("'" + options.output.string() + "' is '" + same->string() +
+                    "', a file the base scene is read from; the input is never overwritten", "import");
       return kUsage;
     }
   }

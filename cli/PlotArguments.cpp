@@ -79,22 +79,25 @@ void AddPlotCommand(CLI::App& app, PlotArguments& args) {
 }
 
 PlotOptions FinishPlotArguments(const PlotArguments& args) {
+  // Given, even as an empty word ("--views ''" from an unset shell variable): checked, never
+  // taken as absent.
+  const auto given = [&](const char* option) { return args.command->count(option) > 0; };
   PlotOptions options = args.options;
   options.output = args.output;
   if (!plot::PlotFormatFromPath(options.output)) {
     throw CLI::ValidationError("--output", "'" + args.output + "' is not a picture tolvarin writes: " +
                                                plot::PlotExtensions());
   }
-  if (!args.frames.empty()) {
+  if (given("--frames")) {
     FrameRange range;
     std::string why;
     if (!ParseFrameRange(args.frames, range, why)) throw CLI::ValidationError("--frames", why);
     options.frames = range;
   }
-  if (!args.every.empty() && (!ParseWholeNumber(args.every, options.tickEvery) || options.tickEvery < 1)) {
+  if (given("--every") && (!ParseWholeNumber(args.every, options.tickEvery) || options.tickEvery < 1)) {
     throw CLI::ValidationError("--every", "'" + args.every + "' is not a whole number of frames from 1 up");
   }
-  if (!args.size.empty()) {
+  if (given("--size")) {
     const std::size_t x = args.size.find_first_of("xX");
     int width = 0, height = 0;
     const bool parsed = x != std::string::npos && ParseWholeNumber(args.size.substr(0, x), width) &&
@@ -109,17 +112,17 @@ PlotOptions FinishPlotArguments(const PlotArguments& args) {
                                                std::to_string(plot::kMaxSheetSide));
     }
   }
-  if (!args.views.empty() &&
+  if (given("--views") &&
       (!ParseWholeNumber(args.views, options.views) || options.views < 0 || options.views > plot::kMaxViews)) {
     throw CLI::ValidationError("--views", "'" + Printable(args.views) + "' is not a whole number of pictures from 0 to " +
                                               std::to_string(plot::kMaxViews));
   }
-  if (!args.viewFrames.empty() && !ParseFrameList(args.viewFrames, options.viewFrames)) {
+  if (given("--view-frames") && !ParseFrameList(args.viewFrames, options.viewFrames)) {
     throw CLI::ValidationError("--view-frames", "'" + Printable(args.viewFrames) + "' is not a list of 1 to " +
                                                     std::to_string(plot::kMaxViews) +
                                                     " whole frame numbers such as 0,120,240");
   }
-  if (!args.views.empty() && !args.viewFrames.empty()) {
+  if (given("--views") && given("--view-frames")) {
     throw CLI::ValidationError("--view-frames", "give --views or --view-frames, not both");
   }
   FinishSceneOptions(options.sceneOptions, args.sceneTexts);

@@ -154,12 +154,12 @@ int RunPlot(const PlotOptions& options, const GlobalOptions& global) {
   const Console console(global.quiet);
   const std::optional<plot::PlotFormat> format = plot::PlotFormatFromPath(options.output);
   if (!format) {
-    console.Error("'" + options.output.string() + "' is not a picture tolvarin writes: " + plot::PlotExtensions());
+    console.Usage("'" + options.output.string() + "' is not a picture tolvarin writes: " + plot::PlotExtensions(), "plot");
     return kUsage;
   }
   for (const auto& [input, what] : {std::pair{std::optional(options.input), "the input"}, std::pair{options.terrain, "the terrain's scene"}}) {
     if (input && SameFileAs(options.output, std::vector{*input})) {
-      console.Error("'" + options.output.string() + "' is " + what + "; the input is never overwritten");
+      console.Usage("'" + options.output.string() + "' is " + what + "; the input is never overwritten", "plot");
       return kUsage;
     }
   }
@@ -172,13 +172,18 @@ int RunPlot(const PlotOptions& options, const GlobalOptions& global) {
   PlotInput in;
   if (IsScript(*input)) {
     if (options.camera) {
-      console.Error("--camera chooses a camera of a scene; '" + options.input.string() +
-                    "' is a script, which holds one flight");
+      console.Usage("--camera chooses a camera of a scene; '" + options.input.string() +
+                    "' is a script, which holds one flight", "plot");
       return kUsage;
     }
     if (options.sceneOptions.framesPerSecond) {
-      console.Error("--fps sets the frame rate of a scene; '" + options.input.string() +
-                    "' is a script, whose frames are its data lines");
+      console.Usage("--fps sets the frame rate of a scene; '" + options.input.string() +
+                    "' is a script, whose frames are its data lines", "plot");
+      return kUsage;
+    }
+    if (!options.sceneOptions.animations.empty()) {
+      console.Usage("--animation chooses an animation of a scene; '" + options.input.string() +
+                    "' is a script, which holds one flight", "plot");
       return kUsage;
     }
     // A stream is read no further than a script of the most frames a plot draws can go.

@@ -46,8 +46,12 @@ void DrawGround(cairo_t* cr, const Sheet& sheet) {
   const ProfileTransform& view = sheet.Profile();
   const std::size_t n = sheet.Frames().frames.size();
   std::vector<PagePoint> edge;
+  // A camera that covers no distance at all (a still camera turning on the spot) has one ground
+  // under it, at every frame: drawn across the profile, as it would otherwise have no width.
+  const bool still = n > 0 && !(sheet.DistanceAt(n - 1) > sheet.DistanceAt(0));
   auto flush = [&]() {
     if (edge.empty()) return;
+    if (still) edge = {{view.box.left, edge.front().y}, {view.box.right, edge.front().y}};
     cairo_move_to(cr, edge.front().x, view.box.bottom + 1.0);
     for (const PagePoint& p : edge) cairo_line_to(cr, p.x, p.y);
     cairo_line_to(cr, edge.back().x, view.box.bottom + 1.0);

@@ -43,7 +43,8 @@ base::Result<std::vector<std::size_t>> NamedAnimations(std::span<const Animation
   for (const std::string& wanted : requested) {
     std::size_t found = all.size();
     for (std::size_t a = 0; a < all.size() && found == all.size(); ++a) {
-      if (!all[a].name.empty() && all[a].name == wanted) found = a;
+      const AnimationInfo& info = all[a];
+      if ((!info.name.empty() && info.name == wanted) || (!info.otherName.empty() && info.otherName == wanted)) found = a;
     }
     std::size_t index = 0;
     if (found == all.size() && ParseIndex(wanted, index) && index < all.size()) found = index;

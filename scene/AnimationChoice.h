@@ -16,12 +16,13 @@ namespace scene {
 struct AnimationInfo {
   std::string name;                ///< empty when the file names none
   std::vector<std::string> nodes;  ///< the nodes (objects) it moves
+  std::string otherName = {};      ///< a second name the file gives it, requested as name is; or empty
 };
 
 /// "'Walk', 'Fly'", or numbers for unnamed ones; the first eight and the count of the rest.
 std::string AnimationList(std::span<const AnimationInfo> all);
 
-/// The animations requested names, each by name or else by its number from 0, in the order
+/// The animations requested names, each by name (or other name) or else by its number from 0, in the order
 /// given and without repeats. An Error names the first that matches none and lists the file's.
 base::Result<std::vector<std::size_t>> NamedAnimations(std::span<const AnimationInfo> all,
                                                           std::span<const std::string> requested);

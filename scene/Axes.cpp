@@ -73,4 +73,43 @@ std::optional<WorldAxes> AxesFromPermutation(std::array<int, 3> from, std::array
   return axes;
 }
 
+Point3 WorldFrame::PointToHost(float x, float y, float z) const {
+  const Point3 p = axes.PointToHost(x, y, z);
+  return {static_cast<float>(p.x * scale + offset[0]), static_cast<float>(p.y * scale + offset[1]),
+          static_cast<float>(p.z * scale + offset[2])};
+}
+
+std::optional<AxisMap> AxisMapOf(const float (&rows)[3][3], const std::array<float, 3>& t) {
+  AxisMap c;
+  for (int i = 0; i < 3; ++i) {
+    int big = 0;
+    for (int j = 1; j < 3; ++j) if (std::fabs(rows[i][j]) > std::fabs(rows[i][big])) big = j;
+    const double k = std::fabs(rows[i][big]);
+    if (!(k > 0.0) || !std::isfinite(k)) return std::nullopt;
+    for (int j = 0; j < 3; ++j) if (j != big && std::fabs(rows[i][j]) > 1e-6 * k) return std::nullopt;
+    if (i > 0 && std::fabs(k - c.scale) > 1e-6 * k) return std::nullopt;
+    c.scale = k;
+    c.from[static_cast<std::size_t>(i)] = big;
+    c.sign[static_cast<std::size_t>(i)] = rows[i][big] < 0 ? -1 : 1;
+  }
+  if (!std::isfinite(t[0]) || !std::isfinite(t[1]) || !std::isfinite(t[2])) return std::nullopt;
+  c.translation = t;
+  return c;
+}
+
+std::optional<WorldFrame> Compose(const WorldFrame& world, const AxisMap& inner) {
+  std::array<int, 3> from{}, sign{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto through = static_cast<std::size_t>(world.axes.from[i]);
+    from[i] = inner.from[through];
+    sign[i] = world.axes.sign[i] * inner.sign[through];
+  }
+  auto axes = AxesFromPermutation(from, sign);
+  if (!axes) return std::nullopt;
+  WorldFrame c{*axes, world.scale * inner.scale, {}};
+  const Point3 t = world.axes.PointToHost(inner.translation[0], inner.translation[1], inner.translation[2]);
+  c.offset = {world.offset[0] + t.x * world.scale, world.offset[1] + t.y * world.scale, world.offset[2] + t.z * world.scale};
+  return c;
+}
+
 } // namespace scene

@@ -114,6 +114,7 @@ Lens LensFromStatement(const LensStatement& statement, double defaultAspect, dou
     lens.aspect = *filmWidth * squeeze / *filmHeight;
   } else {
     lens.aspect = defaultAspect;
+    lens.aspectStated = false;
     notes.Add("the file gives no picture aspect; " + Number(defaultAspect) + " assumed");
   }
 
@@ -139,7 +140,10 @@ Lens LensFromStatement(const LensStatement& statement, double defaultAspect, dou
   } else {
     lens.horizontalFov = runtime::Camera::kDefaultFov;
     lens.source = AngleSource::FormatDefault;
-    notes.Add(std::string("the file states no ") + (orthographic ? "view size" : "angle") + "; " +
+    // "no usable" where a value was stated and refused above: the file did state one.
+    const bool refused = orthographic ? statement.orthoWidth || statement.orthoHeight
+                                      : statement.horizontalFov || statement.verticalFov || statement.focalLength;
+    notes.Add(std::string("the file states no ") + (refused ? "usable " : "") + (orthographic ? "view size" : "angle") + "; " +
               Number(Degrees(lens.horizontalFov)) + " degrees across assumed");
   }
   // A usable result can still come out of range (a very wide squeezed film); keep it an angle.

@@ -45,6 +45,7 @@ struct Lens {
   Projection projection = Projection::Perspective;
   double horizontalFov = 0.0;  ///< radians
   double aspect = 0.0;         ///< width / height
+  bool aspectStated = true;    ///< false where the file implies none and defaultAspect stood in
   AngleSource source = AngleSource::FormatDefault;
   /// Empty, or why the result is not what the file states exactly ("the file gives no render
   /// aspect; 4:3 assumed"): the reader passes it on as a warning.

@@ -6,10 +6,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string_view>
 
 #include "base/Angles.h"
+#include "scene/AnimationChoice.h"
 
 namespace assimp {
 namespace {
@@ -21,6 +24,14 @@ using base::Status;
 /// Warnings of one kind beyond this many are counted, not listed: a file of a million stray
 /// channels must not make a million lines.
 constexpr std::size_t kMaxListedWarnings = 8;
+
+/// Nodes nest at most this deep, each <instance_node> counted as a level: assimp builds the
+/// node tree by recursion, which a file of some ten thousand levels takes past its stack. Scenes
+/// that people make nest a few dozen deep.
+constexpr std::size_t kMaxNodeDepth = 1000;
+/// The nodes a file's tree may make, its instances copied: forty nested pairs of
+/// <instance_node> in a few kilobytes would make 2^40.
+constexpr std::size_t kMaxBuiltNodes = 1'000'000;
 
 std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
@@ -214,13 +225,7 @@ public:
       if (const char* id = camera.attribute("id").value(); *id) cameras.emplace(id, camera);
     }
     for (pugi::xml_node library : root.children("library_animations")) IndexSources(library);
-    // The visual scene assimp builds: the one <scene> instances, else the first.
-    const pugi::xml_node scenes = root.child("library_visual_scenes");
-    const std::string_view wanted = LocalId(root.child("scene").child("instance_visual_scene").attribute("url").value());
-    pugi::xml_node visual = scenes.child("visual_scene");
-    for (pugi::xml_node v : scenes.children("visual_scene")) {
-      if (v.attribute("id").value() == wanted) visual = v;
-    }
+    const pugi::xml_node visual = VisualScene();
     // assimp names nodes in this order, depth first; a node that instances another node's tree
     // makes its counter differ from this walk, so automatic names are then not matched.
     bool instancesNodes = false;
@@ -255,6 +260,97 @@ public:
     }
   }
 
+  /// The visual scene assimp builds: the one <scene> instances, else the first.
+  pugi::xml_node VisualScene() const {
+    const pugi::xml_node root = doc.child("COLLADA");
+    const pugi::xml_node scenes = root.child("library_visual_scenes");
+    const std::string_view wanted = LocalId(root.child("scene").child("instance_visual_scene").attribute("url").value());
+    pugi::xml_node visual = scenes.child("visual_scene");
+    for (pugi::xml_node v : scenes.children("visual_scene")) {
+      if (v.attribute("id").value() == wanted) visual = v;
+    }
+    return visual;
+  }
+
+  /// The node tree assimp will build, walked as it walks it (each <instance_node> a copy of the
+  /// node it names, one level down) without recursion: refused where assimp's recursive build
+  /// would overflow its stack (nodes nested too deep, a node that instances itself) or make more
+  /// nodes than any scene needs.
+  Status CheckNodeTree() const {
+    std::map<std::string, pugi::xml_node, std::less<>> byId;
+    const pugi::xml_node root = doc.child("COLLADA");
+    for (pugi::xml_node library : root.children()) {
+      if (std::strcmp(library.name(), "library_nodes") != 0 && std::strcmp(library.name(), "library_visual_scenes") != 0) continue;
+      for (const pugi::xpath_node& found : library.select_nodes(".//node")) {
+        if (const char* id = found.node().attribute("id").value(); *id) byId.emplace(id, found.node());
+      }
+    }
+    struct Step {
+      pugi::xml_node node;
+      std::size_t depth = 0;
+      const char* instanced = nullptr;  ///< the id this step instances (a null node: leaves it)
+    };
+    std::vector<Step> stack;
+    for (pugi::xml_node n : VisualScene().children("node")) stack.push_back({n, 1});
+    std::set<std::string_view> onPath;  ///< the ids instanced above the current node
+    std::size_t built = 0;
+    while (!stack.empty()) {
+      const Step step = stack.back();
+      stack.pop_back();
+      if (!step.node) {
+        onPath.erase(step.instanced);
+        continue;
+      }
+      const std::string_view name = *step.node.attribute("id").value() ? step.node.attribute("id").value()
+                                                                       : step.node.attribute("name").value();
+      if (step.depth > kMaxNodeDepth) {
+        return Error{"its nodes nest more than " + std::to_string(kMaxNodeDepth) + " deep (node " + Quoted(name) +
+                     "), deeper than the tool reads"};
+      }
+      if (++built > kMaxBuiltNodes) {
+        return Error{"its <instance_node> elements make more than " + std::to_string(kMaxBuiltNodes) +
+                     " nodes, more than the tool reads"};
+      }
+      if (step.instanced) {
+        if (!onPath.insert(step.instanced).second) {
+          return Error{"node " + Quoted(step.instanced) + " instances itself through <instance_node>: its tree has no end"};
+        }
+        stack.push_back({pugi::xml_node(), 0, step.instanced});
+      }
+      for (pugi::xml_node c : step.node.children("node")) stack.push_back({c, step.depth + 1});
+      for (pugi::xml_node instance : step.node.children("instance_node")) {
+        const auto target = byId.find(LocalId(instance.attribute("url").value()));
+        if (target != byId.end()) stack.push_back({target->second, step.depth + 1, target->first.c_str()});
+      }
+    }
+    return {};
+  }
+
+  /// Every count assimp sizes an array by, against the text it counts: a value takes at least one
+  /// character and a separator, so a count beyond half the text's length (plus one) is a lie that
+  /// would have assimp reserve gigabytes for a file of a few bytes. The bound is loose; assimp
+  /// checks the exact count as it reads.
+  Status CheckCounts() const {
+    for (const pugi::xpath_node& found :
+         doc.select_nodes("//float_array | //int_array | //Name_array | //IDREF_array | //SIDREF_array | //bool_array | "
+                          "//token_array | //triangles | //lines | //polylist")) {
+      const pugi::xml_node e = found.node();
+      const std::string_view name = e.name();
+      // The element whose text is counted, and how many of its values each counted item takes.
+      const pugi::xml_node text = name.ends_with("_array") ? e : e.child(name == "polylist" ? "vcount" : "p");
+      const unsigned long long each = name == "triangles" ? 3 : name == "lines" ? 2 : 1;
+      const std::size_t length = std::strlen(text.child_value());
+      const unsigned long long count = e.attribute("count").as_ullong(0);
+      if (count > (length + 1) / 2 / each) {
+        const char* id = *e.attribute("id").value() ? e.attribute("id").value() : e.parent().parent().attribute("id").value();
+        return Error{std::string("its <") + name.data() + ">" + (*id ? " in " + Quoted(id) : std::string()) + " says count=\"" +
+                     std::to_string(count) + "\", more than the " + std::to_string(length) + " characters of " +
+                     (text == e ? std::string("its text") : "its <" + std::string(text.name()) + ">") + " can hold"};
+      }
+    }
+    return {};
+  }
+
   Status ReadAnimations(std::span<const std::string> animations) {
     std::vector<pugi::xml_node> tops;
     for (pugi::xml_node library : doc.child("COLLADA").children("library_animations")) {
@@ -263,17 +359,10 @@ public:
     std::vector<std::size_t> chosen;
     if (animations.empty()) {
       for (std::size_t i = 0; i < tops.size(); ++i) chosen.push_back(i);
-    }
-    for (const std::string& wanted : animations) {
-      std::optional<std::size_t> found;
-      for (std::size_t i = 0; i < tops.size() && !found; ++i) {
-        if (wanted == tops[i].attribute("id").value() || wanted == tops[i].attribute("name").value()) found = i;
-      }
-      std::size_t index = 0;
-      const auto [end, ec] = std::from_chars(wanted.data(), wanted.data() + wanted.size(), index);
-      if (!found && ec == std::errc() && end == wanted.data() + wanted.size() && index < tops.size()) found = index;
-      if (!found) return Error{"no animation " + Quoted(wanted) + " in the file; it has " + TopList(tops)};
-      if (std::find(chosen.begin(), chosen.end(), *found) == chosen.end()) chosen.push_back(*found);
+    } else {
+      auto named = scene::NamedAnimations(Infos(tops), animations);
+      if (!named) return named.error();
+      chosen = std::move(*named);
     }
     WarningList skipped(facts.warnings);
     for (std::size_t i : chosen) {
@@ -312,16 +401,18 @@ private:
     return *name ? "animation " + Quoted(name) : "animation " + std::to_string(index);
   }
 
-  static std::string TopList(const std::vector<pugi::xml_node>& tops) {
-    std::string list;
-    const std::size_t shown = std::min<std::size_t>(tops.size(), 8);
-    for (std::size_t i = 0; i < shown; ++i) {
-      const char* name = *tops[i].attribute("name").value() ? tops[i].attribute("name").value() : tops[i].attribute("id").value();
-      list += (i ? ", " : "") + (*name ? Quoted(name) : std::to_string(i));
+  /// The top animations as the shared choice sees them: by name, else by id, and by id too.
+  static std::vector<scene::AnimationInfo> Infos(const std::vector<pugi::xml_node>& tops) {
+    std::vector<scene::AnimationInfo> infos(tops.size());
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+      const char* name = tops[i].attribute("name").value();
+      infos[i].otherName = tops[i].attribute("id").value();
+      infos[i].name = *name ? name : infos[i].otherName;
     }
-    if (tops.size() > shown) list += " and " + std::to_string(tops.size() - shown) + " more";
-    return list.empty() ? "none" : list;
+    return infos;
   }
+
+  static std::string TopList(const std::vector<pugi::xml_node>& tops) { return scene::AnimationList(Infos(tops)); }
 
   scene::LensStatement LensOf(pugi::xml_node camera) {
     scene::LensStatement lens;
@@ -651,6 +742,41 @@ private:
   std::map<std::string, std::string> fovOwner;                    ///< "camera/xfov" -> animation label
 };
 
+/// Whether the cut file is the document without its animations: well-formed, with as many
+/// elements below <COLLADA> as the file and empty <library_animations>. A tag in a comment or a
+/// CDATA section (an old "</library_animations>" note inside the library) makes the text cut
+/// in the wrong place, which this finds.
+bool IsTheFileWithoutAnimations(const std::vector<std::uint8_t>& cut, const pugi::xml_document& file) {
+  pugi::xml_document doc;
+  if (!doc.load_buffer(cut.data(), cut.size(), pugi::parse_default, pugi::encoding_auto)) return false;
+  const auto count = [](pugi::xml_node root) {
+    return static_cast<std::size_t>(std::distance(root.children().begin(), root.children().end()));
+  };
+  if (count(doc.child("COLLADA")) != count(file.child("COLLADA"))) return false;
+  for (pugi::xml_node l : doc.child("COLLADA").children("library_animations")) {
+    if (l.first_child()) return false;
+  }
+  return true;
+}
+
+/// The document without its animations as pugixml writes it: slower than cutting the text, and
+/// right whatever the text holds. assimp must never see the animations: its own reading of them
+/// is slow and, on some channels, aborts.
+std::vector<std::uint8_t> WrittenWithoutAnimations(pugi::xml_document& doc) {
+  for (pugi::xml_node l : doc.child("COLLADA").children("library_animations")) {
+    while (l.first_child()) l.remove_child(l.first_child());
+  }
+  struct Writer : pugi::xml_writer {
+    std::vector<std::uint8_t> bytes;
+    void write(const void* data, std::size_t size) override {
+      const auto* p = static_cast<const std::uint8_t*>(data);
+      bytes.insert(bytes.end(), p, p + size);
+    }
+  } writer;
+  doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+  return std::move(writer.bytes);
+}
+
 /// The file without the content of its <library_animations> elements, when every one of them can
 /// be cut by its text (its tags are not inside a comment or CDATA section, which the count of
 /// elements pugixml found guards against).
@@ -695,11 +821,16 @@ Result<ColladaFacts> ReadColladaFacts(std::span<const std::uint8_t> file, std::s
   FactsReader reader(doc, facts);
   if (Status st = reader.ReadUnit(); !st) return st.error();
   facts.authoringTool = doc.child("COLLADA").child("asset").child("contributor").child_value("authoring_tool");
+  if (Status st = reader.CheckNodeTree(); !st) return st.error();
+  if (Status st = reader.CheckCounts(); !st) return st.error();
   reader.IndexDocument();
   if (Status st = reader.ReadAnimations(animations); !st) return st.error();
   std::size_t libraries = 0;
   for (pugi::xml_node l = doc.child("COLLADA").child("library_animations"); l; l = l.next_sibling("library_animations")) ++libraries;
   if (libraries > 0) facts.forAssimp = WithoutAnimations({reinterpret_cast<const char*>(file.data()), file.size()}, libraries);
+  if (libraries > 0 && (facts.forAssimp.empty() || !IsTheFileWithoutAnimations(facts.forAssimp, doc))) {
+    facts.forAssimp = WrittenWithoutAnimations(doc);
+  }
   return facts;
 }
 

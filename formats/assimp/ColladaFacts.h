@@ -60,8 +60,8 @@ struct ColladaFacts {
   std::vector<ColladaFovAnimation> fovs;
   /// Things read but not applied (a channel on a material), for the scene's warnings.
   std::vector<std::string> warnings;
-  /// The file for assimp: without its <library_animations>, or empty to give assimp the file as
-  /// it is (there was nothing to cut, or the cut could not be made safely).
+  /// The file for assimp: without the content of its <library_animations>, or empty to give
+  /// assimp the file as it is (it has none).
   std::vector<std::uint8_t> forAssimp;
 
   /// The camera on the node assimp names so, or null.

@@ -61,6 +61,7 @@ std::string SetLens(scene::CameraDescription& cam, const ColladaCamera& stated, 
   cam.perspective = lens.projection == scene::Projection::Perspective;
   cam.fov = static_cast<float>(lens.horizontalFov);
   cam.aspect = static_cast<float>(lens.aspect);
+  cam.aspectStated = lens.aspectStated;
   return lens.assumption;
 }
 

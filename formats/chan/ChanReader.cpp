@@ -146,6 +146,7 @@ Result<scene::SceneDescription> ReadChan(std::string_view text, const std::strin
   scene::CameraDescription camera;
   camera.sourceIndex = 0;
   camera.aspect = static_cast<float>(options.defaultAspect);
+  camera.aspectStated = false;  // a .chan holds no picture size; --aspect, else the default, stands in
   if (fieldsPerLine == 8) {
     camera.fov = static_cast<float>(scene::HorizontalFov(fov.values[0], options.defaultAspect));
     // The file holds no render size, so the angle across (and a classic script's FocalLength

@@ -115,7 +115,8 @@ protected:
               "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
               "_tolvarin\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n";
     WriteFile(Path("complete.sh"), script);
-    const RunResult r = clitest::Run(Path("files"), "/bin/bash", {"--norc", "--noprofile", Path("complete.sh").string()});
+    // Through Shell, so that the completion finds this build's tolvarin on PATH.
+    const RunResult r = clitest::Shell(Path("files"), "bash --norc --noprofile '" + Path("complete.sh").string() + "'");
     EXPECT_EQ(r.status, 0) << line << "\n" << r.err;
     std::set<std::string> words;
     std::istringstream lines(r.out);
@@ -199,6 +200,25 @@ TEST_P(CompletionTest, OffersFilesByWhatEachArgumentTakes) {
   for (const Case& c : cases) EXPECT_EQ(Complete(c.line), c.offered) << c.line;
   EXPECT_EQ(Complete("tolvarin export a.glb b.scr --fps 2").count("24"), 1u);
   EXPECT_EQ(Complete("tolvarin import a.scr -o b.glb --aspect 1").count("16:9"), 1u);
+}
+
+// Camera names come from the file: offered as the text they are, never expanded or run as shell
+// words; a scene that is not a regular file (a FIFO, which would hold the shell) is not read.
+TEST_P(CompletionTest, OffersCamerasAsTextOnly) {
+  std::string scene = ReadFile(Path("examples/terrain.gltf"));
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"FlightCam\"", "\"$(touch ran)\""},
+                                 {"\"TowerCam\"", "\"* two  \\\"spaces\\\"\""}}) {
+    ASSERT_NE(scene.find(from), std::string::npos) << from;
+    scene.replace(scene.find(from), from.size(), to);
+  }
+  WriteFile(Path("files/odd.gltf"), scene);
+  ASSERT_EQ(Sh("mkfifo files/pipe.gltf").status, 0);
+
+  EXPECT_EQ(Complete("tolvarin export odd.gltf x.scr --camera "),
+            (std::set<std::string>{"#1", "#2", "$(touch ran)", "Tower/* two  \"spaces\""}));
+  EXPECT_EQ(Complete("tolvarin plot odd.gltf -o x.png --camera Tower/"), (std::set<std::string>{"Tower/* two  \"spaces\""}));
+  EXPECT_FALSE(fs::exists(Path("files/ran")));
+  EXPECT_EQ(Complete("tolvarin export pipe.gltf x.scr --camera "), std::set<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(BashCompletion, CompletionTest, ::testing::Values(false, true),

@@ -63,6 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
               {"export", kScene, "out.scr", "--frames", "x"},
               "\nRun 'tolvarin help export' for the options of export and examples.\n"},
         Usage{"ErrorWithoutACommandPointsToTheHelp", {"--bogus"}, "\nRun 'tolvarin help' for the commands and options.\n"},
+        // A command line that parses but cannot be carried out speaks as a usage error too.
+        Usage{"RefusedCommandLinePointsToTheHelp",
+              {"export", kScene, kScene},
+              "tolvarin: usage: 'examples/terrain.gltf' is the scene file; the input is never overwritten\n"
+              "Run 'tolvarin help export' for the options of export and examples.\n"},
         Usage{"HelpOfNoCommand", {"help", "render"}, "there is no command 'render'; the commands are export, import"},
         Usage{"HelpOfAMistypedCommand", {"help", "imoprt"}, "there is no command 'imoprt'; did you mean 'import'?\n"},
         Usage{"SceneToStandardOutputNeedsAFormat",

@@ -104,12 +104,20 @@ TEST_F(PlotCommand, BadInputGivesAClearErrorAndWritesNothing) {
        "'17' is not a whole number of pictures from 0 to 16"},
       {{"plot", "examples/flight.scr", "-o", "old.svg", "--view-frames", "0,,4"}, 2,
        "'0,,4' is not a list of 1 to 16 whole frame numbers such as 0,120,240"},
+      // An empty value (an unset shell variable) is checked, not taken as the option left out.
+      {{"plot", "examples/flight.scr", "-o", "old.svg", "--views", ""}, 2,
+       "'' is not a whole number of pictures from 0 to 16"},
+      {{"plot", "examples/flight.scr", "-o", "old.svg", "--view-frames", ""}, 2,
+       "'' is not a list of 1 to 16 whole frame numbers such as 0,120,240"},
+      {{"plot", "examples/flight.scr", "-o", "old.svg", "--size", ""}, 2, "'' is not WxH from 160x120"},
       {{"plot", "examples/flight.scr", "-o", "old.svg", "--views", "2", "--view-frames", "0"}, 2,
        "give --views or --view-frames, not both"},
       {{"plot", "examples/flight.scr", "-o", "old.svg", "--view-frames", "0,500"}, 1,
        "view frame 500 is not one of the flight's frames (0 to 199)"},
       {{"plot", "examples/flight.scr", "-o", "old.svg", "--fps", "25"}, 2,
        "--fps sets the frame rate of a scene; 'examples/flight.scr' is a script, whose frames are its data lines"},
+      {{"plot", "examples/flight.scr", "-o", "old.svg", "--animation", "Flight"}, 2,
+       "--animation chooses an animation of a scene; 'examples/flight.scr' is a script, which holds one flight"},
       {{"plot", "examples/terrain.gltf", "-o", "old.svg", "--fps", "7.5"}, 2, "'7.5' is not a frame rate tolvarin keeps"},
       {{"plot", "examples/terrain.gltf", "-o", "old.svg", "--aspect", "0:1"}, 2, "'0:1' is not W:H"},
       {{"plot", "examples/terrain.gltf", "-o", "old.svg", "--animation", "Nope"}, 1,
@@ -193,6 +201,19 @@ TEST_F(PlotCommand, TheNotesSayWhatWasAssumedExactlyWhenItWas) {
       {{"examples/flight.scr", "--aspect", "3:2", "--scene", "examples/terrain.gltf"},
        scriptFov + "  terrain from 'examples/terrain.gltf' (--scene), as at its start\n"},
   };
+  // A .chan holds no picture size: its aspect is assumed unless --aspect gives it.
+  ASSERT_EQ(Tool({"import", "examples/flight.scr", "-o", "flight.chan"}).status, 0);
+  const std::vector<std::pair<std::vector<std::string>, std::string>> chanCases = {
+      {{"flight.chan"}, "  field of view 50.0\u00B0 across at every frame\n" + aspect + "  sampled at 30 frames a second (the scene's rate)\n"},
+      {{"flight.chan", "--aspect", "16:9"}, "  field of view 63.7\u00B0 across at every frame\n  sampled at 30 frames a second (the scene's rate)\n"},
+  };
+  for (const auto& [args, notes] : chanCases) {
+    std::vector<std::string> line = {"plot", "-o", "notes.svg", "--views", "0"};
+    line.insert(line.end(), args.begin(), args.end());
+    const RunResult r = Tool(line);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), notes) << testing::PrintToString(args);
+  }
   for (const auto& c : cases) {
     std::vector<std::string> args = {"plot", "-o", "notes.svg", "--views", "0"};
     args.insert(args.end(), c.args.begin(), c.args.end());

@@ -7,6 +7,7 @@
 #include "base/Angles.h"
 #include "plot/NiceNumber.h"
 #include "plot/PlotFile.h"
+#include "plot/SheetDrawing.h"
 #include "tests/plot/PlotTestSupport.h"
 
 namespace {
@@ -140,6 +141,30 @@ plot::Terrain FarTriangle() {
   t.positions = {{-1e10, 1e10, 0.0}, {1e10, 1e10, 0.0}, {1e10, -8e9, 0.0}};
   t.indices = {0, 1, 2};
   return t;
+}
+
+// A still camera covers no distance; the ground under it still shows beneath it, across the profile.
+TEST(SheetDrawing, TheGroundUnderAStillCameraIsDrawn) {
+  const plot::Flight flight = plottest::FlightThrough(std::vector<Point3>(10, Point3(0.0f, 0.0f, 40.0f)));
+  const plot::Sheet sheet = Prepared(flight, plottest::Plane(300.0, 5.0), Small());
+  plottest::ScratchFolder folder;
+  const std::string path = folder / "still.png";
+  ASSERT_EQ(plottest::Why(plot::WritePlotFile(path, plot::PlotFormat::Png, sheet)), "");
+  cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+  ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  const plot::ProfileTransform& profile = sheet.Profile();
+  // Below the ground's height, left of and right of the camera.
+  const double y = (profile.PageFromDistanceHeight(0.0, 5.0).y + profile.box.bottom) / 2.0;
+  ASSERT_LT(y, profile.box.bottom - 1.0) << "the profile leaves no room below the ground";
+  for (const double x : {profile.box.left + 0.1 * profile.box.Width(), profile.box.right - 0.1 * profile.box.Width()}) {
+    const std::uint32_t argb = reinterpret_cast<const std::uint32_t*>(data + static_cast<int>(y) * stride)[static_cast<int>(x)];
+    EXPECT_NEAR(((argb >> 16) & 0xff) / 255.0, plot::drawing::kGround.r, 0.03) << x << ", " << y;
+    EXPECT_NEAR(((argb >> 8) & 0xff) / 255.0, plot::drawing::kGround.g, 0.03) << x << ", " << y;
+    EXPECT_NEAR((argb & 0xff) / 255.0, plot::drawing::kGround.b, 0.03) << x << ", " << y;
+  }
+  cairo_surface_destroy(image);
 }
 
 void PrintTo(const OddFlight& c, std::ostream* os) { *os << c.name; }

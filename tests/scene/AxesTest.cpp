@@ -62,4 +62,58 @@ TEST(WorldAxes, RotationsAgreeWithPoints) {
   }
 }
 
+// A root transform that only turns and scales the world composes with the world below it: the
+// composed frame takes a file point where the root, then the world, would.
+TEST(WorldFrame, ARootAxisMapComposesBelowTheWorld) {
+  // The root a Z-up file gets in a Y-up world: (x, y, z) to (x, z, -y), column vectors.
+  const float zUpToYUp[3][3] = {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}};
+  const auto root = scene::AxisMapOf(zUpToYUp, {0, 0, 0});
+  ASSERT_TRUE(root);
+  const auto zUp = scene::Compose(scene::WorldFrame{scene::kYUp}, *root);
+  ASSERT_TRUE(zUp);
+  EXPECT_EQ(zUp->axes.from, (std::array{0, 1, 2}));
+  EXPECT_EQ(zUp->axes.sign, (std::array{1, 1, 1}));
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(zUp->axes.rotation[i], 0.0, 1e-15) << i;
+  EXPECT_EQ(zUp->PointToHost(1, 2, 3), Point3(1.0f, 2.0f, 3.0f));
+
+  // Centimetres moved by (100, 200, 300) file units below a Y-up world in metres.
+  const float centimetres[3][3] = {{0.01f, 0, 0}, {0, 0.01f, 0}, {0, 0, 0.01f}};
+  const auto moved = scene::AxisMapOf(centimetres, {100, 200, 300});
+  ASSERT_TRUE(moved);
+  const auto world = scene::Compose(scene::WorldFrame{scene::kYUp, 2.0, {1, 1, 1}}, *moved);
+  ASSERT_TRUE(world);
+  const Point3 p = world->PointToHost(50, 0, -25);  // the root's (100.5, 200, 299.75)
+  EXPECT_NEAR(p.x, 2.0 * 100.5 + 1, 1e-4);
+  EXPECT_NEAR(p.y, 2.0 * -299.75 + 1, 1e-4);
+  EXPECT_NEAR(p.z, 2.0 * 200 + 1, 1e-4);
+
+  const float mirror[3][3] = {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const auto mirrored = scene::AxisMapOf(mirror, {0, 0, 0});
+  ASSERT_TRUE(mirrored);
+  EXPECT_FALSE(scene::Compose(scene::WorldFrame{}, *mirrored));
+}
+
+// What is more than an axis change stays in the root node's transform.
+TEST(WorldFrame, OnlyPermutationsWithOneUniformScaleAreAxisMaps) {
+  const float nan = std::nanf("");
+  const struct {
+    const char* why;
+    float rows[3][3];
+    std::array<float, 3> t;
+  } cases[] = {
+      {"a turn about Z by 30 degrees", {{0.866f, -0.5f, 0}, {0.5f, 0.866f, 0}, {0, 0, 1}}, {0, 0, 0}},
+      {"a scale of 2 along x only", {{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}},
+      {"a flattened axis", {{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}, {0, 0, 0}},
+      {"an infinite term", {{INFINITY, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}},
+      {"a translation that is not a number", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, nan, 0}},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(scene::AxisMapOf(c.rows, c.t)) << c.why;
+  const float swapped[3][3] = {{0, 3, 0}, {0, 0, -3}, {3, 0, 1e-7f}};
+  const auto map = scene::AxisMapOf(swapped, {1, 2, 3});
+  ASSERT_TRUE(map);
+  EXPECT_EQ(map->from, (std::array{1, 2, 0}));
+  EXPECT_EQ(map->sign, (std::array{1, -1, 1}));
+  EXPECT_EQ(map->scale, 3.0);
+}
+
 } // namespace

@@ -91,6 +91,8 @@ TEST_P(CameraLens, GivesTheAngleAcrossTheAspectAndWhereTheyCameFrom) {
   EXPECT_NEAR(Deg(lens.horizontalFov), c.degreesAcross, 1e-3);
   EXPECT_NEAR(lens.aspect, c.aspect, 1e-9);
   EXPECT_EQ(lens.source, c.source);
+  // The aspect counts as stated exactly when the default did not stand in (the plot notes it).
+  EXPECT_EQ(lens.aspectStated, lens.assumption.find("no picture aspect") == std::string::npos) << lens.assumption;
   if (*c.assumed == '\0')
     EXPECT_EQ(lens.assumption, "");
   else
@@ -144,6 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
         LensCase{"TemplateFilm", FromTemplate(Film(GateFit::Fill, kWide)), 54.4322, kWide, AngleSource::FileDefault,
                  ""},
         LensCase{"NothingStated", LensStatement{}, 45.0, 4.0 / 3.0, AngleSource::FormatDefault, "states no angle"},
+        LensCase{"OnlyAngleUnusable", Angles(180.0, std::nullopt, 1.5), 45.0, 1.5, AngleSource::FormatDefault,
+                 "the stated horizontal angle of 180 degrees is not a usable angle; the file states no usable angle; "
+                 "45 degrees across assumed"},
         // Orthographic, 320 wide seen from 160: 2 atan(160 / 160) = 90
         LensCase{"OrthoWidth", Ortho(320.0, 240.0, std::nullopt), 90.0, 4.0 / 3.0, AngleSource::Stated, ""},
         // 100 high at aspect 2 is 200 wide: 2 atan(100 / 160) = 64.0108

@@ -142,6 +142,47 @@ std::string Animation(const std::string& target, const std::string& times, int t
          id + "v\"/></sampler><channel source=\"#" + id + "s\" target=\"" + target + "\"/></animation>";
 }
 
+/// Document("1") with more nodes beside Cam and a <library_nodes> of library.
+std::string WithNodes(const std::string& nodes, const std::string& library = "") {
+  std::string document = Document("1");
+  document.insert(document.find("</visual_scene>"), nodes);
+  document.insert(document.find("<library_visual_scenes>"), "<library_nodes>" + library + "</library_nodes>");
+  return document;
+}
+
+/// Nodes n0 to n(depth - 1), each inside the one before.
+std::string NestedNodes(int depth) {
+  std::string open, close;
+  for (int i = 0; i < depth; ++i) open += "<node id=\"n" + std::to_string(i) + "\">", close += "</node>";
+  return open + close;
+}
+
+/// Library nodes L0 to L(levels - 1), each instancing the next twice: 2^levels copies of the last.
+std::string DoublingNodes(int levels) {
+  std::string library;
+  for (int i = 0; i < levels; ++i) {
+    const std::string next = "<instance_node url=\"#L" + std::to_string(i + 1) + "\"/>";
+    library += "<node id=\"L" + std::to_string(i) + "\">" + next + next + "</node>";
+  }
+  return library + "<node id=\"L" + std::to_string(levels) + "\"/>";
+}
+
+/// Document("1") with a one-triangle mesh on node G: its positions' float_array and its
+/// <triangles> with the counts given.
+std::string WithMesh(const std::string& arrayCount, const std::string& triangleCount) {
+  std::string document = Document("1");
+  document.insert(document.find("<library_visual_scenes>"),
+                  R"(<library_geometries><geometry id="g"><mesh><source id="g-pos"><float_array id="g-pos-a" count=")" +
+                      arrayCount + R"(">0 0 0 100 0 0 0 100 0</float_array><technique_common><accessor source="#g-pos-a" )"
+                      R"(count="3" stride="3"><param name="X" type="float"/><param name="Y" type="float"/><param name="Z" )"
+                      R"(type="float"/></accessor></technique_common></source><vertices id="g-v"><input semantic="POSITION" )"
+                      R"(source="#g-pos"/></vertices><triangles count=")" + triangleCount +
+                      R"("><input semantic="VERTEX" source="#g-v" offset="0"/><p>0 1 2</p></triangles></mesh></geometry>)"
+                      R"(</library_geometries>)");
+  document.insert(document.find("</visual_scene>"), R"(<node id="G"><instance_geometry url="#g"/></node>)");
+  return document;
+}
+
 struct RefusalCase {
   const char* name;
   std::string document;
@@ -192,9 +233,41 @@ INSTANTIATE_TEST_SUITE_P(
                                       Animation("Cam/location.Y", "0 1", 2, "0 5", 2, 1, "b")),
                     "'test.dae' could not be read: animation 'A' animates 'Cam/location.Y' twice; choose one animation "
                     "with --animation (the file has 'A', 'A')"},
+        // assimp builds the node tree by recursion: refused before it overflows its stack.
+        RefusalCase{"NodesNestTooDeep", WithNodes(NestedNodes(1001)),
+                    "'test.dae' could not be read: its nodes nest more than 1000 deep (node 'n1000'), deeper than the "
+                    "tool reads"},
+        RefusalCase{"NodeInstancesItself",
+                    WithNodes(R"(<node id="X"><instance_node url="#L0"/></node>)",
+                              R"(<node id="L0"><node id="L1"><instance_node url="#L0"/></node></node>)"),
+                    "'test.dae' could not be read: node 'L0' instances itself through <instance_node>: its tree has "
+                    "no end"},
+        RefusalCase{"InstancesMakeTooManyNodes", WithNodes(R"(<node id="X"><instance_node url="#L0"/></node>)", DoublingNodes(20)),
+                    "'test.dae' could not be read: its <instance_node> elements make more than 1000000 nodes, more "
+                    "than the tool reads"},
+        // A count assimp would reserve gigabytes for, in a file of a few hundred bytes.
+        RefusalCase{"ArrayCountBeyondItsText", WithMesh("4000000000", "1"),
+                    "'test.dae' could not be read: its <float_array> in 'g-pos-a' says count=\"4000000000\", more than "
+                    "the 21 characters of its text can hold"},
+        RefusalCase{"TriangleCountBeyondItsIndices", WithMesh("9", "4000000000"),
+                    "'test.dae' could not be read: its <triangles> in 'g' says count=\"4000000000\", more than the 5 "
+                    "characters of its <p> can hold"},
         RefusalCase{"NotWellFormed", "<?xml version=\"1.0\"?>\n<COLLADA><asset></COLLADA>",
                     "'test.dae' could not be read: it is not well-formed XML: Start-end tags mismatch at byte 40"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Deep but bounded trees, one node instanced twice side by side (no cycle), and a mesh whose
+// counts are true, are read.
+TEST(ColladaNodeTree, DeepAndSharedNodesAreRead) {
+  for (const std::string& document :
+       {WithNodes(NestedNodes(999)),
+        WithNodes(R"(<node id="X"><instance_node url="#L0"/><instance_node url="#L0"/></node>)", DoublingNodes(3)),
+        WithMesh("9", "1")}) {
+    auto d = ReadBytesAs(Bytes(document), assimp::FileKind::Collada);
+    ASSERT_TRUE(d.ok()) << d.error();
+    EXPECT_EQ(d->cameras.size(), 1u);
+  }
+}
 
 // A member channel changes only its own value: the rest of the element, and the node's other
 // elements, keep the file's values.
@@ -249,6 +322,24 @@ TEST(ColladaFacts, TheCopyForAssimpHasNoAnimations) {
   EXPECT_NE(copy.find("<library_visual_scenes>"), std::string::npos);
   EXPECT_EQ(facts->nodes.size(), 3u);
   EXPECT_EQ(facts->fovs.size(), 1u);
+}
+
+// A comment inside the library that holds its closing tag: cutting the text would break the XML
+// (and assimp aborts on the animations it would then read), so the copy for assimp is written
+// from the parsed document, and the file reads as it would without the comment.
+TEST(ColladaFacts, ACommentThatLooksLikeATagStillKeepsTheAnimationsFromAssimp) {
+  std::string document = Document("1", "<!-- an old </library_animations> note -->" +
+                                           Animation("Cam/location.Y", "0 1", 2, "0 5", 2, 1));
+  const auto bytes = Bytes(document);
+  auto facts = assimp::ReadColladaFacts(bytes, {});
+  ASSERT_TRUE(facts.ok()) << facts.error();
+  const std::string copy(facts->forAssimp.begin(), facts->forAssimp.end());
+  EXPECT_EQ(copy.find("<animation"), std::string::npos) << copy;
+  EXPECT_NE(copy.find("<library_visual_scenes>"), std::string::npos) << copy;
+  auto d = ReadBytesAs(bytes, assimp::FileKind::Collada);
+  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_NE(TrackOn(*d, scene::TrackTarget::Translation, 0), nullptr);
+  EXPECT_FLOAT_EQ(TrackOn(*d, scene::TrackTarget::Translation, 0)->values[4], 5.0f);
 }
 
 } // namespace
