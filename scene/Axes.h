@@ -39,7 +39,7 @@ inline constexpr WorldAxes kYUp{{0, 2, 1}, {1, -1, 1}, {0.70710678118654752440, 
 inline constexpr WorldAxes kZUp{};
 
 /// The change that makes host axis i the file's axis from[i] times sign[i] (0 x, 1 y, 2 z; signs
-/// +1 or -1), for files that state their axes (FBX). Nothing when `from` is not a permutation or
+/// +1 or -1), for files that state their axes. Nothing when `from` is not a permutation or
 /// the change would mirror the world.
 std::optional<WorldAxes> AxesFromPermutation(std::array<int, 3> from, std::array<int, 3> sign);
 
