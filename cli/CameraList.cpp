@@ -8,7 +8,7 @@
 
 namespace cli {
 
-std::vector<CameraEntry> ListCameras(LoadedScene& loaded) {
+std::vector<ListedCamera> ListCameras(LoadedScene& loaded) {
   // The builder made the runtime's nodes from the description's, in the same depth-first order.
   std::unordered_map<const runtime::Node*, const scene::CameraDescription*> described;
   if (loaded.file) {
@@ -23,9 +23,9 @@ std::vector<CameraEntry> ListCameras(LoadedScene& loaded) {
       }
     }
   }
-  std::vector<CameraEntry> cameras;
+  std::vector<ListedCamera> cameras;
   for (runtime::Node* node : SceneCameras(*loaded.scene)) {
-    CameraEntry entry;
+    ListedCamera entry;
     entry.node = node;
     entry.number = static_cast<int>(cameras.size()) + 1;
     entry.path = NodePath(*node);
@@ -51,7 +51,7 @@ std::string ListedWithCount(const std::vector<std::string>& items, std::size_t t
   return list;
 }
 
-std::string CameraNames(const std::vector<CameraEntry>& cameras) {
+std::string CameraNames(const std::vector<ListedCamera>& cameras) {
   if (cameras.empty()) return "none";
   std::vector<std::string> shown;
   for (std::size_t i = 0; i < cameras.size() && i < kListedCameras; ++i) {
@@ -60,7 +60,7 @@ std::string CameraNames(const std::vector<CameraEntry>& cameras) {
   return ListedWithCount(shown, cameras.size());
 }
 
-Result<CameraChoice> ChooseCamera(const std::vector<CameraEntry>& cameras, const std::string& wanted) {
+Result<CameraChoice> ChooseCamera(const std::vector<ListedCamera>& cameras, const std::string& wanted) {
   const auto pick = [&](auto matches) -> std::optional<CameraChoice> {
     std::optional<CameraChoice> choice;
     for (std::size_t i = 0; i < cameras.size(); ++i) {
@@ -73,8 +73,8 @@ Result<CameraChoice> ChooseCamera(const std::vector<CameraEntry>& cameras, const
     }
     return choice;
   };
-  if (auto byPath = pick([&](const CameraEntry& c) { return c.path == wanted; })) return *byPath;
-  if (auto byName = pick([&](const CameraEntry& c) { return DialogName(c.node->Name()) == wanted; })) return *byName;
+  if (auto byPath = pick([&](const ListedCamera& c) { return c.path == wanted; })) return *byPath;
+  if (auto byName = pick([&](const ListedCamera& c) { return DialogName(c.node->Name()) == wanted; })) return *byName;
   if (wanted.size() > 1 && wanted[0] == '#') {
     std::size_t n = 0;
     const auto [end, ec] = std::from_chars(wanted.data() + 1, wanted.data() + wanted.size(), n);

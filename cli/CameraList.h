@@ -11,7 +11,7 @@
 namespace cli {
 
 /// A camera as `cameras` lists it and --camera chooses it.
-struct CameraEntry {
+struct ListedCamera {
   runtime::Node* node = nullptr;
   /// Its line in the export dialog's list, counted from 1: what #N names.
   int number = 0;
@@ -22,7 +22,7 @@ struct CameraEntry {
 };
 
 /// The scene's cameras in the dialog's order.
-std::vector<CameraEntry> ListCameras(LoadedScene& loaded);
+std::vector<ListedCamera> ListCameras(LoadedScene& loaded);
 
 /// Which camera --camera names, and which others it names too (a name several cameras share).
 struct CameraChoice {
@@ -33,7 +33,7 @@ struct CameraChoice {
 /// The camera whose path is `wanted`, else whose name (up to a NUL, as the dialog compares names)
 /// is, else "#N"; of several, the first, as the dialog would select. An Error listing the cameras
 /// when none is.
-Result<CameraChoice> ChooseCamera(const std::vector<CameraEntry>& cameras, const std::string& wanted);
+Result<CameraChoice> ChooseCamera(const std::vector<ListedCamera>& cameras, const std::string& wanted);
 
 /// What to add to "has no cameras" where the file's maker is known to leave cameras out by
 /// default: Blender's glTF exporter writes them only with Include > Cameras ticked. Empty else.
@@ -41,7 +41,7 @@ std::string NoCamerasHint(const LoadedScene& loaded);
 
 /// "#1 FlightCam, #2 Tower/TowerCam": the cameras as a message lists them, the first
 /// kListedCameras of them and then how many more (a scene may hold 100,000).
-std::string CameraNames(const std::vector<CameraEntry>& cameras);
+std::string CameraNames(const std::vector<ListedCamera>& cameras);
 
 /// Cameras a message names before it gives the count of the rest.
 inline constexpr std::size_t kListedCameras = 10;

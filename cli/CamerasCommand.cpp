@@ -49,7 +49,7 @@ SourceNames NamesOf(scene::AngleSource source) {
   return {"stated", "stated"};
 }
 
-CameraRow MakeRow(const CameraEntry& entry, runtime::Scene& scene, double defaultAspect) {
+CameraRow MakeRow(const ListedCamera& entry, runtime::Scene& scene, double defaultAspect) {
   CameraRow row;
   row.number = entry.number;
   row.name = entry.node->Name();
@@ -142,7 +142,7 @@ int RunCameras(const CamerasOptions& options, const GlobalOptions& global) {
     return kFailure;
   }
   std::vector<CameraRow> rows;
-  for (const CameraEntry& entry : ListCameras(*loaded)) {
+  for (const ListedCamera& entry : ListCameras(*loaded)) {
     rows.push_back(MakeRow(entry, *loaded->scene, options.sceneOptions.aspect));
   }
   if (options.json) {

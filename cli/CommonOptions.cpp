@@ -29,12 +29,12 @@ bool ParseWholeNumber(const std::string& text, int& out) {
 
 bool ParseFrameRange(const std::string& text, FrameRange& out, std::string& why) {
   const auto colon = text.find(':', text.empty() ? 0 : 1); // a leading '-' belongs to START
-  if (colon == std::string::npos || !ParseWholeNumber(text.substr(0, colon), out.start) ||
-      !ParseWholeNumber(text.substr(colon + 1), out.end)) {
+  if (colon == std::string::npos || !ParseWholeNumber(text.substr(0, colon), out.first) ||
+      !ParseWholeNumber(text.substr(colon + 1), out.last)) {
     why = "'" + Printable(text) + "' is not START:END (two whole frame numbers, such as 0:300)";
     return false;
   }
-  if (out.start > out.end) {
+  if (out.first > out.last) {
     why = "'" + Printable(text) + "': the start frame lies after the end frame";
     return false;
   }

@@ -35,9 +35,9 @@ Step CheckFrames(FrameRange frames) {
     auto start = d.ReadSpinner(IDC_START_SPIN);
     if (!start) return ActionResult::Fail(start.error());
     const long lo = std::lround(start->minimum), hi = std::lround(start->maximum);
-    if (frames.start < lo || frames.end > hi) {
+    if (frames.first < lo || frames.last > hi) {
       return ActionResult::Fail(ActionError{
-          IDC_START_SPIN, "frames " + std::to_string(frames.start) + ":" + std::to_string(frames.end) +
+          IDC_START_SPIN, "frames " + std::to_string(frames.first) + ":" + std::to_string(frames.last) +
                               " lie outside the scene's animation range, frames " + std::to_string(lo) + " to " +
                               std::to_string(hi) + ", which the export's frame spinners cannot leave"});
     }
@@ -53,8 +53,8 @@ std::vector<Step> ExportDialogSteps(const ExportOptions& options, const std::opt
   if (options.frames) {
     steps.push_back(Step::SetCheck(IDC_USE_CAMERA_KEYS, false));
     steps.push_back(CheckFrames(*options.frames));
-    steps.push_back(Step::MoveSpinner(IDC_START_SPIN, options.frames->start));
-    steps.push_back(Step::MoveSpinner(IDC_END_SPIN, options.frames->end));
+    steps.push_back(Step::MoveSpinner(IDC_START_SPIN, options.frames->first));
+    steps.push_back(Step::MoveSpinner(IDC_END_SPIN, options.frames->last));
   }
   if (options.classic) steps.push_back(Step::SetCheck(IDC_WRITE_VERSION4, false));
   if (options.noFocalLength) steps.push_back(Step::SetCheck(IDC_FOCAL_LENGTH, false));

@@ -2,13 +2,14 @@
 #include <variant>
 
 #include "base/Angles.h"
+#include "base/FrameWalk.h"
+#include "base/ModuleTexts.h"
 #include "base/Time.h"
 #include "cli/CameraList.h"
 #include "cli/Commands.h"
 #include "cli/DialogAnswers.h"
 #include "cli/FiniteSamples.h"
 #include "cli/MemoryShortfall.h"
-#include "base/ModuleTexts.h"
 #include "cli/ModuleOutcome.h"
 #include "cli/OperatorScope.h"
 #include "cli/OutputProbe.h"
@@ -22,19 +23,6 @@
 
 namespace cli {
 namespace {
-
-/// Frames the export samples in key mode: from the key range's start, whole frames on.
-long long SampledFrames(const Interval& range, int tpf) {
-  return range.Empty() ? 0 : (static_cast<long long>(range.End()) - range.Start()) / tpf + 1;
-}
-
-/// The frame the export samples first in key mode: the key range's start (frames are counted
-/// from the scene's time 0, rounded down where the first key lies between frames).
-long long FirstSampledFrame(const Interval& range, int tpf) {
-  if (range.Empty()) return 0;
-  const long long start = range.Start();
-  return start >= 0 ? start / tpf : -((-start + tpf - 1) / tpf);
-}
 
 /// The keys of the node's ancestors' own transforms, in ticks; empty when none moves.
 Interval AncestorKeys(runtime::Node& node) {
@@ -64,8 +52,8 @@ bool NamesASceneFile(const std::filesystem::path& out) {
 /// so that the dialog's spinners reach them. False when the frames lie beyond the host's time.
 bool CoverFrames(runtime::Scene& scene, const FrameRange& frames) {
   const long long tpf = scene.TicksPerFrame();
-  if (!base::FramesFitTicks(frames.start, frames.end, tpf)) return false;
-  const long long lo = frames.start * tpf, hi = frames.end * tpf;
+  if (!base::FramesFitTicks(frames.first, frames.last, tpf)) return false;
+  const long long lo = frames.first * tpf, hi = frames.last * tpf;
   const Interval range = scene.AnimRange();
   const Interval wider(static_cast<TimeValue>(std::min<long long>(lo, range.Start())),
                        static_cast<TimeValue>(std::max<long long>(hi, range.End())));
@@ -77,7 +65,7 @@ bool CoverFrames(runtime::Scene& scene, const FrameRange& frames) {
 struct PreparedExport {
   std::string sceneName;
   scene::FrameRate rate;
-  std::vector<CameraEntry> cameras;
+  std::vector<ListedCamera> cameras;
   /// The index of the camera the flags chose: the first without --camera, and in a scene
   /// without cameras, none (cameras is empty).
   std::size_t camera = 0;
@@ -140,7 +128,7 @@ std::variant<PreparedExport, int> CheckExport(const ExportOptions& options, cons
       return kUsage;
     }
   }
-  std::vector<CameraEntry> cameras = ListCameras(*loaded);
+  std::vector<ListedCamera> cameras = ListCameras(*loaded);
   std::size_t chosen = 0;
   std::optional<CameraLine> line;
   if (options.camera && !cameras.empty()) {
@@ -150,9 +138,9 @@ std::variant<PreparedExport, int> CheckExport(const ExportOptions& options, cons
       return kFailure;
     }
     chosen = choice->index;
-    const CameraEntry& camera = cameras[chosen];
+    const ListedCamera& camera = cameras[chosen];
     if (!choice->alsoNamed.empty()) {
-      std::vector<CameraEntry> named{camera};
+      std::vector<ListedCamera> named{camera};
       for (std::size_t i : choice->alsoNamed) named.push_back(cameras[i]);
       console.Warn(std::to_string(named.size()) + " cameras are named '" + *options.camera + "' (" +
                    CameraNames(named) + "); exporting the first, as the dialog selects it; give a path or #N for "
@@ -161,7 +149,7 @@ std::variant<PreparedExport, int> CheckExport(const ExportOptions& options, cons
     line = CameraLine{camera.number - 1, std::string(DialogName(camera.node->Name()))};
   }
   if (!cameras.empty() && cameras[chosen].description && !cameras[chosen].description->perspective) {
-    const CameraEntry& camera = cameras[chosen];
+    const ListedCamera& camera = cameras[chosen];
     console.Warn("camera '" + camera.path + "' is orthographic; the script gets a perspective view from its place, " +
                  (options.classic ? "with the field of view of its width at its target distance (" +
                                         std::to_string(static_cast<int>(camera.description->fov * 180.0 / base::kPi + 0.5)) +
@@ -183,9 +171,9 @@ std::variant<PreparedExport, int> CheckExport(const ExportOptions& options, cons
     const int tpf = operation->Scene().TicksPerFrame();
     for (std::size_t i = 0; i < cameras.size(); ++i) {
       if (!options.dialog && i != chosen) continue;
-      const CameraEntry& entry = cameras[i];
+      const ListedCamera& entry = cameras[i];
       const Interval ticks = options.frames && framesReachable
-                                 ? Interval(options.frames->start * tpf, options.frames->end * tpf)
+                                 ? Interval(options.frames->first * tpf, options.frames->last * tpf)
                                  : runtime::KeyRange(*entry.node);
       if (Status s = CheckSamplesFinite(*entry.node, entry.path, ticks, tpf, values); !s) {
         console.Error(s.error().What());
@@ -234,7 +222,7 @@ ExportRun RunModuleExport(PreparedExport& prepared, const ExportOptions& options
 
 /// Why a camera without keys of its own gave no frames, and what to do: on the command line a
 /// flag, in the dialog the controls.
-std::string NoKeysCause(const CameraEntry& camera, runtime::Scene& scene, bool inDialog) {
+std::string NoKeysCause(const ListedCamera& camera, runtime::Scene& scene, bool inDialog) {
   const Interval parents = AncestorKeys(*camera.node);
   const int tpf = scene.TicksPerFrame();
   if (!parents.Empty()) {
@@ -267,7 +255,7 @@ void DiagnoseExportFailure(PreparedExport& prepared, const ExportRun& run, const
     if (box == kCreateErrorText) {
       console.Explain(toStdout ? "cannot write to standard output" : WhyNotCreated(options.script));
     } else if (box == kWriteErrorText) {
-      const CameraEntry& camera = prepared.cameras[run.camera];
+      const ListedCamera& camera = prepared.cameras[run.camera];
       if (!run.chosen.frames && runtime::KeyRange(*camera.node).Empty()) {
         console.Explain(NoKeysCause(camera, scene, options.dialog));
       } else if (toStdout) {
@@ -309,13 +297,15 @@ int DiagnoseExport(PreparedExport& prepared, const ExportRun& run, const ExportO
     console.Error(run.relayed.error().message);
     return kFailure;
   }
-  const CameraEntry& camera = prepared.cameras[run.camera];
+  const ListedCamera& camera = prepared.cameras[run.camera];
   const int tpf = prepared.operation.Scene().TicksPerFrame();
   const Interval ownKeys = runtime::KeyRange(*camera.node);
-  const long long frames = run.chosen.frames
-                               ? static_cast<long long>(run.chosen.frames->end) - run.chosen.frames->start + 1
-                               : SampledFrames(ownKeys, tpf);
-  const long long first = run.chosen.frames ? run.chosen.frames->start : FirstSampledFrame(ownKeys, tpf);
+  // The walk the module took: the frames asked for, else whole frames on from the first key.
+  const base::FrameWalk walk = run.chosen.frames ? base::WalkFrames(run.chosen.frames->first, run.chosen.frames->last, tpf)
+                               : ownKeys.Empty()  ? base::FrameWalk{}
+                                                  : base::WalkKeys(ownKeys.Start(), ownKeys.End(), tpf);
+  const long long frames = walk.Count();
+  const long long first = walk.FirstFrame();
   // A 4.0 script does not say which frame its first line is, and the import needs it to put the
   // keys back (a classic script's blocks carry their frame labels).
   const std::string where = run.chosen.classic ? std::string()

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/FrameRange.h"
 #include "scene/CameraFov.h"
 #include "scene/FrameRate.h"
 
@@ -18,11 +19,7 @@ enum ExitCode : int { kSuccess = 0, kFailure = 1, kUsage = 2 };
 inline constexpr const char* kStandardStream = "-";
 inline bool IsStandardStream(const std::filesystem::path& file) { return file == kStandardStream; }
 
-/// An explicit frame range, both ends included.
-struct FrameRange {
-  int start = 0;
-  int end = 0;
-};
+using base::FrameRange;
 
 /// Options every command that reads a scene file shares.
 struct SceneOptions {

@@ -17,7 +17,7 @@
 #include "plot/TerrainFromScene.h"
 #include "runtime/scene/KeyRange.h"
 #include "runtime/scene/Node.h"
-#include "script/ScriptFormat.h"
+#include "script/ScriptReader.h"
 
 namespace cli {
 namespace {
@@ -41,17 +41,12 @@ struct PlotInput {
   plot::InputFacts facts;
 };
 
-std::optional<plot::FrameRange> SpanOf(const std::optional<FrameRange>& frames) {
-  if (!frames) return std::nullopt;
-  return plot::FrameRange{frames->start, frames->end};
-}
-
 /// A script is told by its header; a file named .scr is read as one, so that it is refused with
 /// the script reader's reason rather than as an unknown scene format.
 bool IsScript(const formats::Source& input) {
   std::string extension = input.path.extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == std::string(".") + kScriptExtension || LooksLikeScript(input);
+  return extension == std::string(".") + kScriptExtension || SourceIsScript(input);
 }
 
 std::string CameraNames(const std::vector<runtime::Node*>& cameras) {
@@ -120,7 +115,7 @@ std::optional<int> ReadScene(const formats::Source& input, const PlotOptions& op
   in.facts.aspectAssumed = !options.sceneOptions.aspectGiven && !stated;
   in.facts.frameRate = loaded->rate.Text();
   in.facts.frameRateGiven = options.sceneOptions.framesPerSecond.has_value();
-  auto flight = plot::FlightFromCamera(*camera, SpanOf(options.frames), aspect);
+  auto flight = plot::FlightFromCamera(*camera, options.frames, aspect);
   if (!flight) {
     console.Error(flight.error().In("'" + options.input.string() + "'").What());
     return kFailure;
@@ -198,7 +193,7 @@ int RunPlot(const PlotOptions& options, const GlobalOptions& global) {
       console.Error("cannot read '" + options.input.string() + "'");
       return kFailure;
     }
-    auto flight = plot::FlightFromScript(reader.get(), "'" + options.input.string() + "'", SpanOf(options.frames),
+    auto flight = plot::FlightFromScript(reader.get(), "'" + options.input.string() + "'", options.frames,
                                          static_cast<float>(options.sceneOptions.aspect));
     if (!flight && input->StoppedAtLimit()) {
       console.Error("'" + options.input.string() + "' goes on past " + std::to_string(most >> 20) +

@@ -13,7 +13,7 @@
 #include "runtime/scene/NodePath.h"
 #include "scene/FrameRate.h"
 #include "scene/SceneBuilder.h"
-#include "script/ScriptFormat.h"
+#include "script/ScriptReader.h"
 
 namespace cli {
 namespace {
@@ -49,17 +49,9 @@ Result<Operation<Plugin>> Prepare(LoadedScene loaded, const GlobalOptions& globa
 
 } // namespace
 
-bool LooksLikeScript(const formats::Source& source) {
-  const std::span<const std::uint8_t> bytes = source.Head();
-  const std::string_view head(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  for (std::size_t at = 0; at < head.size();) {
-    std::size_t end = head.find('\n', at);
-    if (end == std::string_view::npos) end = head.size();
-    const std::string_view line = head.substr(at, end - at);
-    if (!line.empty() && line[0] != '#' && line.size() >= 3) return line.starts_with(kScriptHeaderText);
-    at = end + 1;
-  }
-  return false;
+bool SourceIsScript(const formats::Source& source) {
+  const std::span<const std::uint8_t> head = source.Head();
+  return LooksLikeScript(head.data(), head.size());
 }
 
 std::string Quoted(const formats::Source& source) {
@@ -90,7 +82,7 @@ Result<LoadedScene> LoadScene(const std::optional<formats::Source>& source, cons
                      formats::ExtensionList(false) + ")"};
       }
       if (fromStdin && options.inputFormat.empty()) e.message += UnsignedFormatsHint(options.takesInputFormat);
-      if (LooksLikeScript(*source)) {
+      if (SourceIsScript(*source)) {
         const std::string name = IsStandardStream(source->path) ? "-" : source->path.string();
         e.message += "; it is a VistaPro script, which becomes a camera in a scene with 'tolvarin import " + name +
                      " -o OUT.glb'";

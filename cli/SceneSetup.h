@@ -24,9 +24,9 @@ using base::Status;
 /// A scene file argument opened once ("-": standard input), its first bytes read.
 Result<formats::Source> SceneSource(const std::filesystem::path& file);
 
-/// Whether the first line of the source's first bytes that is not a comment (nor shorter than 3
-/// bytes) begins with a script's header.
-bool LooksLikeScript(const formats::Source& source);
+/// Whether the source's first bytes are a camera script as the import reads one (the script
+/// layer's LooksLikeScript).
+bool SourceIsScript(const formats::Source& source);
 
 /// How messages name a scene: "'terrain.gltf'", or "standard input".
 std::string Quoted(const formats::Source& source);

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <system_error>
 
-#include "base/Angles.h"
 #include "cli/Text.h"
+#include "geometry/CameraKeyRecord.h"
 #include "script/ScriptDataLine.h"
 #include "script/ScriptReader.h"
 
@@ -149,10 +149,10 @@ ScriptFacts ScanScript(std::FILE* file, const std::string& name) {
       }
     }
     if (!facts.nonFinite) {
+      float kept[kScriptDataFieldCount];
+      KeptKeyFields(values, kept);
       for (int i = 0; i < kScriptDataFieldCount; ++i) {
-        // The heading enters the key as pi minus the field, rounded once.
-        const double kept = i == 4 ? static_cast<double>(base::kPiSingle) - values[i] : values[i];
-        if (!std::isfinite(static_cast<float>(kept))) {
+        if (!std::isfinite(kept[i])) {
           facts.nonFinite = NonFiniteField{static_cast<int>(dataLine), i + 1, values[i]};
           break;
         }

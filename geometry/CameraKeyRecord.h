@@ -18,6 +18,10 @@ struct CameraKeyRecord {
 static_assert(std::is_trivially_copyable_v<CameraKeyRecord>);
 static_assert(std::is_trivially_destructible_v<CameraKeyRecord>);
 
+/// The line's fields 1 to 6 as a record keeps them, in single precision: x, y, z, bank, the
+/// heading turned to pi - heading (taken in double, then rounded), pitch.
+void KeptKeyFields(const double values[6], float kept[6]);
+
 /// The record of data line lineNumber (the first data line after the header is 1, and is frame 0)
 /// from the line's fields 1 to 6 as read: x, y, z, bank, heading, pitch. Nothing is validated.
 CameraKeyRecord MakeCameraKeyRecord(int lineNumber, const double values[6]);

@@ -14,6 +14,12 @@ inline constexpr double kBankDegreesPerRadian = static_cast<double>(base::kDegre
 /// made orthogonal.
 void NormalizeAxisRows(Matrix3& m);
 
+/// The way a camera looks, in the frame its transform maps into: its local -Z axis (row 2,
+/// negated). Unit length when the rows are normalized.
+inline Point3 CameraViewAxis(const Matrix3& worldFromCamera) { return -worldFromCamera.GetRow(2); }
+/// A camera's up direction in the same frame: its local +Y axis (row 1).
+inline Point3 CameraUpAxis(const Matrix3& worldFromCamera) { return worldFromCamera.GetRow(1); }
+
 /// The bank angle of the axis rows in radians, in double precision (not rounded to single).
 double ComputeBank(const Matrix3& m);
 

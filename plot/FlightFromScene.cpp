@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/FrameWalk.h"
 #include "base/Time.h"
 #include "geometry/CameraSampling.h"
 #include "runtime/scene/KeyRange.h"
@@ -13,17 +14,11 @@
 namespace plot {
 namespace {
 
-std::int64_t FloorDivide(std::int64_t value, std::int64_t by) {
-  std::int64_t q = value / by;
-  if (value % by != 0 && value < 0) --q;
-  return q;
-}
-
 bool IsTime(std::int64_t ticks) { return base::FitsTicks(static_cast<double>(ticks)); }
 
 } // namespace
 
-base::Result<Flight> FlightFromCamera(runtime::Node& node, const std::optional<FrameRange>& frames, float aspect) {
+base::Result<Flight> FlightFromCamera(runtime::Node& node, const std::optional<base::FrameRange>& frames, float aspect) {
   const runtime::Scene* scene = node.GetScene();
   if (!scene) return base::Error{"node '" + node.Name() + "' is in no scene"};
   SceneObject* object = node.EvaluateObject(scene->CurrentTime());
@@ -32,27 +27,26 @@ base::Result<Flight> FlightFromCamera(runtime::Node& node, const std::optional<F
   }
   auto* camera = static_cast<CameraObject*>(object);
   const std::int64_t tpf = scene->TicksPerFrame();
-  std::int64_t start = 0, end = 0;
+  base::FrameWalk walk;
   if (frames) {
-    start = frames->first * tpf;
-    end = frames->last * tpf;
-    if (!IsTime(start) || !IsTime(end)) {
+    walk = base::WalkFrames(frames->first, frames->last, tpf);
+    if (!IsTime(walk.first) || !IsTime(walk.last)) {
       return base::Error{"frames " + std::to_string(frames->first) + " to " + std::to_string(frames->last) +
                             " lie beyond the host's time at " + std::to_string(scene->FrameRate()) + " frames a second"};
     }
   } else {
     const Interval keys = runtime::KeyRange(node);
     if (keys.Empty()) return base::Error{"camera '" + node.Name() + "' has no animation keys"};
-    start = keys.Start();
-    end = keys.End();
+    walk = base::WalkKeys(keys.Start(), keys.End(), tpf);
   }
-  const std::int64_t count = (end - start) / tpf + 1;
+  const std::int64_t start = walk.first;
+  const std::int64_t count = walk.Count();
   if (count > kMaxPlotFrames) {
     return base::Error{"camera '" + node.Name() + "': " + std::to_string(count) + " frames; a plot draws at most " +
                           std::to_string(kMaxPlotFrames)};
   }
 
-  const int firstFrame = static_cast<int>(FloorDivide(start, tpf));
+  const int firstFrame = static_cast<int>(walk.FirstFrame());
 
   Flight flight;
   flight.frames.resize(static_cast<std::size_t>(count));
@@ -68,8 +62,8 @@ base::Result<Flight> FlightFromCamera(runtime::Node& node, const std::optional<F
       FlightFrame& f = flight.frames[static_cast<std::size_t>(k)];
       f.frame = firstFrame + k;
       f.position = world.GetTrans();
-      f.viewDirection = -world.GetRow(2);
-      f.upDirection = world.GetRow(1);
+      f.viewDirection = CameraViewAxis(world);
+      f.upDirection = CameraUpAxis(world);
       f.horizontalFov = camera->GetFov(t);
       f.aspect = aspect;
     }

@@ -2,6 +2,7 @@
 // A scene camera's flight for the plot, sampled through the runtime as the export samples it.
 #include <optional>
 
+#include "base/FrameRange.h"
 #include "base/Result.h"
 #include "plot/FrameRanges.h"
 #include "plot/PlotInput.h"
@@ -25,6 +26,6 @@ inline constexpr long long kMaxPlotFrames = 10'000'000;
 /// nothing may change the scene meanwhile. Errors: the node shows no camera, is in no scene, has
 /// no keys while frames is not given; more than kMaxPlotFrames frames; a frame beyond the host's
 /// time.
-base::Result<Flight> FlightFromCamera(runtime::Node& camera, const std::optional<FrameRange>& frames, float aspect);
+base::Result<Flight> FlightFromCamera(runtime::Node& camera, const std::optional<base::FrameRange>& frames, float aspect);
 
 } // namespace plot

@@ -19,22 +19,11 @@ using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 File Open(const std::filesystem::path& path) { return File(std::fopen(path.c_str(), "rb"), &std::fclose); }
 
-bool HasHeader(ScriptReader& reader) {
-  return reader.ReadLine() != 0 && std::strncmp(lineBuffer, kScriptHeaderText, kScriptHeaderLength) == 0;
-}
-
 bool Finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 } // namespace
 
-bool LooksLikeScript(const std::filesystem::path& file) {
-  File in = Open(file);
-  if (!in) return false;
-  ScriptReader reader(in.get());
-  return HasHeader(reader);
-}
-
-base::Result<Flight> FlightFromScript(const std::filesystem::path& script, const std::optional<FrameRange>& frames,
+base::Result<Flight> FlightFromScript(const std::filesystem::path& script, const std::optional<base::FrameRange>& frames,
                                          float aspect) {
   const std::string where = "'" + script.string() + "'";
   File in = Open(script);
@@ -45,7 +34,7 @@ base::Result<Flight> FlightFromScript(const std::filesystem::path& script, const
 base::Result<Flight> FlightFromScript(std::FILE* in, const std::string& where, const std::optional<FrameRange>& frames,
                                          float aspect) {
   ScriptReader reader(in);
-  if (!HasHeader(reader)) {
+  if (!ReadScriptHeader(reader)) {
     if (std::ferror(in)) return base::Error{"cannot read it", where};
     return base::Error{std::string("not a VistaPro script: its first line is not '") + kScriptHeaderText + "'", where};
   }

@@ -11,17 +11,13 @@
 
 namespace plot {
 
-/// Whether the file's first meaningful line begins with the script header ("Vista Script File"),
-/// as the import checks it; false when it cannot be read.
-bool LooksLikeScript(const std::filesystem::path& file);
-
 /// The script's flight: data line n (counted from 1) is frame n - 1, its position, view and up
 /// directions those of the import's key record for the line (MakeCameraKeyRecord, ViewDirection,
 /// UpDirection), its horizontal field of view the record's. With frames, only the lines of those
 /// frames. Errors name the file and the data line: no header, a line without six numbers (the
 /// classic dialect is not read), a value that is not finite in single precision, no data lines
 /// (or none in frames), more than kMaxPlotFrames frames, a read error.
-base::Result<Flight> FlightFromScript(const std::filesystem::path& script, const std::optional<FrameRange>& frames,
+base::Result<Flight> FlightFromScript(const std::filesystem::path& script, const std::optional<base::FrameRange>& frames,
                                          float aspect);
 /// As above, from a stream read once to where the flight ends; where names it in the errors.
 base::Result<Flight> FlightFromScript(std::FILE* in, const std::string& where, const std::optional<FrameRange>& frames,

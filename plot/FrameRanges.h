@@ -5,14 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/FrameRange.h"
+
 namespace plot {
 
-/// Frames first to last, both included, as frame numbers.
-struct FrameRange {
-  int first = 0;
-  int last = 0;
-  bool operator==(const FrameRange&) const = default;
-};
+using base::FrameRange;
 
 /// Adds frame to ranges: extends the last range when contiguous (frame is the flight's next entry
 /// after that range's end, whatever its number: a flight sampled every tenth frame gives 0-90),

@@ -10,6 +10,7 @@
 #include "plot/SheetDrawing.h"
 #include "plot/SheetText.h"
 #include "plot/TerrainNormals.h"
+#include "scene/CameraFov.h"
 
 namespace plot {
 
@@ -329,7 +330,7 @@ base::Status Sheet::Prepare(const Flight& flight, const Terrain& terrain, const 
   // The pictures share the shape of the first one's camera (a flight keeps one aspect), held to
   // between 1:4 and 4:1 so that a strip of them stays readable.
   const float firstAspect = sheet.viewFrames_.empty() ? 0.0f : flight.frames[sheet.viewFrames_.front()].aspect;
-  const double viewAspect = firstAspect > 0.0f ? std::clamp(static_cast<double>(firstAspect), 0.25, 4.0) : 4.0 / 3.0;
+  const double viewAspect = firstAspect > 0.0f ? std::clamp(static_cast<double>(firstAspect), 0.25, 4.0) : scene::kDefaultAspect;
   std::optional<Layout> layout =
       LayOut(sheet.options_, sheet.style_, anyHeight, flight, sheet.viewFrames_.size(), viewAspect, kReservedNoteRows);
   if (!layout) {

@@ -37,7 +37,7 @@ bool AppendToText(void* context, const char* data, std::size_t size) {
 
 class Spread {
 public:
-  Spread(ScriptWriter& file, SampleWalk walk, WalkWriter writeWalk, const void* path, int chunkCount, int threads)
+  Spread(ScriptWriter& file, base::FrameWalk walk, WalkWriter writeWalk, const void* path, int chunkCount, int threads)
       : file(file), walk(walk), writeWalk(writeWalk), path(path), chunks(static_cast<std::size_t>(chunkCount)),
         ahead(kChunksAheadPerThread * threads) {
     try {
@@ -56,13 +56,13 @@ public:
   }
 
 private:
-  SampleWalk ChunkWalk(int index) const {
+  base::FrameWalk ChunkWalk(int index) const {
     const std::int64_t first = static_cast<std::int64_t>(index) * kSpreadChunkFrames;
-    SampleWalk part = walk;
-    part.t = walk.t + first * walk.ticksPerFrame;
-    const std::int64_t last = part.t + (kSpreadChunkFrames - 1) * walk.ticksPerFrame;
-    part.end = last < walk.end ? last : walk.end;
-    part.label = static_cast<int>(walk.label + first);
+    base::FrameWalk part = walk;
+    part.first = walk.first + first * walk.ticksPerFrame;
+    const std::int64_t last = part.first + (kSpreadChunkFrames - 1) * walk.ticksPerFrame;
+    part.last = last < walk.last ? last : walk.last;
+    part.label = walk.label + first;
     return part;
   }
 
@@ -140,7 +140,7 @@ private:
   }
 
   ScriptWriter& file;
-  const SampleWalk walk;
+  const base::FrameWalk walk;
   const WalkWriter writeWalk;
   const void* const path;
   std::vector<Chunk> chunks;
@@ -156,24 +156,20 @@ private:
   std::vector<std::string> spares; // texts of written chunks, emptied, their room kept
 };
 
-std::int64_t FrameCount(const SampleWalk& walk) {
-  return walk.t > walk.end ? 0 : (walk.end - walk.t) / walk.ticksPerFrame + 1;
-}
-
 } // namespace
 
-ConcurrentSampling* SpreadSamplingFor(SceneNode* node, const SampleWalk& walk) {
+ConcurrentSampling* SpreadSamplingFor(SceneNode* node, const base::FrameWalk& walk) {
   if (walk.ticksPerFrame <= 0) return nullptr;
-  const std::int64_t frames = FrameCount(walk);
+  const std::int64_t frames = walk.Count();
   // Chunk indices are ints: a walk of 2^30 chunks or more is left to one thread.
   if (frames < 2 * kSpreadChunkFrames || frames / kSpreadChunkFrames >= (std::int64_t{1} << 30)) return nullptr;
   auto* sampling = static_cast<ConcurrentSampling*>(node->GetInterface(I_CONCURRENTSAMPLING));
   return sampling != nullptr && sampling->Threads() > 1 ? sampling : nullptr;
 }
 
-int WriteSpread(ScriptWriter& file, ConcurrentSampling& sampling, SampleWalk walk, WalkWriter writeWalk,
+int WriteSpread(ScriptWriter& file, ConcurrentSampling& sampling, base::FrameWalk walk, WalkWriter writeWalk,
                 const void* path) {
-  const std::int64_t frames = FrameCount(walk);
+  const std::int64_t frames = walk.Count();
   const int chunkCount = static_cast<int>((frames + kSpreadChunkFrames - 1) / kSpreadChunkFrames);
   Spread spread(file, walk, writeWalk, path, chunkCount, sampling.Threads());
   sampling.Run(chunkCount, &Spread::Job, &spread);

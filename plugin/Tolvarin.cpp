@@ -4,17 +4,15 @@
 #include <cstdint>
 #include <new>
 
+#include "base/FileReplacement.h"
+#include "base/FrameWalk.h"
 #include "base/ModuleTexts.h"
 #include "geometry/CameraSampling.h"
 #include "host/sdk/Globals.h"
-#include "plugin/OutputFile.h"
 #include "plugin/SpreadPath.h"
 #include "script/ScriptWriter.h"
 
 namespace {
-
-/// Scope of the key-range walk: closed tracks, sub-animatables and child nodes.
-constexpr int kKeyRangeScope = 7;
 
 /// The one key-range collector of the module; every collection resets it first.
 KeyRangeCollector keyRanges;
@@ -26,22 +24,23 @@ void ShowMessage(HostInterface* host, const char* text) {
 // The two dialects have one loop each, so that a sample costs only the host queries and the
 // geometry its dialect prints.
 
-int WriteVersion4Path(ScriptWriter& file, SceneNode* node, SampleWalk walk) {
-  for (; walk.t <= walk.end; walk.t += walk.ticksPerFrame) {
-    const CameraSample s = SampleVersion4(node->GetWorldTransform(static_cast<TimeValue>(walk.t)));
+int WriteVersion4Path(ScriptWriter& file, SceneNode* node, const base::FrameWalk& walk) {
+  for (std::int64_t t = walk.first; t <= walk.last; t += walk.ticksPerFrame) {
+    const CameraSample s = SampleVersion4(node->GetWorldTransform(static_cast<TimeValue>(t)));
     if (!file.WriteVersion4Line(s.position.x, s.position.y, s.position.z, s.bank, s.heading, s.pitch)) return 0;
   }
   return 1;
 }
 
-int WriteClassicPath(ScriptWriter& file, SceneNode* node, CameraObject* camera, SampleWalk walk,
+int WriteClassicPath(ScriptWriter& file, SceneNode* node, CameraObject* camera, const base::FrameWalk& walk,
                      bool includeFocalLength) {
-  for (; walk.t <= walk.end; walk.t += walk.ticksPerFrame, ++walk.label) {
-    const TimeValue t = static_cast<TimeValue>(walk.t);
+  std::int64_t label = walk.label;
+  for (std::int64_t tick = walk.first; tick <= walk.last; tick += walk.ticksPerFrame, ++label) {
+    const TimeValue t = static_cast<TimeValue>(tick);
     const Matrix3 tm = node->GetWorldTransform(t);
     const CameraSample s = SampleClassic(tm, camera->GetTargetDistance(t));
     const double focalLength = includeFocalLength ? FocalLength(camera->GetFov(t)) : 0.0;
-    const bool written = file.WriteFrameLabel(walk.label) &&
+    const bool written = file.WriteFrameLabel(static_cast<int>(label)) &&
                          file.WriteCameraXYZ(s.position.x, s.position.y, s.position.z) &&
                          file.WriteTargetXYZ(s.target.x, s.target.y, s.target.z) && file.WriteBank(s.bankDegrees) &&
                          (!includeFocalLength || file.WriteFocalLength(focalLength)) && file.WriteRender();
@@ -57,11 +56,11 @@ struct CameraPath {
   bool includeFocalLength;
 };
 
-int WriteVersion4Walk(ScriptWriter& file, const void* path, SampleWalk walk) {
+int WriteVersion4Walk(ScriptWriter& file, const void* path, base::FrameWalk walk) {
   return WriteVersion4Path(file, static_cast<const CameraPath*>(path)->node, walk);
 }
 
-int WriteClassicWalk(ScriptWriter& file, const void* path, SampleWalk walk) {
+int WriteClassicWalk(ScriptWriter& file, const void* path, base::FrameWalk walk) {
   const auto& p = *static_cast<const CameraPath*>(path);
   return WriteClassicPath(file, p.node, p.camera, walk, p.includeFocalLength);
 }
@@ -162,14 +161,14 @@ int ScriptExporter::ExportCameras(const char* fileName, ExportContext* exportCon
                       reinterpret_cast<LPARAM>(this)) <= 0) {
     return 0;
   }
-  OutputFile output;
+  base::FileReplacement output;
   if (!output.Open(fileName)) {
     ShowMessage(host, kCreateErrorText);
     return 0;
   }
   bool written;
   {
-    ScriptWriter file(OutputFile::Sink, &output);
+    ScriptWriter file(base::FileReplacement::Sink, &output);
     written = file.WriteHeader();
     for (CameraEntry* entry = list.head; written && entry != nullptr; entry = entry->next) {
       written = !entry->selected || WriteCameraPath(file, entry) != 0;
@@ -187,19 +186,15 @@ int ScriptExporter::ExportCameras(const char* fileName, ExportContext* exportCon
 int ScriptExporter::WriteCameraPath(ScriptWriter& file, CameraEntry* entry) {
   const int ticksPerFrame = GetTicksPerFrame();
   if (ticksPerFrame <= 0) return 0; // no walk could advance
-  SampleWalk walk{0, 0, ticksPerFrame, 0};
+  base::FrameWalk walk;
   if (useCameraKeys) {
-    keyRanges.SetScope(kKeyRangeScope);
+    keyRanges.SetScope(SCOPE_ALL);
     keyRanges.range.SetEmpty();
     entry->node->EnumAnimTree(&keyRanges, entry->node, 0);
     if (keyRanges.range.Empty()) return 0;
-    walk.t = keyRanges.range.Start();
-    walk.end = keyRanges.range.End();
-    walk.label = keyRanges.range.Start() / ticksPerFrame + 1;
+    walk = base::WalkKeys(keyRanges.range.Start(), keyRanges.range.End(), ticksPerFrame);
   } else {
-    walk.t = static_cast<std::int64_t>(startFrame) * ticksPerFrame;
-    walk.end = static_cast<std::int64_t>(endFrame) * ticksPerFrame;
-    walk.label = startFrame;
+    walk = base::WalkFrames(startFrame, endFrame, ticksPerFrame);
   }
   const CameraPath path{entry->node, entry->camera, includeFocalLength != 0};
   const WalkWriter writeWalk = writeVersion4 ? WriteVersion4Walk : WriteClassicWalk;

@@ -111,7 +111,7 @@ int ScriptImporter::LastKeyFrame() const {
 ScriptImporter::ReadResult ScriptImporter::ReadKeys(std::FILE* file) {
   ReserveForFile(file);
   ScriptReader reader(file);
-  if (reader.ReadLine() == 0 || std::strncmp(lineBuffer, kScriptHeaderText, kScriptHeaderLength) != 0) {
+  if (!ReadScriptHeader(reader)) {
     return ReadResult::invalid;
   }
   double values[kScriptDataFieldCount];

@@ -7,7 +7,6 @@
 // the world, get a WorldFrame: the stated change composed here, once for every reader.
 #include <array>
 #include <optional>
-#include <string_view>
 
 #include "host/geometry/Point3.h"
 #include "host/geometry/Quat.h"
@@ -39,19 +38,8 @@ struct WorldAxes {
 inline constexpr WorldAxes kYUp{{0, 2, 1}, {1, -1, 1}, {0.70710678118654752440, 0, 0, 0.70710678118654752440}};
 inline constexpr WorldAxes kZUp{};
 
-/// One row per way a file states its world.
-struct AxisRow {
-  std::string_view world;  ///< as files and messages name it
-  WorldAxes hostFromFile;
-};
-
-inline constexpr std::array<AxisRow, 2> kAxisTable{{
-    {"Y-up (glTF, .chan, Collada Y_UP)", kYUp},
-    {"Z-up (the host's own, Collada Z_UP)", kZUp},
-}};
-
 /// The change that makes host axis i the file's axis from[i] times sign[i] (0 x, 1 y, 2 z; signs
-/// +1 or -1), for files that state their axes (FBX). Nothing when `from` is not a permutation or
+/// +1 or -1), for files that state their axes. Nothing when `from` is not a permutation or
 /// the change would mirror the world.
 std::optional<WorldAxes> AxesFromPermutation(std::array<int, 3> from, std::array<int, 3> sign);
 

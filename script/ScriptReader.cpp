@@ -75,3 +75,33 @@ int ScriptReader::ReadLine() {
   } while (IsSkippedPiece());
   return 1;
 }
+
+bool ReadScriptHeader(ScriptReader& reader) {
+  return reader.ReadLine() != 0 && std::strncmp(lineBuffer, kScriptHeaderText, kScriptHeaderLength) == 0;
+}
+
+bool LooksLikeScript(const void* bytes, std::size_t size) {
+  if (size == 0) return false;
+  // A read-only stream over the bytes, so that the test is the reader's own, piece for piece.
+  std::FILE* file = ::fmemopen(const_cast<void*>(bytes), size, "rb");
+  if (file == nullptr) return false;
+  bool script = false;
+  {
+    ScriptReader reader(file, kScriptLineSize);
+    script = ReadScriptHeader(reader);
+  }
+  std::fclose(file);
+  return script;
+}
+
+bool FileLooksLikeScript(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return false;
+  bool script = false;
+  {
+    ScriptReader reader(file, kScriptLineSize);
+    script = ReadScriptHeader(reader);
+  }
+  std::fclose(file);
+  return script;
+}

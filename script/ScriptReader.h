@@ -24,6 +24,18 @@ int ReadScriptLine(std::FILE* file);
 /// entries; a capacity below 1 leaves both arrays untouched and returns 0.
 int SplitScriptFields(char* text, char** fields, int capacity);
 
+class ScriptReader;
+
+/// Whether the script's first meaningful line, read through reader, begins with
+/// kScriptHeaderText: the one test of "is this a camera script" that the import, the plot and
+/// the tool's sniffing share. Leaves that line in lineBuffer.
+bool ReadScriptHeader(ScriptReader& reader);
+
+/// The same test on bytes in memory (a file's content or its start); false for no bytes.
+bool LooksLikeScript(const void* bytes, std::size_t size);
+/// The same test on the file at path, read from its start; false when it cannot be read.
+bool FileLooksLikeScript(const char* path);
+
 /// The faster line source: the same lines as ReadScriptLine, read from the stream in large
 /// chunks. It reads ahead, so while it is in use nothing else may read or reposition the
 /// stream, and afterwards the stream's position is past the last line returned. Does not

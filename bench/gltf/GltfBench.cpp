@@ -203,7 +203,7 @@ void BM_GltfSampleCamera(benchmark::State& state) {
   for (auto _ : state) {
     bool ok = false;
     cost.Measure([&] {
-      auto sampled = scene::SampleCamera(camera, 4.0 / 3.0, scene::kYUp);
+      auto sampled = scene::SampleCamera(camera, scene::kDefaultAspect, scene::kYUp);
       ok = sampled && sampled->times.size() == static_cast<std::size_t>(kKeys);
     });
     if (!ok) {

@@ -116,8 +116,8 @@ void BM_SampleImportedCamera(benchmark::State& state) {
     }
     runtime::Node& camera = *scene.Root().Child(scene.Root().ChildCount() - 1);
     // Kept past the timed call, so that freeing the samples is not timed.
-    std::optional<decltype(scene::SampleCamera(camera, 4.0 / 3.0, scene::kYUp))> sampled;
-    const double taken = cost.Measure([&] { sampled.emplace(scene::SampleCamera(camera, 4.0 / 3.0, scene::kYUp)); });
+    std::optional<decltype(scene::SampleCamera(camera, scene::kDefaultAspect, scene::kYUp))> sampled;
+    const double taken = cost.Measure([&] { sampled.emplace(scene::SampleCamera(camera, scene::kDefaultAspect, scene::kYUp)); });
     if (!*sampled || (*sampled)->times.size() != static_cast<std::size_t>(lines)) {
       state.SkipWithError("the camera was not sampled at every key");
       return;

@@ -11,6 +11,7 @@
 #include "scene/CameraFov.h"
 #include "scene/FovTrack.h"
 #include "scene/FrameRate.h"
+#include "scene/KeyTimes.h"
 
 namespace chan {
 namespace {
@@ -38,10 +39,8 @@ Track NewTrack(TrackTarget target, const std::string& origin) {
 
 Result<scene::SceneDescription> ReadChan(std::string_view text, const std::string& cameraName,
                                          const formats::ReadOptions& options) {
+  if (base::Status s = scene::CheckRequestedRate(options.framesPerSecond); !s) return s.error();
   const scene::FrameRate fps = options.framesPerSecond.value_or(scene::FrameRate(base::kDefaultFramesPerSecond));
-  if (!scene::IsValidRate(fps)) {
-    return Error{fps.Text() + " frames per second is not a rate the host keeps (4800 ticks a second must divide into whole frames)"};
-  }
   if (!(options.defaultAspect > 0.0 && std::isfinite(options.defaultAspect))) {
     return Error{"the aspect ratio " + ShortNumber(options.defaultAspect) + " is not a positive number"};
   }

@@ -105,9 +105,7 @@ std::vector<int> SceneRoots(const Model& m) {
 
 Result<SceneDescription> ReadScene(const Document& doc, const ReadOptions& options) {
   const Model& m = doc.model;
-  if (options.framesPerSecond && !IsValidRate(*options.framesPerSecond)) {
-    return Error{options.framesPerSecond->Text() + " frames per second is not a rate the host keeps (4800 ticks a second must divide into whole frames)"};
-  }
+  if (Status s = CheckRequestedRate(options.framesPerSecond); !s) return s.error();
   SceneDescription scene;
   if (const auto asset = doc.json.find("asset"); asset != doc.json.end() && asset->is_object()) {
     const auto generator = asset->find("generator");

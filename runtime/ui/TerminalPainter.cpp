@@ -89,7 +89,7 @@ void PaintLabel(const Canvas& canvas, int row, int col, int cols, const Label& l
 }
 
 void PaintStatic(const Canvas& canvas, const ControlSnapshot& control, const CellRect& cells, bool unicode) {
-  std::wstring text = Printable(WideFromUtf8(control.text), unicode);
+  std::wstring text = ShowableOnTerminal(WideFromUtf8(control.text), unicode);
   if ((control.style & SS_NOPREFIX) == 0) text = ParseLabel(text).text;
   const std::vector<std::wstring> lines = WrapToCells(text, cells.cols);
   const DWORD align = control.style & SS_TYPEMASK;
@@ -102,13 +102,13 @@ void PaintStatic(const Canvas& canvas, const ControlSnapshot& control, const Cel
 }
 
 void PaintGroupBox(const Canvas& canvas, const ControlSnapshot& control, const CellRect& cells, bool unicode) {
-  const Label label = ParseLabel(Printable(WideFromUtf8(control.text), unicode));
+  const Label label = ParseLabel(ShowableOnTerminal(WideFromUtf8(control.text), unicode));
   canvas.Frame(cells, label.text, Enabled(control), Enabled(control));
 }
 
 void PaintPushButton(const Canvas& canvas, const ControlSnapshot& control, const CellRect& cells, bool focused,
                      bool unicode) {
-  const Label label = ParseLabel(Printable(WideFromUtf8(control.text), unicode));
+  const Label label = ParseLabel(ShowableOnTerminal(WideFromUtf8(control.text), unicode));
   attr_t attributes = Enabled(control);
   if ((control.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) attributes |= A_BOLD;
   if (focused) attributes |= A_REVERSE;
@@ -127,7 +127,7 @@ void PaintPushButton(const Canvas& canvas, const ControlSnapshot& control, const
 
 void PaintCheckBox(const Canvas& canvas, const ControlSnapshot& control, const CellRect& cells, bool focused,
                    bool radio, bool unicode) {
-  const Label label = ParseLabel(Printable(WideFromUtf8(control.text), unicode));
+  const Label label = ParseLabel(ShowableOnTerminal(WideFromUtf8(control.text), unicode));
   const bool checked = control.checked.value_or(false);
   const std::wstring mark = radio ? (checked ? L"(*) " : L"( ) ") : (checked ? L"[x] " : L"[ ] ");
   const int row = MiddleRow(cells);
@@ -144,10 +144,10 @@ void PaintEdit(const Canvas& canvas, const ControlSnapshot& control, const CellR
   const attr_t field = Enabled(control) | A_UNDERLINE;
   canvas.Blank(row, cells.col, cells.cols, field);
   if (editing == nullptr) {
-    canvas.Text(row, cells.col, Printable(WideFromUtf8(control.text), unicode), field, cells.cols);
+    canvas.Text(row, cells.col, ShowableOnTerminal(WideFromUtf8(control.text), unicode), field, cells.cols);
     return;
   }
-  const std::wstring shown = Printable(std::wstring_view(editing->text).substr(editing->scroll), unicode);
+  const std::wstring shown = ShowableOnTerminal(std::wstring_view(editing->text).substr(editing->scroll), unicode);
   canvas.Text(row, cells.col, shown, editing->allSelected ? field | A_REVERSE : field, cells.cols);
 }
 
@@ -178,7 +178,7 @@ void PaintList(const Canvas& canvas, const DialogController& view, std::size_t i
     canvas.Blank(cells.row + r, cells.col, width, line < count ? attributes : Enabled(list));
     if (line < count)
       canvas.Text(cells.row + r, cells.col,
-                  Printable(WideFromUtf8(list.lines[static_cast<std::size_t>(line)]), unicode), attributes, width);
+                  ShowableOnTerminal(WideFromUtf8(list.lines[static_cast<std::size_t>(line)]), unicode), attributes, width);
   }
   if (!bar) return;
   const int col = cells.col + cells.cols - 1;
@@ -198,7 +198,7 @@ void PaintDialog(const DialogController& view, const DialogPlacement& placed, bo
   erase();
   const DialogSnapshot& shot = view.Shot();
   const Canvas screen({0, 0, LINES, COLS});
-  const std::wstring caption = Printable(WideFromUtf8(shot.caption), unicode);
+  const std::wstring caption = ShowableOnTerminal(WideFromUtf8(shot.caption), unicode);
   const bool closeBox = (shot.style & WS_SYSMENU) != 0 && placed.client.cols >= 3;
   screen.Frame(placed.frame, L"", A_NORMAL, A_NORMAL);
   // The caption stands where the frame's title would, the close box at the right end.
@@ -212,7 +212,7 @@ void PaintDialog(const DialogController& view, const DialogPlacement& placed, bo
   }
   if (!view.Status().empty() && placed.frame.cols > 4) {
     const std::wstring status =
-        L" " + std::wstring(ClipToCells(Printable(WideFromUtf8(view.Status()), unicode), placed.frame.cols - 4)) + L" ";
+        L" " + std::wstring(ClipToCells(ShowableOnTerminal(WideFromUtf8(view.Status()), unicode), placed.frame.cols - 4)) + L" ";
     screen.Text(placed.frame.row + placed.frame.rows - 1,
                 placed.frame.col + (placed.frame.cols - CellWidth(status)) / 2, status, A_BOLD);
   }
@@ -237,7 +237,7 @@ void PaintDialog(const DialogController& view, const DialogPlacement& placed, bo
       case ControlKind::ListBox: PaintList(client, view, i, cells, focused, unicode); break;
       case ControlKind::Spinner: PaintSpinner(client, control, cells); break;
       case ControlKind::Other:
-        client.Text(cells.row, cells.col, Printable(WideFromUtf8(control.text), unicode), Enabled(control), cells.cols);
+        client.Text(cells.row, cells.col, ShowableOnTerminal(WideFromUtf8(control.text), unicode), Enabled(control), cells.cols);
         break;
       }
     }
@@ -270,7 +270,7 @@ void PaintDialog(const DialogController& view, const DialogPlacement& placed, bo
 void PaintTooSmall(const std::string& caption, int rows, int cols, bool unicode) {
   erase();
   curs_set(0);
-  const std::wstring text = L"The dialog \"" + Printable(WideFromUtf8(caption), unicode) + L"\" needs a terminal of " +
+  const std::wstring text = L"The dialog \"" + ShowableOnTerminal(WideFromUtf8(caption), unicode) + L"\" needs a terminal of " +
                             std::to_wstring(cols) + L" columns and " + std::to_wstring(rows) + L" rows; this one has " +
                             std::to_wstring(COLS) + L" columns and " + std::to_wstring(LINES) +
                             L" rows. Make it larger, or press Esc to cancel the dialog.";
@@ -282,9 +282,9 @@ void PaintTooSmall(const std::string& caption, int rows, int cols, bool unicode)
 
 MessageBoxLayout LayOutMessageBox(const MessageBoxRecord& box, int rows, int cols, bool unicode) {
   MessageBoxLayout layout;
-  layout.caption = Printable(WideFromUtf8(box.caption), unicode);
+  layout.caption = ShowableOnTerminal(WideFromUtf8(box.caption), unicode);
   const int wrap = std::max(1, std::min(kMessageWidth, cols - 6));
-  layout.lines = WrapToCells(Printable(WideFromUtf8(box.text), unicode), wrap);
+  layout.lines = WrapToCells(ShowableOnTerminal(WideFromUtf8(box.text), unicode), wrap);
   const int button = CellWidth(kOk) + 6;
   int width = std::max(button, CellWidth(layout.caption) + 4);
   for (const std::wstring& line : layout.lines) width = std::max(width, CellWidth(line));

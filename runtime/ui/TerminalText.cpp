@@ -30,7 +30,7 @@ Label ParseLabel(std::wstring_view text) {
   return label;
 }
 
-std::wstring Printable(std::wstring_view text, bool unicode) {
+std::wstring ShowableOnTerminal(std::wstring_view text, bool unicode) {
   std::wstring out(text);
   for (wchar_t& c : out) {
     const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);

@@ -22,7 +22,7 @@ Label ParseLabel(std::wstring_view text);
 
 /// The text with every character the terminal cannot show as '?': control characters always,
 /// and everything beyond ASCII when the terminal's locale is not Unicode.
-std::wstring Printable(std::wstring_view text, bool unicode);
+std::wstring ShowableOnTerminal(std::wstring_view text, bool unicode);
 
 /// The cells a character takes (0 for a combining mark, 2 for a wide one), and a text's sum.
 int CellWidth(wchar_t c);

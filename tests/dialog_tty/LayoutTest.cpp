@@ -129,8 +129,8 @@ TEST(TerminalText, WrappingBreaksAtSpacesAndNewlines) {
 }
 
 TEST(TerminalText, UnprintableCharactersShowAsQuestionMarks) {
-  EXPECT_EQ(runtime::ui::Printable(L"a\tb\x1b", true), L"a?b?");
-  EXPECT_EQ(runtime::ui::Printable(L"Überflug", false), L"?berflug");
+  EXPECT_EQ(runtime::ui::ShowableOnTerminal(L"a\tb\x1b", true), L"a?b?");
+  EXPECT_EQ(runtime::ui::ShowableOnTerminal(L"Überflug", false), L"?berflug");
   EXPECT_EQ(runtime::ui::Utf8FromWide(runtime::ui::WideFromUtf8("Über\xff")), "Über\xef\xbf\xbd");
 }
 

@@ -1,5 +1,5 @@
 // `tolvarin import` saving its scene with each output call failing in turn: the write of the new
-// file, its fsync, its close and the rename onto the output, until a run with no fault left
+// file, its fsync, its link, its close and the rename onto the output, until a run with no fault left
 // succeeds. A failed save says why, exits with a failure, keeps the previous scene byte for byte
 // and leaves no temporary file beside it.
 #include <gtest/gtest.h>
@@ -52,6 +52,7 @@ protected:
     global.module = TOLVARIN_MODULE_PATH;
     target = {folder, options.output.string(), std::nullopt};
     if (GetParam().previous) target.previous = kPreviousScene;
+    target.Prepare();
 
     ArmedScope seam(folder, Fault::Fail, 0);
     const ImportRun run = Import();
@@ -63,7 +64,9 @@ protected:
     ASSERT_GE(clean.Count(Call::Write), 1u);
     ASSERT_EQ(clean.Count(Call::Sync), 1u);
     ASSERT_EQ(clean.Count(Call::Close), 1u);
-    ASSERT_EQ(clean.Count(Call::Rename), 1u);
+    // The unnamed new file takes a new name in one link, an old one's through a rename.
+    ASSERT_EQ(clean.Count(Call::Link), 1u);
+    ASSERT_EQ(clean.Count(Call::Rename), GetParam().previous ? 1u : 0u);
   }
 
   void TearDown() override { testsupport::RemoveFolder(folder); }

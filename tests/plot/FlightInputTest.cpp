@@ -10,6 +10,7 @@
 #include "geometry/CameraKeyRecord.h"
 #include "plot/FlightFromScene.h"
 #include "plot/FlightFromScript.h"
+#include "script/ScriptReader.h"
 #include "plot/PlotFile.h"
 #include "plot/Sheet.h"
 #include "plot/TerrainFromScene.h"
@@ -55,13 +56,13 @@ void Load(const std::string& path, BuiltScene& out) {
   Build((*file)->description, out);
 }
 
-plot::Flight Sampled(runtime::Node& camera, std::optional<plot::FrameRange> frames = std::nullopt) {
+plot::Flight Sampled(runtime::Node& camera, std::optional<base::FrameRange> frames = std::nullopt) {
   auto flight = plot::FlightFromCamera(camera, frames, 4.0f / 3.0f);
   EXPECT_TRUE(flight.ok()) << (flight.ok() ? "" : flight.error().What());
   return flight.ok() ? std::move(*flight) : plot::Flight{};
 }
 
-plot::Flight Read(const std::string& script, std::optional<plot::FrameRange> frames = std::nullopt) {
+plot::Flight Read(const std::string& script, std::optional<base::FrameRange> frames = std::nullopt) {
   auto flight = plot::FlightFromScript(script, frames, 4.0f / 3.0f);
   EXPECT_TRUE(flight.ok()) << (flight.ok() ? "" : flight.error().What());
   return flight.ok() ? std::move(*flight) : plot::Flight{};
@@ -175,7 +176,7 @@ TEST(FlightInput, CameraIsSampledEveryFrameOfItsKeysInTheWorld) {
 TEST(FlightInput, GivenFramesAreSampledWhateverTheKeys) {
   BuiltScene built;
   ASSERT_NO_FATAL_FAILURE(Build(RigScene(), built));
-  const plot::Flight flight = Sampled(*built.Find("Cam"), plot::FrameRange{-2, 2});
+  const plot::Flight flight = Sampled(*built.Find("Cam"), base::FrameRange{-2, 2});
   ASSERT_EQ(flight.frames.size(), 5u);
   EXPECT_EQ(flight.frames.front().frame, -2);
   EXPECT_EQ(flight.frames.back().frame, 2);
@@ -198,13 +199,13 @@ TEST(FlightInput, CameraErrorsSayWhy) {
   ASSERT_NO_FATAL_FAILURE(Build(RigScene(), built));
   const struct {
     const char* node;
-    std::optional<plot::FrameRange> frames;
+    std::optional<base::FrameRange> frames;
     const char* message;
   } cases[] = {
-      {"Rig", plot::FrameRange{0, 1}, "node 'Rig' shows no camera"},
+      {"Rig", base::FrameRange{0, 1}, "node 'Rig' shows no camera"},
       {"Still", std::nullopt, "camera 'Still' has no animation keys"},
-      {"Cam", plot::FrameRange{0, 10'000'000}, "10000001 frames; a plot draws at most 10000000"},
-      {"Cam", plot::FrameRange{0, 15'000'000}, "lie beyond the host's time at 30 frames a second"},
+      {"Cam", base::FrameRange{0, 10'000'000}, "10000001 frames; a plot draws at most 10000000"},
+      {"Cam", base::FrameRange{0, 15'000'000}, "lie beyond the host's time at 30 frames a second"},
   };
   for (const auto& c : cases) {
     auto flight = plot::FlightFromCamera(*built.Find(c.node), c.frames, 1.0f);
@@ -219,7 +220,7 @@ TEST(FlightInput, ScriptLinesAreFramesFromZeroAsTheImportKeysThem) {
   std::ofstream(path) << "# a comment first\nVista Script File\n\n"
                       << "      1.00,      2.00,      3.00,      0.10,     -1.60,      0.20\n"
                       << "4 5 6 0 0 0\n";
-  EXPECT_TRUE(plot::LooksLikeScript(path));
+  EXPECT_TRUE(FileLooksLikeScript(path.c_str()));
   const plot::Flight flight = Read(path);
   ASSERT_EQ(flight.frames.size(), 2u);
   const double values[2][6] = {{1, 2, 3, 0.1, -1.6, 0.2}, {4, 5, 6, 0, 0, 0}};
@@ -232,7 +233,7 @@ TEST(FlightInput, ScriptLinesAreFramesFromZeroAsTheImportKeysThem) {
     EXPECT_EQ(f.upDirection, UpDirection(record));
     EXPECT_NEAR(f.horizontalFov, 50.0 * M_PI / 180.0, 1e-6);
   }
-  const plot::Flight second = Read(path, plot::FrameRange{1, 5});
+  const plot::Flight second = Read(path, base::FrameRange{1, 5});
   ASSERT_EQ(second.frames.size(), 1u);
   EXPECT_EQ(second.frames.front().frame, 1);
 }
@@ -241,7 +242,7 @@ TEST(FlightInput, ScriptErrorsNameTheFileAndTheDataLine) {
   plottest::ScratchFolder folder;
   const struct {
     const char* text;
-    std::optional<plot::FrameRange> frames;
+    std::optional<base::FrameRange> frames;
     const char* message;
   } cases[] = {
       {"", std::nullopt, "not a VistaPro script: its first line is not 'Vista Script File'"},
@@ -251,7 +252,7 @@ TEST(FlightInput, ScriptErrorsNameTheFileAndTheDataLine) {
       {"Vista Script File\n1 2 3 4 5 6\n1 2 3\n", std::nullopt, "data line 2 holds 3 fields, not the six numbers"},
       {"Vista Script File\n; Frame 0\nCameraXYZ 1, 2, 3\n", std::nullopt, "classic-dialect scripts are not read"},
       {"Vista Script File\n1 2 3 4 5 6\n1 1e400 3 4 5 6\n", std::nullopt, "data line 2: field 2 (inf) is not a finite number"},
-      {"Vista Script File\n1 2 3 4 5 6\n", plot::FrameRange{3, 4}, "frames 3 to 4 hold no data lines (the script's frames are 0 to 0)"},
+      {"Vista Script File\n1 2 3 4 5 6\n", base::FrameRange{3, 4}, "frames 3 to 4 hold no data lines (the script's frames are 0 to 0)"},
   };
   for (const auto& c : cases) {
     const std::string path = folder / "bad.scr";
@@ -261,8 +262,8 @@ TEST(FlightInput, ScriptErrorsNameTheFileAndTheDataLine) {
     EXPECT_NE(flight.error().What().find(c.message), std::string::npos) << flight.error();
     EXPECT_NE(flight.error().What().find("'" + path + "'"), std::string::npos) << flight.error();
   }
-  EXPECT_FALSE(plot::LooksLikeScript(folder / "missing.scr"));
-  EXPECT_FALSE(plot::LooksLikeScript(TOLVARIN_EXAMPLES "/terrain.gltf"));
+  EXPECT_FALSE(FileLooksLikeScript((folder / "missing.scr").c_str()));
+  EXPECT_FALSE(FileLooksLikeScript(TOLVARIN_EXAMPLES "/terrain.gltf"));
   auto missing = plot::FlightFromScript(folder / "missing.scr", std::nullopt, 1.0f);
   ASSERT_FALSE(missing.ok());
   EXPECT_NE(missing.error().What().find("No such file"), std::string::npos) << missing.error();

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "geometry/CameraSampling.h"
 #include "runtime/scene/TcbControllers.h"
 #include "tests/plugin_import/ImportHarness.h"
 
@@ -112,8 +113,8 @@ TEST_F(FlightImportTest, EvaluatedCameraLooksAlongEachRecordWithItsUp) {
   for (int i = 0; i < 7; ++i) {
     SCOPED_TRACE(i);
     const Matrix3 world = node->GetWorldTransform(i * scene.TicksPerFrame());
-    EXPECT_LT(Angle(-world.GetRow(2), ViewDirection(records[i])), 1e-4);
-    EXPECT_LT(Angle(world.GetRow(1), UpDirection(records[i])), 1e-4);
+    EXPECT_LT(Angle(CameraViewAxis(world), ViewDirection(records[i])), 1e-4);
+    EXPECT_LT(Angle(CameraUpAxis(world), UpDirection(records[i])), 1e-4);
     EXPECT_LT(Length(world.GetTrans() - records[i].position), 1e-4f);
     EXPECT_EQ(camera->GetFov(i * scene.TicksPerFrame()), kFov);
   }
@@ -159,8 +160,8 @@ protected:
     double worst = 0.0;
     for (std::size_t i = 0; i < records.size(); ++i) {
       const Matrix3 world = imported->GetWorldTransform(static_cast<TimeValue>(i) * scene.TicksPerFrame());
-      worst = std::max({worst, Angle(-world.GetRow(2), ViewDirection(records[i])),
-                        Angle(world.GetRow(1), UpDirection(records[i]))});
+      worst = std::max({worst, Angle(CameraViewAxis(world), ViewDirection(records[i])),
+                        Angle(CameraUpAxis(world), UpDirection(records[i]))});
     }
     return worst * 180.0 / 3.14159265358979;
   }

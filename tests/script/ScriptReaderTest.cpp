@@ -180,3 +180,54 @@ TEST(ReadScriptLineStreams, WrittenExampleReadsBackLineForLine) {
 }
 
 }  // namespace
+
+namespace {
+
+struct SniffCase {
+  const char* name;
+  std::string bytes;
+  bool script;
+};
+
+void PrintTo(const SniffCase& c, std::ostream* out) { *out << c.name; }
+
+// What the import accepts as a script is what every sniff says: the first piece the line filter
+// keeps begins with the header.
+const SniffCase kSniffCases[] = {
+    {"HeaderFirst", "Vista Script File\n\n1 2 3 0 0 0\n", true},
+    {"HeaderWithoutLineFeed", "Vista Script File", true},
+    {"CommentsAndShortPiecesBefore", "# made by hand\n\n\nVista Script File\n", true},
+    {"HeaderFollowedByMore", "Vista Script File, edited\n", true},
+    // Two characters and the line feed are a line of three: it is the first line, not the header.
+    {"ThreeCharacterLineBefore", "ab\nVista Script File\n", false},
+    // A comment longer than a piece goes on in a piece that is no comment.
+    {"LongCommentBefore", "#" + std::string(600, 'c') + "\nVista Script File\n", false},
+    {"HeaderCut", "Vista Script Fil\n", false},
+    {"OtherText", "{\"asset\":{\"version\":\"2.0\"}}", false},
+    {"NoBytes", "", false},
+};
+
+class ScriptSniffTest : public ::testing::TestWithParam<SniffCase> {};
+
+TEST_P(ScriptSniffTest, BytesAndFilesAreTestedAsTheImportReadsThem) {
+  const SniffCase& c = GetParam();
+  EXPECT_EQ(LooksLikeScript(c.bytes.data(), c.bytes.size()), c.script);
+  const std::string path = testing::TempDir() + "sniff-" + c.name + ".scr";
+  {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(c.bytes.data(), 1, c.bytes.size(), file);
+    std::fclose(file);
+  }
+  EXPECT_EQ(FileLooksLikeScript(path.c_str()), c.script);
+  std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sniff, ScriptSniffTest, ::testing::ValuesIn(kSniffCases),
+                         [](const ::testing::TestParamInfo<SniffCase>& info) { return info.param.name; });
+
+TEST(ScriptSniff, AFileThatCannotBeReadIsNoScript) {
+  EXPECT_FALSE(FileLooksLikeScript("/nonexistent/flight.scr"));
+}
+
+} // namespace

@@ -33,7 +33,7 @@ std::string Quoted(const std::string& s) {
 
 /// Why the validator cannot run, or empty when it can.
 std::string WhyMissing() {
-  const fs::path tools = TOLVARIN_TEST_TOOLS;
+  const fs::path tools = TOLVARIN_TOOLS;
   std::error_code ignored;  // a broken link to the packages is as good as none
   if (!fs::exists(tools / "node_modules" / "gltf-validator" / "package.json", ignored)) {
     return "the glTF validator is not installed in " + tools.string() + " (scripts/install-deps installs it)";
@@ -54,7 +54,7 @@ Validation ValidateGltf(const std::vector<std::string>& files) {
   v.why = WhyMissing();
   if (!v.why.empty()) return v;
   v.available = true;
-  std::string command = Quoted(FindNode()) + " " + Quoted((fs::path(TOLVARIN_TEST_TOOLS) / "validate-gltf.mjs").string());
+  std::string command = Quoted(FindNode()) + " " + Quoted((fs::path(TOLVARIN_TOOLS) / "validate-gltf.mjs").string());
   for (const auto& f : files) command += " " + Quoted(f);
   command += " 2>&1";
   std::FILE* pipe = ::popen(command.c_str(), "r");

@@ -1,4 +1,4 @@
-#include "plugin/OutputFile.h"
+#include "base/FileReplacement.h"
 
 #include <cerrno>
 #include <climits>
@@ -15,6 +15,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+namespace base {
 namespace {
 
 // Attempts at an unused temporary name before giving up; each name has 64 random bits.
@@ -65,25 +66,15 @@ bool ResolveTarget(const char* target, std::string& resolved, struct stat& info,
       exists = false;
       return errno == ENOENT;
     }
+    // Only a regular file is replaced, so only its own path is needed; a link to a pipe (such as
+    // /dev/stdout) names nothing realpath could give.
+    if (!S_ISREG(info.st_mode)) return true;
     char* real = realpath(target, nullptr);
     if (real == nullptr) return false;
     resolved = real;
     std::free(real);
   }
   return true;
-}
-
-// A new file under a fresh name in folder, open for reading and writing; -1 when none can be made.
-int CreateNamed(const std::string& folder, unsigned int mode, std::string& path) {
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    path = TemporaryName(folder);
-    // O_EXCL: never an existing file, never a link, whoever planted it.
-    const int made = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0666);
-    if (made >= 0) return made;
-    if (errno != EEXIST) break;
-  }
-  path.clear();
-  return -1;
 }
 
 // A file without a name in folder; -1 where the file system keeps no such files (or folder may
@@ -128,6 +119,15 @@ bool WriteAll(int out, const char* data, std::size_t size) {
   return true;
 }
 
+/// The descriptor (1 or 2) this process already writes the file through, or -1.
+int StandardStreamOf(const struct stat& file) {
+  for (const int stream : {STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat info{};
+    if (fstat(stream, &info) == 0 && info.st_dev == file.st_dev && info.st_ino == file.st_ino) return stream;
+  }
+  return -1;
+}
+
 std::string StagingFolder() {
   const char* folder = secure_getenv("TMPDIR");
   return folder != nullptr && *folder != '\0' ? folder : "/tmp";
@@ -135,26 +135,54 @@ std::string StagingFolder() {
 
 } // namespace
 
-OutputFile::~OutputFile() { Discard(); }
+FileReplacement::~FileReplacement() { Discard(); }
 
-bool OutputFile::Open(const char* target) {
+bool FileReplacement::Open(const char* target, NewFile newFile, SignalCleanup cleanup) {
   Discard();
-  if (target == nullptr || *target == '\0') return false;
+  error = 0;
+  leftEmpty = false;
+  namedOnly = newFile == NewFile::Named;
+  registerTemporaries = cleanup == SignalCleanup::RegisterTemporaries;
+  if (OpenTarget(target)) return true;
+  const int why = errno != 0 ? errno : EIO;
+  Discard();
+  error = why;
+  return false;
+}
+
+bool FileReplacement::OpenTarget(const char* target) {
+  errno = 0;
+  if (target == nullptr || *target == '\0') {
+    errno = ENOENT;
+    return false;
+  }
   struct stat info{};
   bool exists = false;
   if (!ResolveTarget(target, targetPath, info, exists)) return false;
-  if (!targetPath.empty() && targetPath.back() == '/') return false;
+  if (!targetPath.empty() && targetPath.back() == '/') {
+    errno = EISDIR;
+    return false;
+  }
   folder = FolderOf(targetPath);
   targetExisted = exists;
   if (!exists) return OpenReplacing(nullptr);
-  if (S_ISDIR(info.st_mode)) return false;
+  if (S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  if (const int stream = StandardStreamOf(info); stream >= 0) {
+    fd = stream;
+    borrowed = true;
+    way = Way::Stream;
+    return true;
+  }
   if (!S_ISREG(info.st_mode)) return OpenStream();
   // A file fopen could not open for writing is not replaced either.
   if (faccessat(AT_FDCWD, targetPath.c_str(), W_OK, AT_EACCESS) != 0) return false;
   return OpenReplacing(&info) || OpenInPlace();
 }
 
-bool OutputFile::OpenReplacing(const struct stat* existing) {
+bool FileReplacement::OpenReplacing(const struct stat* existing) {
   if (existing != nullptr) {
     const bool renameKeepsAll = existing->st_nlink == 1 && existing->st_uid == geteuid() &&
                                 (existing->st_mode & (S_ISUID | S_ISGID)) == 0 &&
@@ -177,13 +205,13 @@ bool OutputFile::OpenReplacing(const struct stat* existing) {
   fd = -1;
   unnamed = false;
   if (!doomedPath.empty()) unlink(doomedPath.c_str());
-  doomedPath.clear();
+  ForgetDoomed();
   way = Way::None;
   return false;
 }
 
-bool OutputFile::CreateBeside(unsigned int mode) {
-  if (CanNameUnnamedFiles()) {
+bool FileReplacement::CreateBeside(unsigned int mode) {
+  if (!namedOnly && CanNameUnnamedFiles()) {
     fd = CreateUnnamed(folder, mode);
     if (fd >= 0) {
       unnamed = true;
@@ -199,7 +227,26 @@ bool OutputFile::CreateBeside(unsigned int mode) {
   return true;
 }
 
-bool OutputFile::OpenInPlace() {
+// A new file under a fresh name in place, open for reading and writing; -1 when none can be made.
+// Its name is registered (when asked) before the file is made, so that no signal finds the file
+// unregistered; the registration stays in doomedRegistration for the caller to keep or drop.
+int FileReplacement::CreateNamed(const std::string& place, unsigned int mode, std::string& path) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    path = TemporaryName(place);
+    if (registerTemporaries) doomedRegistration.emplace(path);
+    // O_EXCL: never an existing file, never a link, whoever planted it.
+    const int made = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0666);
+    if (made >= 0) return made;
+    const int why = errno;
+    doomedRegistration.reset();
+    errno = why;
+    if (why != EEXIST) break;
+  }
+  path.clear();
+  return -1;
+}
+
+bool FileReplacement::OpenInPlace() {
   targetFd = open(targetPath.c_str(), O_WRONLY | O_CLOEXEC);
   if (targetFd < 0) return false;
   way = Way::InPlace;
@@ -207,16 +254,17 @@ bool OutputFile::OpenInPlace() {
   // disk shows while the old content is still whole), else in the temporary folder. It has no
   // name: unnamed from the start, or a named one removed at once.
   for (const std::string& place : {folder, StagingFolder()}) {
-    fd = CreateUnnamed(place, 0600);
+    fd = namedOnly ? -1 : CreateUnnamed(place, 0600);
     if (fd >= 0) return true;
     std::string path;
     fd = CreateNamed(place, 0600, path);
     if (fd >= 0) {
       unlink(path.c_str());
+      doomedRegistration.reset();
       return true;
     }
   }
-  // Nowhere to stage the script: it goes straight into the file, as with fopen("wb").
+  // Nowhere to stage the content: it goes straight into the file, as with fopen("wb").
   fd = targetFd;
   targetFd = -1;
   way = Way::Stream;
@@ -230,18 +278,35 @@ bool OutputFile::OpenInPlace() {
   return true;
 }
 
-bool OutputFile::OpenStream() {
+bool FileReplacement::OpenStream() {
   fd = open(targetPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd < 0) return false;
   way = Way::Stream;
   return true;
 }
 
-bool OutputFile::Commit() {
+bool FileReplacement::Write(const void* data, std::size_t size) {
+  if (fd < 0) {
+    error = EBADF;
+    return false;
+  }
+  if (!WriteAll(fd, static_cast<const char*>(data), size)) {
+    error = errno;
+    return false;
+  }
+  // A file that Commit will sync is sent to the disk while the rest is made, so that the sync
+  // waits for the last blocks only. A hint: where it is refused the sync does all the work.
+  if (way == Way::Replace) (void)sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  return true;
+}
+
+bool FileReplacement::Commit() {
+  errno = 0;
   bool done = false;
   switch (way) {
   case Way::None:
-    return false;
+    errno = EBADF;
+    break;
   case Way::Replace:
     done = CommitReplacing();
     break;
@@ -250,29 +315,60 @@ bool OutputFile::Commit() {
     break;
   case Way::Stream: {
     // A regular file written straight in is synced as any other; a device or pipe has nothing to
-    // sync.
-    const bool synced = !targetTouched || fsync(fd) == 0;
-    const bool closed = close(fd) == 0;
+    // sync. A borrowed standard stream stays open for its owner.
+    struct stat info{};
+    const bool regular = targetTouched || (borrowed && fstat(fd, &info) == 0 && S_ISREG(info.st_mode));
+    const bool synced = !regular || fsync(fd) == 0;
+    int why = errno;
+    bool closed = true;
+    if (!borrowed) {
+      closed = close(fd) == 0;
+      if (!closed && synced) why = errno;
+    }
     fd = -1;
     done = synced && closed;
+    errno = why;
     break;
   }
   }
   if (!done) {
+    const int why = errno != 0 ? errno : EIO;
+    const bool emptied = targetTouched;
     Discard();
+    error = why;
+    leftEmpty = emptied;
     return false;
   }
   Reset();
   return true;
 }
 
+// An unnamed file is given a short-lived name beside the target, for the rename over it.
+bool FileReplacement::LinkUnnamedAsTemporary() {
+  for (int attempt = 0; attempt < kNameAttempts && doomedPath.empty(); ++attempt) {
+    const std::string name = TemporaryName(folder);
+    if (registerTemporaries) doomedRegistration.emplace(name);
+    if (LinkUnnamed(fd, name)) {
+      doomedPath = name;
+    } else {
+      const int why = errno;
+      doomedRegistration.reset();
+      errno = why;
+      if (why != EEXIST) return false;
+    }
+  }
+  if (doomedPath.empty()) return false;
+  unnamed = false;
+  return true;
+}
+
 // An unnamed file is linked in only here, once complete: a new target under its own name in one
 // step, an old one under a short-lived name that the rename then moves over it. A process killed
-// between that link and the rename leaves the short-lived name behind: the one moment of the
-// unnamed way at which a temporary file can be left.
-bool OutputFile::CommitReplacing() {
+// between that link and the rename leaves the short-lived name behind, unless the host's signal
+// handling removes it: the one moment of the unnamed way at which a temporary file can be left.
+bool FileReplacement::CommitReplacing() {
   // Synced before it gets the target's name, so that a crash after the rename finds the whole
-  // script.
+  // content.
   if (fsync(fd) != 0) return false;
   if (unnamed) {
     if (!targetExisted) {
@@ -289,47 +385,41 @@ bool OutputFile::CommitReplacing() {
       if (errno != EEXIST) return false;
       // A file of that name came meanwhile: it is replaced as an old one would be.
     }
-    for (int attempt = 0; attempt < kNameAttempts && doomedPath.empty(); ++attempt) {
-      const std::string name = TemporaryName(folder);
-      if (LinkUnnamed(fd, name)) {
-        doomedPath = name;
-      } else if (errno != EEXIST) {
-        return false;
-      }
-    }
-    if (doomedPath.empty()) return false;
-    unnamed = false;
+    if (!LinkUnnamedAsTemporary()) return false;
   }
   const bool closed = close(fd) == 0;
   fd = -1;
   if (!closed) return false;
   if (rename(doomedPath.c_str(), targetPath.c_str()) != 0) {
     // A target that is a mount point (a file bound into a container) cannot be renamed over but
-    // can be written: it gets the finished script in place.
+    // can be written: it gets the finished content in place.
     if (errno != EBUSY && errno != EXDEV) return false;
     const int finished = open(doomedPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (finished < 0) return false;
     targetFd = open(targetPath.c_str(), O_WRONLY | O_CLOEXEC);
     const bool copied = targetFd >= 0 && CopyInto(finished);
+    const int why = errno;
     close(finished);
+    errno = why;
     if (!copied) return false;
     unlink(doomedPath.c_str());
-    doomedPath.clear();
+    ForgetDoomed();
     return true;
   }
-  doomedPath.clear();
+  ForgetDoomed();
   SyncFolder();
   return true;
 }
 
-bool OutputFile::CommitInPlace() {
+bool FileReplacement::CommitInPlace() {
   const bool copied = CopyInto(fd);
+  const int why = errno;
   close(fd); // the staging file, which has no name: gone with its descriptor
   fd = -1;
+  errno = why;
   return copied;
 }
-
-bool OutputFile::CopyInto(int from) {
+bool FileReplacement::CopyInto(int from) {
   if (lseek(from, 0, SEEK_SET) != 0 || lseek(targetFd, 0, SEEK_SET) != 0) return false;
   if (ftruncate(targetFd, 0) != 0) return false;
   targetTouched = true;
@@ -350,17 +440,17 @@ bool OutputFile::CopyInto(int from) {
   return closed;
 }
 
-void OutputFile::EmptyTarget() {
-  // A file written in place whose copy failed holds part of a script, or of the old one: it is
-  // emptied, so that nothing takes it for a whole script.
+void FileReplacement::EmptyTarget() {
+  // A file written in place whose copy failed holds part of the new content, or of the old one:
+  // it is emptied, so that nothing takes it for a whole file.
   const int held = way == Way::Stream ? fd : targetFd;
   if (held >= 0 && ftruncate(held, 0) == 0) return;
   const int reopened = open(targetPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (reopened >= 0) close(reopened);
 }
 
-void OutputFile::SyncFolder() const {
-  // The rename is done and the whole, synced script is at the target whatever this gives: a
+void FileReplacement::SyncFolder() const {
+  // The rename is done and the whole, synced content is at the target whatever this gives: a
   // failure only means the new name might not survive a crash, and nothing can be undone now, so
   // it is not reported.
   const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -369,31 +459,34 @@ void OutputFile::SyncFolder() const {
   close(dir);
 }
 
-void OutputFile::Discard() {
+void FileReplacement::Discard() {
   if (targetTouched) EmptyTarget();
-  if (fd >= 0) close(fd);
+  if (fd >= 0 && !borrowed) close(fd);
   if (targetFd >= 0) close(targetFd);
   if (!doomedPath.empty()) unlink(doomedPath.c_str());
   Reset();
 }
 
-void OutputFile::Reset() {
+void FileReplacement::Reset() {
   way = Way::None;
   fd = -1;
   targetFd = -1;
   unnamed = false;
   targetExisted = false;
   targetTouched = false;
-  doomedPath.clear();
+  borrowed = false;
+  ForgetDoomed();
   targetPath.clear();
   folder.clear();
 }
 
-bool OutputFile::Sink(void* context, const char* data, std::size_t size) {
-  const auto* self = static_cast<const OutputFile*>(context);
-  if (!WriteAll(self->fd, data, size)) return false;
-  // A file that Commit will sync is sent to the disk while the rest is made, so that the sync
-  // waits for the last blocks only. A hint: where it is refused the sync does all the work.
-  if (self->way == Way::Replace) (void)sync_file_range(self->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-  return true;
+void FileReplacement::ForgetDoomed() {
+  doomedPath.clear();
+  doomedRegistration.reset();
 }
+
+bool FileReplacement::Sink(void* context, const char* data, std::size_t size) {
+  return static_cast<FileReplacement*>(context)->Write(data, size);
+}
+
+} // namespace base
