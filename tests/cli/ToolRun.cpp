@@ -1,3 +1,4 @@
+#include "tests/support/TestFiles.h"
 #include "ToolRun.h"
 
 #include <fcntl.h>
@@ -171,9 +172,8 @@ bool Sanitized() {
 }
 
 void ToolTest::SetUp() {
-  std::string pattern = (fs::path(::testing::TempDir()) / "tolvarin-cli-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  root = pattern;
+  root = testsupport::MakeTempFolder("cli");
+  ASSERT_FALSE(root.empty()) << "cannot make a scratch folder";
   work = root / "work";
   tmp = root / "tmp";
   fs::create_directories(work / "examples");
@@ -183,10 +183,7 @@ void ToolTest::SetUp() {
   }
 }
 
-void ToolTest::TearDown() {
-  std::error_code ec;
-  fs::remove_all(root, ec);
-}
+void ToolTest::TearDown() { testsupport::RemoveFolder(root.string()); }
 
 RunResult ToolTest::Tool(const std::vector<std::string>& args, long long fileSizeLimit) const {
   RunOptions options;

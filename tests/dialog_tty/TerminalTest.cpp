@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "tests/support/TestFiles.h"
 #include "TmuxPane.h"
 
 namespace dialogtest {
@@ -67,9 +68,8 @@ class TerminalTest : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!TmuxAvailable()) GTEST_SKIP() << "tmux is missing (run scripts/install-deps)";
-    std::string pattern = (fs::temp_directory_path() / "tolvarin-dialog-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    dir = testsupport::MakeTempFolder("dialog");
+    ASSERT_FALSE(dir.empty()) << "cannot make a scratch folder";
     for (const char* name : {"terrain.gltf", "flight.scr"})
       fs::copy_file(fs::path(TOLVARIN_EXAMPLES) / name, dir / name);
     // The example scene's two cameras and a third, so that the list has a line to move to.
@@ -78,10 +78,7 @@ protected:
         dir);
     ASSERT_EQ(made.status, 0) << made.out;
   }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!dir.empty()) fs::remove_all(dir, ignored);
-  }
+  void TearDown() override { testsupport::RemoveFolder(dir.string()); }
 
   std::unique_ptr<TmuxPane> Start(std::vector<std::string> args, int cols = 100, int rows = 30) {
     args.insert(args.begin(), TOLVARIN_EXE);

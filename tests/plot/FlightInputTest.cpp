@@ -70,7 +70,7 @@ plot::Flight Read(const std::string& script, std::optional<base::FrameRange> fra
 
 std::vector<plot::PagePoint> DrawnPlan(const plot::Flight& flight, const plot::Terrain& terrain, plot::Sheet& sheet) {
   EXPECT_EQ(plottest::Why(sheet.Prepare(flight, terrain, {})), "");
-  plottest::ScratchFolder folder;
+  testsupport::ScratchFolder folder{"plot"};
   EXPECT_EQ(plottest::Why(plot::WritePlotFile(folder / "plot.svg", plot::PlotFormat::Svg, sheet)), "");
   return plottest::MarkedPathPoints(plottest::ReadAll(folder / "plot.svg"), plot::Sheet::kPlanPathMark);
 }
@@ -215,7 +215,7 @@ TEST(FlightInput, CameraErrorsSayWhy) {
 }
 
 TEST(FlightInput, ScriptLinesAreFramesFromZeroAsTheImportKeysThem) {
-  plottest::ScratchFolder folder;
+  testsupport::ScratchFolder folder{"plot"};
   const std::string path = folder / "two.scr";
   std::ofstream(path) << "# a comment first\nVista Script File\n\n"
                       << "      1.00,      2.00,      3.00,      0.10,     -1.60,      0.20\n"
@@ -239,7 +239,7 @@ TEST(FlightInput, ScriptLinesAreFramesFromZeroAsTheImportKeysThem) {
 }
 
 TEST(FlightInput, ScriptErrorsNameTheFileAndTheDataLine) {
-  plottest::ScratchFolder folder;
+  testsupport::ScratchFolder folder{"plot"};
   const struct {
     const char* text;
     std::optional<base::FrameRange> frames;

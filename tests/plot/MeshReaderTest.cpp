@@ -139,7 +139,7 @@ public:
   }
 
 private:
-  plottest::ScratchFolder folder;
+  testsupport::ScratchFolder folder{"plot"};
 };
 
 TEST(MeshReader, HandMadeSceneGivesNodeLocalTrianglesPerMeshNode) {

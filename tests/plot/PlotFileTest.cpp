@@ -48,7 +48,7 @@ TEST(PlotFile, FormatComesFromTheExtension) {
 
 TEST(PlotFile, EachFormatIsWrittenWholeWithNothingLeftBeside) {
   const plot::Sheet sheet = SmallSheet();
-  plottest::ScratchFolder folder;
+  testsupport::ScratchFolder folder{"plot"};
   const struct {
     const char* name;
     PlotFormat format;
@@ -67,7 +67,7 @@ TEST(PlotFile, EachFormatIsWrittenWholeWithNothingLeftBeside) {
 
 TEST(PlotFile, ReplacingAFileKeepsItsPermissions) {
   const plot::Sheet sheet = SmallSheet();
-  plottest::ScratchFolder folder;
+  testsupport::ScratchFolder folder{"plot"};
   const std::string path = folder / "plot.svg";
   std::ofstream(path) << "old";
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
@@ -80,7 +80,7 @@ TEST(PlotFile, ReplacingAFileKeepsItsPermissions) {
 
 TEST(PlotFile, UnwritablePlacesGiveAnErrorNamingTheFileAndWriteNothing) {
   const plot::Sheet sheet = SmallSheet();
-  plottest::ScratchFolder folder;
+  testsupport::ScratchFolder folder{"plot"};
   std::ofstream(folder / "file") << "not a folder";
   ASSERT_EQ(::mkdir((folder / "taken.png").c_str(), 0755), 0);
   const struct {
@@ -103,7 +103,7 @@ TEST(PlotFile, UnwritablePlacesGiveAnErrorNamingTheFileAndWriteNothing) {
 TEST(PlotFile, AFailedWriteIsReportedAndLeavesTheOldFileAndNoTemporary) {
   // A file size limit makes the write fail part way (EFBIG; SIGXFSZ ignored meanwhile).
   const plot::Sheet sheet = SmallSheet();
-  plottest::ScratchFolder folder;
+  testsupport::ScratchFolder folder{"plot"};
   const std::string path = folder / "plot.png";
   std::ofstream(path) << "old";
   struct rlimit saved {};
@@ -123,7 +123,7 @@ TEST(PlotFile, AFailedWriteIsReportedAndLeavesTheOldFileAndNoTemporary) {
 
 TEST(PlotFile, AFileWithASecondNameIsWrittenInPlace) {
   const plot::Sheet sheet = SmallSheet();
-  plottest::ScratchFolder folder;
+  testsupport::ScratchFolder folder{"plot"};
   const std::string path = folder / "plot.svg", other = folder / "other.svg";
   std::ofstream(path) << "old";
   ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestFiles.h"
 #include "base/Result.h"
 #include "plot/PlotInput.h"
 #include "plot/SheetTransform.h"
@@ -29,21 +30,5 @@ std::vector<plot::PagePoint> MarkedPathPoints(const std::string& svg, double mar
 
 /// How far p lies from the nearest of the segments between consecutive points of line.
 double DistanceToPolyline(const plot::PagePoint& p, const std::vector<plot::PagePoint>& line);
-
-/// A new empty folder under /tmp, removed with everything in it when the object goes.
-class ScratchFolder {
-public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  /// The names in the folder, sorted.
-  std::vector<std::string> Entries() const;
-
-private:
-  std::string path_;
-};
 
 } // namespace plottest

@@ -36,7 +36,7 @@ plot::Sheet Prepared(const plot::Flight& flight, const plot::Terrain& terrain, p
 TEST(SheetDrawing, SvgPathPointsAreTheFramesUnderTheSheetTransforms) {
   const plot::Flight flight = Arc();
   const plot::Sheet sheet = Prepared(flight, plottest::Plane(500.0, 0.0));
-  plottest::ScratchFolder folder;
+  testsupport::ScratchFolder folder{"plot"};
   const std::string path = folder / "arc.svg";
   ASSERT_EQ(plottest::Why(plot::WritePlotFile(path, plot::PlotFormat::Svg, sheet)), "");
   const std::string svg = plottest::ReadAll(path);
@@ -62,7 +62,7 @@ TEST(SheetDrawing, PngShowsThePathInEachFramesColourAtItsPoint) {
   options.tickEvery = 1000;
   const plot::Flight flight = Arc();
   const plot::Sheet sheet = Prepared(flight, plottest::Pyramid(400.0, 60.0), options);
-  plottest::ScratchFolder folder;
+  testsupport::ScratchFolder folder{"plot"};
   const std::string path = folder / "arc.png";
   ASSERT_EQ(plottest::Why(plot::WritePlotFile(path, plot::PlotFormat::Png, sheet)), "");
 
@@ -147,7 +147,7 @@ plot::Terrain FarTriangle() {
 TEST(SheetDrawing, TheGroundUnderAStillCameraIsDrawn) {
   const plot::Flight flight = plottest::FlightThrough(std::vector<Point3>(10, Point3(0.0f, 0.0f, 40.0f)));
   const plot::Sheet sheet = Prepared(flight, plottest::Plane(300.0, 5.0), Small());
-  plottest::ScratchFolder folder;
+  testsupport::ScratchFolder folder{"plot"};
   const std::string path = folder / "still.png";
   ASSERT_EQ(plottest::Why(plot::WritePlotFile(path, plot::PlotFormat::Png, sheet)), "");
   cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
@@ -282,7 +282,7 @@ TEST(SheetDrawing, ProfileWedgesShowTheCamerasPitchAndVerticalFieldOfViewAtTrueA
     }
     const plot::Sheet sheet = Prepared(flight, plot::Terrain{});
     ASSERT_EQ(sheet.Profile().Exaggeration(), 1.0);
-    plottest::ScratchFolder folder;
+    testsupport::ScratchFolder folder{"plot"};
     ASSERT_EQ(plottest::Why(plot::WritePlotFile(folder / "wedges.svg", plot::PlotFormat::Svg, sheet)), "");
     const auto wedges = MarkedSubpaths(plottest::ReadAll(folder / "wedges.svg"), plot::Sheet::kProfileWedgeMark);
     ASSERT_EQ(wedges.size(), sheet.WedgeFrames().size());
@@ -308,7 +308,7 @@ TEST(SheetDrawing, PlanTicksStandAtRoundCoordinatesThroughThePlansTransform) {
   const plot::Sheet sheet = Prepared(Arc(), plottest::Plane(500.0, 0.0));
   const double step = sheet.PlanTickStep();
   EXPECT_NEAR(step, plot::RoundStepNear(step), 1e-12 * step);
-  plottest::ScratchFolder folder;
+  testsupport::ScratchFolder folder{"plot"};
   ASSERT_EQ(plottest::Why(plot::WritePlotFile(folder / "ticks.svg", plot::PlotFormat::Svg, sheet)), "");
   const auto ticks = MarkedSubpaths(plottest::ReadAll(folder / "ticks.svg"), plot::Sheet::kPlanTickMark);
 

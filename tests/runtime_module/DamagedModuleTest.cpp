@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestFiles.h"
 #include "runtime/module/Module.h"
 #include "runtime/module/Resources.h"
 #include "runtime/module/VersionInfo.h"
@@ -61,7 +62,7 @@ void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.label; }
 
 class DamagedModule : public ::testing::TestWithParam<Damage> {
 protected:
-  testfiles::ScratchDir scratch{"tolvarin-damaged-module"};
+  testsupport::ScratchFolder scratch{"damaged-module"};
 };
 
 TEST_P(DamagedModule, LoadsWithoutResourcesAndWithoutCrashing) {
@@ -141,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(UndamagedCopy, FindsItsResources) {
-  testfiles::ScratchDir scratch{"tolvarin-undamaged-module"};
+  testsupport::ScratchFolder scratch{"undamaged-module"};
   const auto path = scratch / "copy.so";
   testfiles::WriteBytes(path, testfiles::ReadBytes(TEST_MODULE_GOOD));
   auto module = runtime::Module::Open(path);

@@ -41,18 +41,35 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
 }
 
 std::string MakeTempFolder(const std::string& tag) {
-  const std::string pattern = "/tmp/tolvarin-" + tag + "-XXXXXX";
+  std::error_code ec;
+  const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+  const std::string pattern = ((ec ? std::filesystem::path("/tmp") : temp) / ("tolvarin-" + tag + "-XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   if (mkdtemp(name.data()) == nullptr) return {};
-  return name.data();
+  const std::filesystem::path resolved = std::filesystem::canonical(name.data(), ec);
+  return ec ? std::string(name.data()) : resolved.string();
 }
 
 void RemoveFolder(const std::string& folder) {
   if (folder.empty()) return;
   std::error_code ignored;
+  // A test may have taken the rights to list or change a folder away.
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+    }
+  }
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(folder, ignored);
 }
+
+ScratchFolder::ScratchFolder(const std::string& tag) : path_(MakeTempFolder(tag)) {
+  EXPECT_FALSE(path_.empty()) << "cannot make a scratch folder for " << tag;
+}
+
+ScratchFolder::~ScratchFolder() { RemoveFolder(path_.string()); }
 
 std::string TestName(const std::string& text) {
   std::string name;

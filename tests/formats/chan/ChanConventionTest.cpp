@@ -109,7 +109,7 @@ class BlenderLineTest : public ::testing::TestWithParam<BlenderLine> {};
 
 TEST_P(BlenderLineTest, ReadsAsBlenderReadsOrWroteIt) {
   const BlenderLine& c = GetParam();
-  TempDir dir;
+  testsupport::ScratchFolder dir{"chan"};
   WriteText(dir / "line.chan", c.line);
   formats::ReadOptions options;
   options.defaultAspect = 16.0 / 9.0;

@@ -231,7 +231,7 @@ TEST(ChanRead, EveryCutAndChangedByteIsReadOrRefusedWithItsLine) {
 
 // Through the format: a fault names the file, and a file that cannot be opened says why.
 TEST(ChanRead, FormatNamesTheFileInItsErrors) {
-  TempDir dir;
+  testsupport::ScratchFolder dir{"chan"};
   WriteText(dir / "bad.chan", "1 0 0 0 0 0 x\n");
   auto bad = chan::kChanFormat.read({dir / "bad.chan", std::nullopt}, {});
   ASSERT_FALSE(bad);

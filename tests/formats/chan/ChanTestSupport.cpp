@@ -124,15 +124,4 @@ CommaLocale::CommaLocale() {
 
 CommaLocale::~CommaLocale() { std::setlocale(LC_NUMERIC, "C"); }
 
-TempDir::TempDir() {
-  std::string pattern = (fs::path(::testing::TempDir()) / "tolvarin-chan-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a temporary folder";
-  root = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(root, ec);
-}
-
 } // namespace chantest

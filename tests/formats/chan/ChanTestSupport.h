@@ -8,6 +8,7 @@
 
 #include "formats/SceneFormat.h"
 #include "host/geometry/Point3.h"
+#include "tests/support/TestFiles.h"
 
 namespace chantest {
 
@@ -63,19 +64,6 @@ public:
 
 private:
   bool active = false;
-};
-
-/// A new folder below the system's temporary folder, removed with its content at the end.
-class TempDir {
-public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  fs::path operator/(const fs::path& p) const { return root / p; }
-
-private:
-  fs::path root;
 };
 
 } // namespace chantest

@@ -223,7 +223,7 @@ TEST(ChanWrite, ReadingTheTextBackGivesTheSameCameraAtEveryKey) {
 }
 
 TEST(ChanWrite, FormatReplacesTheFileAndReadsItBack) {
-  TempDir dir;
+  testsupport::ScratchFolder dir{"chan"};
   const auto out = dir / "flight.chan";
   WriteText(out, "old content\n");
   const CameraAnimation original = RandomFlight(20, 24, 5);
@@ -248,7 +248,7 @@ class RefusalTest : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(RefusalTest, LeavesTheTargetAsItWas) {
   const Refusal& r = GetParam();
-  TempDir dir;
+  testsupport::ScratchFolder dir{"chan"};
   const auto out = dir / "out.chan";
   WriteText(out, "kept\n");
   formats::LoadedFile base;

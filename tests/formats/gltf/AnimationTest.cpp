@@ -82,7 +82,7 @@ void ExpectValue(const std::vector<double>& got, const std::vector<double>& want
 }
 
 TEST(Animation, InterpolationsAsGltfDefinesThem) {
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   for (const InterpolationCase& c : kInterpolationCases) {
     for (bool pointer : {false, true}) {
       SCOPED_TRACE(std::string(c.path) + " " + c.interpolation + (pointer ? " by pointer" : ""));
@@ -114,7 +114,7 @@ std::size_t Put(std::vector<std::uint8_t>& bin, std::initializer_list<T> values)
 }
 
 TEST(Animation, KeysFromStridedNormalizedAndSparseAccessors) {
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   Fixture f = ChildScene();
   const int times = f.AddFloats({0, 1}, "SCALAR");
   // Translation: VEC3 floats 16 bytes apart, a junk float after each (stricter than the reader,
@@ -154,7 +154,7 @@ TEST(Animation, KeysFromStridedNormalizedAndSparseAccessors) {
 
 TEST(Animation, RotationKeysTurnTheWayGltfTurns) {
   // 90 degrees about +Z takes the local X axis to +Y.
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   Fixture f = ChildScene();
   f.AddChannel("A", 0, "rotation", {0, 1}, {0, 0, 0, 1, 0, 0, float(kS), float(kS)});
   const Built b = Build(f.WriteGltf(tmp / "turn.gltf"));
@@ -167,7 +167,7 @@ TEST(Animation, RotationKeysTurnTheWayGltfTurns) {
 TEST(Animation, RootKeysAreInHostAxes) {
   // Root translation (1, 2, 3) is the host's (1, -3, 2); root rotation 90 degrees about glTF +Y
   // (the host's -Z) takes the node's X axis to glTF -Z, the host's +Y.
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   Fixture f;
   const int root = f.AddNode({{"name", "R"}});
   f.AddChannel("A", root, "translation", {0, 1}, {0, 0, 0, 1, 2, 3});
@@ -195,7 +195,7 @@ TEST(Animation, CameraYfovPointerDrivesTheFieldOfViewTrack) {
       {"STEP", {0.5f, 1.0f}, 0.7315541801836253},                             // H(0.5)
       {"CUBICSPLINE", {0, 0.5f, 0.6f, 0, 1.0f, 0}, 1.161736442652153},        // H(0.825)
   };
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   for (const FovCase& c : cases) {
     SCOPED_TRACE(c.interpolation);
     Fixture f;
@@ -220,7 +220,7 @@ TEST(Animation, CameraYfovPointerDrivesTheFieldOfViewTrack) {
 
 TEST(Animation, AVeryLongFieldOfViewTrackKeepsItsOwnKeys) {
   // A few bytes of file must not ask for a key at each of 27 million frames.
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   Fixture f;
   f.Add("cameras", {{"type", "perspective"}, {"perspective", {{"yfov", 0.6}, {"aspectRatio", 1.5}, {"znear", 0.1}}}});
   f.AddNode({{"name", "Cam"}, {"camera", 0}});
@@ -237,7 +237,7 @@ TEST(Animation, AVeryLongFieldOfViewTrackKeepsItsOwnKeys) {
 }
 
 TEST(Animation, PointersTheHostCannotApplyAreWarningsOrErrors) {
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   Fixture f = ChildScene();
   f.Add("materials", {{"name", "M"}});
   f.AddPointerChannel("A", "/materials/0/emissiveFactor", {0, 1}, {0, 0, 0, 1, 1, 1});
@@ -258,7 +258,7 @@ TEST(Animation, PointersTheHostCannotApplyAreWarningsOrErrors) {
 }
 
 TEST(Animation, AllAnimationsApplyUnlessOneIsNamed) {
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   Fixture f;
   const int walker = f.AddNode({{"name", "Walker"}});
   const int flyer = f.AddNode({{"name", "Flyer"}});
@@ -283,7 +283,7 @@ TEST(Animation, AllAnimationsApplyUnlessOneIsNamed) {
 }
 
 TEST(Animation, TwoAnimationsOfOnePropertyNeedAChoice) {
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   Fixture f;
   const int n = f.AddNode({{"name", "N"}});
   f.AddChannel("First", n, "translation", {0, 1}, {0, 0, 0, 1, 0, 0});
@@ -315,7 +315,7 @@ TEST(Animation, RangeIsTheKeysRoundedOutToWholeFrames) {
       {"nothing animated", {}, std::nullopt, 30, Interval(0, 100 * 160)},
       {"nothing animated at 25 fps", {}, 25, 25, Interval(0, 100 * 192)},
   };
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   for (const RangeCase& c : cases) {
     SCOPED_TRACE(c.name);
     Fixture f = ChildScene();
@@ -331,7 +331,7 @@ TEST(Animation, RangeIsTheKeysRoundedOutToWholeFrames) {
 }
 
 TEST(Animation, KeyTimesOutsideTheHostsTimeRangeAreRefused) {
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   Fixture f = ChildScene();
   f.AddChannel("A", 0, "translation", {0.0f, 1.0e6f}, {0, 0, 0, 1, 1, 1});
   auto scene = ReadSceneFile(f.WriteGltf(tmp / "long.gltf"));
@@ -354,7 +354,7 @@ Fixture SharedTimesScene(const std::vector<float>& shared) {
 }
 
 TEST(Animation, ChannelsSharingKeyTimesEachGetTheirTicks) {
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   const Built b = Build(SharedTimesScene({0.0f, 0.5f, 1.0f}).WriteGltf(tmp / "shared.gltf"));
   ASSERT_EQ(b.description.tracks.size(), 3u);
   const std::vector<TimeValue> want{0, Ticks(0.5), Ticks(1.0)};
@@ -365,7 +365,7 @@ TEST(Animation, ChannelsSharingKeyTimesEachGetTheirTicks) {
 }
 
 TEST(Animation, SharedKeyTimesOutOfRangeNameTheFirstChannel) {
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   auto scene = ReadSceneFile(SharedTimesScene({0.0f, 1.0e6f}).WriteGltf(tmp / "long.gltf"));
   ASSERT_FALSE(scene.ok());
   EXPECT_EQ(scene.error().message.rfind("animation 'A' channel 0: key time", 0), 0u) << scene.error().message;
@@ -416,7 +416,7 @@ TEST(FrameRate, OnFrameAllowsFourUlpsOfTheTimeAtEveryMagnitude) {
 }
 
 TEST(FrameRate, AnExplicitRateWinsAndMustBeOneTheHostKeeps) {
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   Fixture f = ChildScene();
   f.AddChannel("A", 0, "translation", {0.0f, 1.0f / 24}, {0, 0, 0, 1, 1, 1});
   const fs::path file = f.WriteGltf(tmp / "fps.gltf");

@@ -183,7 +183,7 @@ std::vector<DamageCase> Cases() {
 }
 
 TEST(DamagedFiles, AreRefusedWithAMessageNamingTheFault) {
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   for (const DamageCase& c : Cases()) {
     SCOPED_TRACE(c.name);
     const fs::path file = tmp / (std::string("damaged") + c.extension);
@@ -196,7 +196,7 @@ TEST(DamagedFiles, AreRefusedWithAMessageNamingTheFault) {
 }
 
 TEST(DamagedFiles, TheValidSceneTheyStartFromIsRead) {
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   auto gltf = ReadSceneFile(ValidScene().WriteGltf(tmp / "valid.gltf"));
   ASSERT_TRUE(gltf.ok()) << gltf.error().message;
   EXPECT_EQ(gltf->tracks.size(), 1u);
@@ -209,7 +209,7 @@ TEST(DamagedFiles, TheValidSceneTheyStartFromIsRead) {
 
 TEST(DamagedFiles, EveryPrefixOfAGlbIsRefusedCleanly) {
   // Whatever the cut, the loader reports an error and reads nothing past the end.
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   const auto whole = Glb(ValidScene());
   for (std::size_t n = 0; n < whole.size(); n += 3) {
     WriteBytes(tmp / "cut.glb", std::span(whole.data(), n));

@@ -35,7 +35,7 @@ protected:
     return file;
   }
 
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   fs::path scene = tmp / "scene";
 };
 

@@ -15,19 +15,6 @@
 
 namespace gltftest {
 
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "tolvarin-gltf-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  // Resolved, so that paths the library reports compare equal to ours.
-  root = fs::canonical(pattern);
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
-  fs::remove_all(root, ec);
-}
-
 void WriteBytes(const fs::path& file, std::span<const std::uint8_t> bytes) {
   fs::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary | std::ios::trunc);

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/TestFiles.h"
+
 #include "tests/support/GltfValidator.h"
 
 #include "base/Result.h"
@@ -22,20 +24,6 @@ namespace gltftest {
 
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
-
-/// A new folder below the system's temporary folder, removed with its content at the end.
-class TempDir {
-public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& Path() const { return root; }
-  fs::path operator/(const fs::path& p) const { return root / p; }
-
-private:
-  fs::path root;
-};
 
 void WriteBytes(const fs::path& file, std::span<const std::uint8_t> bytes);
 void WriteText(const fs::path& file, std::string_view text);

@@ -233,7 +233,7 @@ gltf::CameraAnimation AddedCamera() {
 TEST(HostileInputs, AreRefusedOrReadAndWrittenBackWhole) {
   for (const InputCase& c : Cases()) {
     SCOPED_TRACE(c.name);
-    TempDir tmp;
+    testsupport::ScratchFolder tmp{"gltf"};
     const auto files = c.files();
     for (const auto& [name, bytes] : files) WriteBytes(tmp / name, bytes);
     const auto& [sceneName, sceneBytes] = *files.begin();

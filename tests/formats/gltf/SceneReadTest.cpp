@@ -20,7 +20,7 @@ void ExpectNear(const Point3& got, const Point3& want, const char* what) {
 }
 
 TEST(SceneRead, NodesKeepTheirHierarchyAndOrder) {
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   Fixture f;
   f.AddNode({{"name", "A"}, {"children", {2, 1}}}, false);
   f.AddNode({{"name", "B"}}, false);
@@ -43,7 +43,7 @@ TEST(SceneRead, NodesKeepTheirHierarchyAndOrder) {
 }
 
 TEST(SceneRead, WithoutScenesEveryRootNodeIsShownInFileOrder) {
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   Fixture f;
   f.doc.erase("scene");
   f.doc.erase("scenes");
@@ -80,7 +80,7 @@ fs::path ParentAndChild(const fs::path& file, bool matrices) {
 TEST(SceneRead, WorldTransformsAreInHostAxes) {
   // In glTF's world the child sits at (3, 2, 3), its axes X, Y, Z along (0, 0, -2), (0, 2, 0),
   // (2, 0, 0). The host's world is (x, -z, y) of that.
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   for (bool matrices : {false, true}) {
     SCOPED_TRACE(matrices ? "matrix" : "TRS");
     const Built b = Build(ParentAndChild(tmp / "pc.gltf", matrices));
@@ -97,7 +97,7 @@ TEST(SceneRead, WorldTransformsAreInHostAxes) {
 }
 
 TEST(SceneRead, AMirroringMatrixKeepsItsHandedness) {
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   Fixture f;
   f.AddNode({{"name", "Mirror"}, {"matrix", {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1}}});
   const Built b = Build(f.WriteGltf(tmp / "mirror.gltf"));
@@ -111,7 +111,7 @@ TEST(SceneRead, AMirroringMatrixKeepsItsHandedness) {
 TEST(SceneRead, AnUnrotatedCameraLooksAlongHostYWithZUp) {
   // glTF cameras look along local -Z with +Y up: the world's -Z and +Y, which are the host's +Y
   // and +Z.
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   Fixture f;
   f.Add("cameras", {{"type", "perspective"}, {"perspective", {{"yfov", 0.6}, {"znear", 0.1}}}});
   f.AddNode({{"name", "Cam"}, {"camera", 0}});
@@ -151,7 +151,7 @@ TEST(SceneRead, CamerasGiveHorizontalFieldsOfViewAndTargetDistances) {
        {{"type", "orthographic"}, {"orthographic", {{"xmag", 10}, {"ymag", 5}, {"znear", 0.1}, {"zfar", 100}}}}, 4.0 / 3.0,
        false, 0.1248376199919147, 160},
   };
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   for (const CameraCase& c : cases) {
     SCOPED_TRACE(c.name);
     Fixture f;
@@ -173,7 +173,7 @@ TEST(SceneRead, CamerasGiveHorizontalFieldsOfViewAndTargetDistances) {
 }
 
 TEST(SceneRead, OtherNodesGetPlainObjectsAndSharedCamerasOneEach) {
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   Fixture f;
   const int positions = f.AddFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
   f.doc["accessors"][static_cast<std::size_t>(positions)]["min"] = {0, 0, 0};

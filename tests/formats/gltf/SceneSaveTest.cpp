@@ -52,7 +52,7 @@ ino_t Inode(const fs::path& file) {
 TEST(SceneSave, AReplacedFileAndOneWrittenInPlaceBothHoldTheScene) {
   for (const bool secondName : {false, true}) {
     SCOPED_TRACE(secondName ? "a file with a second name" : "a regular file");
-    TempDir tmp;
+    testsupport::ScratchFolder tmp{"gltf"};
     const fs::path target = tmp / "scene.glb";
     WriteText(target, "old");
     if (secondName) fs::create_hard_link(target, tmp / "other.glb");

@@ -69,7 +69,7 @@ gltf::CameraAnimation Flight() {
 /// The input files of a base scene in one folder: scene.gltf with data.bin, scene.glb, and the
 /// image beside them.
 struct Inputs {
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   fs::path gltf, glb, bin, png;
   Inputs() {
     const Fixture f = BaseScene();
@@ -246,7 +246,7 @@ class CameraAnimationPlace : public ::testing::TestWithParam<AnimationCase> {};
 
 TEST_P(CameraAnimationPlace, JoinsTheOnlyAnimation) {
   const AnimationCase& c = GetParam();
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   Fixture f;
   const int spinner = f.AddNode({{"name", "Spinner"}});
   for (int a = 0; a < c.baseAnimations; ++a) {
@@ -319,7 +319,7 @@ TEST(SceneWriter, GlbChunksArePaddedAndTheNewDataAligned) {
 TEST(SceneWriter, AFreshSceneHoldsOnlyTheCamera) {
   for (const char* name : {"fresh.gltf", "fresh.glb"}) {
     SCOPED_TRACE(name);
-    TempDir tmp;
+    testsupport::ScratchFolder tmp{"gltf"};
     gltf::Document doc = gltf::EmptyDocument();
     const gltf::CameraAnimation camera = Flight();
     const gltf::Status s = gltf::WriteScene(doc, &camera, tmp / name);
@@ -483,7 +483,7 @@ TEST(SceneWriter, TheInputAndItsFilesAreNeverOverwritten) {
   EXPECT_EQ(in.Snapshot(), before);
 
   // A scene whose data is all inline may go anywhere.
-  TempDir other;
+  testsupport::ScratchFolder other{"gltf"};
   gltf::Document empty = gltf::EmptyDocument();
   EXPECT_TRUE(gltf::WriteScene(empty, &camera, other / "flight.gltf").ok());
 }
@@ -540,7 +540,7 @@ namespace {
 /// <tmp>/assets/terrain.gltf with buffers terrain.bin and "more data.bin" and an image tex.png,
 /// all beside it.
 struct BaseInAFolder {
-  TempDir tmp;
+  testsupport::ScratchFolder tmp{"gltf"};
   fs::path scene = tmp / "assets" / "terrain.gltf";
   std::vector<std::uint8_t> more = {9, 8, 7, 6, 5};
   BaseInAFolder() {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestFiles.h"
 #include "formats/Source.h"
 
 namespace {
@@ -29,11 +30,10 @@ std::string ReadAll(std::FILE* in) {
 class SourceTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "tolvarin-source-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    dir = testsupport::MakeTempFolder("source");
+    ASSERT_FALSE(dir.empty()) << "cannot make a scratch folder";
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override { testsupport::RemoveFolder(dir.string()); }
 
   /// A pipe whose writer thread writes bytes (then closes), named as /proc/self/fd/N.
   fs::path Pipe(std::string bytes) {
