@@ -263,12 +263,8 @@ void DrawPlan(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& poi
   DrawFrameLabels(cr, sheet, points, box, taken);
   cairo_restore(cr);
 
-  cairo_rectangle(cr, box.left, box.top, box.Width(), box.Height());
-  cairo_set_line_width(cr, style.thinLine);
-  SetColour(cr, kInk);
-  cairo_stroke(cr);
   DrawCoordinates(cr, sheet);
-  DrawViewTitle(cr, sheet, box, "plan: X east, Y north");
+  DrawViewFrame(cr, sheet, box, "plan: X east, Y north");
 }
 
 } // namespace plot::drawing

@@ -237,11 +237,7 @@ void DrawProfile(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& 
 
   cairo_restore(cr);
 
-  cairo_rectangle(cr, box.left, box.top, box.Width(), box.Height());
-  cairo_set_line_width(cr, style.thinLine);
-  SetColour(cr, kInk);
-  cairo_stroke(cr);
-  DrawViewTitle(cr, sheet, box, ProfileTitle(view));
+  DrawViewFrame(cr, sheet, box, ProfileTitle(view));
 }
 
 } // namespace plot::drawing

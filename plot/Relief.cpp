@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "plot/Colours.h"
+#include "plot/SheetDrawing.h"
 
 namespace plot {
 
@@ -32,12 +33,8 @@ Rgb ReliefColour(double height, double light) {
 cairo_surface_t* MakeReliefImage(const HeightGrid& grid) {
   if (!grid.HasTerrain()) return nullptr;
   const GridLayout& layout = grid.Layout();
-  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout.columns, layout.rows);
-  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(image);
-    return nullptr;
-  }
-  cairo_surface_flush(image);
+  cairo_surface_t* image = drawing::NewImageSurface(layout.columns, layout.rows);
+  if (image == nullptr) return nullptr;
   unsigned char* data = cairo_image_surface_get_data(image);
   const int stride = cairo_image_surface_get_stride(image);
 

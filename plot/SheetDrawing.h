@@ -42,6 +42,11 @@ void DrawFrameLabels(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoin
 void PaintImage(cairo_t* cr, cairo_surface_t* image, double x, double y, double scale);
 /// A view's title in the band above its box.
 void DrawViewTitle(cairo_t* cr, const Sheet& sheet, const PageBox& box, const std::string& title);
+/// A view's thin outline and its title above it.
+void DrawViewFrame(cairo_t* cr, const Sheet& sheet, const PageBox& box, const std::string& title);
+/// A new ARGB image of width x height pixels, flushed for direct writes to its data; null when
+/// cairo cannot make it. The caller owns it.
+cairo_surface_t* NewImageSurface(int width, int height);
 /// An X of half size s.
 void StrokeCross(cairo_t* cr, PagePoint at, double s, double width, const Rgb& colour);
 

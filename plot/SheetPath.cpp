@@ -208,6 +208,24 @@ void DrawViewTitle(cairo_t* cr, const Sheet& sheet, const PageBox& box, const st
   cairo_restore(cr);
 }
 
+void DrawViewFrame(cairo_t* cr, const Sheet& sheet, const PageBox& box, const std::string& title) {
+  cairo_rectangle(cr, box.left, box.top, box.Width(), box.Height());
+  cairo_set_line_width(cr, sheet.Style().thinLine);
+  SetColour(cr, kInk);
+  cairo_stroke(cr);
+  DrawViewTitle(cr, sheet, box, title);
+}
+
+cairo_surface_t* NewImageSurface(int width, int height) {
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(image);
+    return nullptr;
+  }
+  cairo_surface_flush(image);
+  return image;
+}
+
 void StrokeCross(cairo_t* cr, PagePoint at, double s, double width, const Rgb& colour) {
   cairo_save(cr);
   cairo_move_to(cr, at.x - s, at.y - s);

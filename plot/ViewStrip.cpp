@@ -10,12 +10,8 @@ namespace {
 
 /// The picture as a cairo image the caller owns; null when cairo cannot allocate it.
 cairo_surface_t* ImageOf(const ViewPicture& picture) {
-  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height);
-  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(image);
-    return nullptr;
-  }
-  cairo_surface_flush(image);
+  cairo_surface_t* image = NewImageSurface(picture.width, picture.height);
+  if (image == nullptr) return nullptr;
   unsigned char* data = cairo_image_surface_get_data(image);
   const int stride = cairo_image_surface_get_stride(image);
   for (int y = 0; y < picture.height; ++y) {
