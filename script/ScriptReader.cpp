@@ -80,28 +80,24 @@ bool ReadScriptHeader(ScriptReader& reader) {
   return reader.ReadLine() != 0 && std::strncmp(lineBuffer, kScriptHeaderText, kScriptHeaderLength) == 0;
 }
 
+namespace {
+/// Whether file (closed here; null: false) starts with the script header, as the reader takes it.
+bool StreamStartsAScript(std::FILE* file) {
+  if (file == nullptr) return false;
+  bool script = false;
+  {
+    ScriptReader reader(file, kScriptLineSize);
+    script = ReadScriptHeader(reader);
+  }
+  std::fclose(file);
+  return script;
+}
+} // namespace
+
 bool LooksLikeScript(const void* bytes, std::size_t size) {
   if (size == 0) return false;
   // A read-only stream over the bytes, so that the test is the reader's own, piece for piece.
-  std::FILE* file = ::fmemopen(const_cast<void*>(bytes), size, "rb");
-  if (file == nullptr) return false;
-  bool script = false;
-  {
-    ScriptReader reader(file, kScriptLineSize);
-    script = ReadScriptHeader(reader);
-  }
-  std::fclose(file);
-  return script;
+  return StreamStartsAScript(::fmemopen(const_cast<void*>(bytes), size, "rb"));
 }
 
-bool FileLooksLikeScript(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
-  bool script = false;
-  {
-    ScriptReader reader(file, kScriptLineSize);
-    script = ReadScriptHeader(reader);
-  }
-  std::fclose(file);
-  return script;
-}
+bool FileLooksLikeScript(const char* path) { return StreamStartsAScript(std::fopen(path, "rb")); }
