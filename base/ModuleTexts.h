@@ -17,3 +17,6 @@ inline constexpr char kFormatErrorText[] = "Invalid file format!";
 
 /// Bytes of a camera name that the import keeps; what the name dialog gets is cut after them.
 inline constexpr int kCameraNameBytes = 15;
+
+/// The name the import proposes for its camera; the host makes it unique ("TolvarinCam01").
+inline constexpr char kDefaultCameraName[] = "TolvarinCam";

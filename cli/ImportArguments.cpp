@@ -48,8 +48,8 @@ void AddImportCommand(CLI::App& app, ImportArguments& args) {
   command
       ->add_option("--name", args.name,
                    "The camera's name, at most " + std::to_string(kCameraNameBytes) +
-                       " bytes (default: TolvarinCam, or the next free name such as "
-                   "TolvarinCam01)")
+                       " bytes (default: " + kDefaultCameraName + ", or the next free name such as " +
+                       kDefaultCameraName + "01)")
       ->type_name("NAME");
   command
       ->add_option("--start-frame", args.startFrame,

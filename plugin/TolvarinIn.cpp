@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr char kDefaultCameraName[] = "TolvarinCam";
 /// Six fields of at least ten characters, five commas and the line feed.
 constexpr long kShortestWrittenLine = 6 * 10 + 5 + 1;
 
