@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(!std::holds_alternative<std::monostate>(command), "a parse without a command");
   if (const auto* ex = std::get_if<cli::ExportOptions>(&command)) {
     CheckScene(ex->sceneOptions);
-    if (ex->frames) FUZZ_CHECK(ex->frames->start <= ex->frames->end, "frames %d:%d", ex->frames->start, ex->frames->end);
+    if (ex->frames) FUZZ_CHECK(ex->frames->first <= ex->frames->last, "frames %d:%d", ex->frames->first, ex->frames->last);
   } else if (const auto* im = std::get_if<cli::ImportOptions>(&command)) {
     CheckScene(im->sceneOptions);
     FUZZ_CHECK(cli::IsStandardStream(im->output) == im->format.has_value(), "--format without standard output");
