@@ -263,8 +263,8 @@ void DrawPlan(cairo_t* cr, const Sheet& sheet, const std::vector<PagePoint>& poi
   DrawFrameLabels(cr, sheet, points, box, taken);
   cairo_restore(cr);
 
-  DrawCoordinates(cr, sheet);
   DrawViewFrame(cr, sheet, box, "plan: X east, Y north");
+  DrawCoordinates(cr, sheet);
 }
 
 } // namespace plot::drawing
