@@ -63,14 +63,19 @@ base::Result<plot::SceneTerrain> GroundOf(LoadedScene& loaded) {
 }
 
 /// The width over height of the camera as its scene describes it; nullopt when it does not say.
-std::optional<float> SceneAspect(const LoadedScene& loaded, const runtime::Node* camera) {
+/// What the file says of the camera on node camera; null where it says nothing.
+const scene::CameraDescription* CameraOf(const LoadedScene& loaded, const runtime::Node* camera) {
   const std::vector<runtime::Node*> nodes = loaded.scene->Nodes();
   const scene::SceneDescription& description = loaded.file->description;
   for (std::size_t i = 0; i < nodes.size() && i < description.nodes.size(); ++i) {
     if (nodes[i] != camera || description.nodes[i].camera < 0) continue;
-    const scene::CameraDescription& lens = description.cameras[static_cast<std::size_t>(description.nodes[i].camera)];
-    if (lens.aspectStated && lens.aspect > 0.0f) return lens.aspect;
+    return &description.cameras[static_cast<std::size_t>(description.nodes[i].camera)];
   }
+  return nullptr;
+}
+
+std::optional<float> SceneAspect(const scene::CameraDescription* lens) {
+  if (lens != nullptr && lens->aspectStated && lens->aspect > 0.0f) return lens->aspect;
   return std::nullopt;
 }
 
@@ -110,7 +115,9 @@ std::optional<int> ReadScene(const formats::Source& input, const PlotOptions& op
     return kFailure;
   }
   // As for every command, --aspect stands for what the scene does not state.
-  const std::optional<float> stated = SceneAspect(*loaded, camera);
+  const scene::CameraDescription* lens = CameraOf(*loaded, camera);
+  const std::optional<float> stated = SceneAspect(lens);
+  in.facts.orthographic = lens != nullptr && !lens->perspective;
   const float aspect = stated ? *stated : static_cast<float>(options.sceneOptions.aspect);
   in.facts.aspectAssumed = !options.sceneOptions.aspectGiven && !stated;
   in.facts.frameRate = loaded->rate.Text();

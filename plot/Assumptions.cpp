@@ -28,6 +28,9 @@ std::vector<std::string> AssumptionLines(const Flight& flight, const InputFacts&
   std::vector<std::string> lines;
   if (!flight.frames.empty()) {
     const float fov = flight.frames.front().horizontalFov;
+    if (facts.orthographic) {
+      lines.push_back("orthographic camera: drawn in perspective with the angle as wide at its target distance");
+    }
     if (facts.defaultFov) {
       lines.push_back("field of view " + Degrees(fov) + " across, assumed: a 4.0 script holds none");
     } else if (SameFovThroughout(flight)) {

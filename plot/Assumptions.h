@@ -13,6 +13,9 @@ namespace plot {
 struct InputFacts {
   /// The field of view is the reader's default at every frame (a 4.0 script holds none).
   bool defaultFov = false;
+  /// The camera is orthographic: the host gives it the angle that is as wide at its target
+  /// distance as its view, and the sheet draws that angle in perspective.
+  bool orthographic = false;
   /// Width over height is the default: neither the input nor --aspect gave it.
   bool aspectAssumed = false;
   /// The file the terrain was read from when it is not the input's own; empty otherwise.
@@ -25,7 +28,7 @@ struct InputFacts {
 };
 
 /// One line for each fact that applies, in the order above; a field of view that is not the
-/// default but the same at every frame gets a line that says so.
+/// default but the same at every frame gets a line that says so (after the orthographic line).
 std::vector<std::string> AssumptionLines(const Flight& flight, const InputFacts& facts);
 
 } // namespace plot

@@ -22,6 +22,11 @@ plot::InputFacts Facts(bool defaultFov, bool aspectAssumed, std::string terrain,
   return facts;
 }
 
+plot::InputFacts Orthographic(plot::InputFacts facts) {
+  facts.orthographic = true;
+  return facts;
+}
+
 struct NotesCase {
   const char* name;
   plot::Flight flight;
@@ -53,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"field of view 57.3\u00B0 across, assumed: a 4.0 script holds none",
                    "picture width over height 1.000 assumed (--aspect gives it)"}},
         NotesCase{"ScriptWithAnAspectGiven", kSteady, Facts(true, false, "", "", false),
-                  {"field of view 57.3\u00B0 across, assumed: a 4.0 script holds none"}}),
+                  {"field of view 57.3\u00B0 across, assumed: a 4.0 script holds none"}},
+        NotesCase{"OrthographicCamera", kSteady, Orthographic(Facts(false, false, "", "24", false)),
+                  {"orthographic camera: drawn in perspective with the angle as wide at its target distance",
+                   "field of view 57.3\u00B0 across at every frame", "sampled at 24 frames a second (the scene's rate)"}}),
     [](const testing::TestParamInfo<NotesCase>& info) { return info.param.name; });
 
 } // namespace
