@@ -83,7 +83,7 @@ Parted Compare(double far, unsigned seed) {
   return worst;
 }
 
-TEST(SpecifiedUpStep, AgreesWithTheMendedOneOnWellConditionedKeysNearTheOrigin) {
+TEST(CrossProductUpStep, AgreesWithTheMendedOneOnWellConditionedKeysNearTheOrigin) {
   const Parted p = Compare(0.0, 7);
   EXPECT_LT(p.betweenUp, 0.004);
   EXPECT_LT(p.unmendedView, 0.01);
@@ -91,7 +91,7 @@ TEST(SpecifiedUpStep, AgreesWithTheMendedOneOnWellConditionedKeysNearTheOrigin) 
   RecordProperty("worst_up_difference_degrees", std::to_string(p.betweenUp));
 }
 
-TEST(SpecifiedUpStep, PartsFarFromTheOriginWhereTheMendKeepsTheView) {
+TEST(CrossProductUpStep, PartsFarFromTheOriginWhereTheMendKeepsTheView) {
   // 10,000 units out, a float holds a position to 1/1024 of a unit, so the up point, one unit
   // from the camera, leaves the record's up direction a few hundredths of a degree off
   // perpendicular to its view.
