@@ -1,5 +1,7 @@
 #include "formats/assimp/FbxRecords.h"
 
+#include <type_traits>
+#include <limits>
 #include <zlib.h>
 
 #include <algorithm>
@@ -465,12 +467,19 @@ Result<std::vector<T>> Elements(const Value& a) {
         double d = 0.0;
         const auto [q, ec2] = std::from_chars(s.data(), s.data() + s.size(), d);
         if (ec2 != std::errc() || q != s.data() + s.size()) return false;
+        // An integer array's value written as a decimal: refused where the type cannot hold it.
+        if constexpr (std::is_integral_v<T>) {
+          if (!(d >= static_cast<double>(std::numeric_limits<T>::lowest()) &&
+                d < static_cast<double>(std::numeric_limits<T>::max()))) {
+            return false;
+          }
+        }
         v = static_cast<T>(d);
       }
       out.push_back(v);
       return true;
     });
-    if (!numbers) return Error{"the array holds a value that is not a number"};
+    if (!numbers) return Error{"the array holds a value that is not a number or does not fit its type"};
     return out;
   }
   std::string scratch;
