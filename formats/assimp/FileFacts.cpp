@@ -62,6 +62,14 @@ std::optional<double> NumberOf(const Properties& properties, std::string_view na
   return v ? v->Number() : std::nullopt;
 }
 
+/// A property that must be a whole number (a mode, a time in FBX ticks), cut toward zero; empty
+/// where the file gives none or a value no 64-bit integer holds.
+std::optional<long long> WholeNumberOf(const Properties& properties, std::string_view name) {
+  const std::optional<double> v = NumberOf(properties, name);
+  if (!v || !(*v > -9.2233720368547758e18 && *v < 9.2233720368547758e18)) return std::nullopt;
+  return static_cast<long long>(*v);
+}
+
 /// An array's values record: binary FBX holds the array in the record, ASCII in its child "a".
 const Value* ArrayIn(const Record* r) {
   if (!r) return nullptr;
@@ -143,8 +151,13 @@ void ReadLens(const Properties& own, const Properties& templ, std::optional<doub
   lens.filmSqueeze = p.Get("FilmSqueezeRatio", 1.0, false);
   const double width = p.Get("AspectWidth", 320.0), height = p.Get("AspectHeight", 200.0);
   if (width > 0.0 && height > 0.0) lens.aspect = width / height;
-  camera.apertureMode = ortho ? 3 : static_cast<int>(p.Get("ApertureMode", 2.0));
-  if (camera.apertureMode < 0 || camera.apertureMode > 3) camera.apertureMode = 2;
+  if (ortho) {
+    camera.apertureMode = 3;
+  } else {
+    // Asked only for a perspective camera: asking marks where the angle came from.
+    const double mode = p.Get("ApertureMode", 2.0);
+    camera.apertureMode = mode >= 0.0 && mode < 4.0 ? static_cast<int>(mode) : 2;
+  }
   // Only the properties that make the angle mark it as the file's default.
   p.fromTemplate = false;
   const bool film = camera.apertureMode == 3;
@@ -325,11 +338,11 @@ Result<FbxFacts> Facts(const fbx::Document& doc) {
   if (!doc.damage.empty()) return Error{doc.damage};
 
   const Properties settings = PropertiesOf(g.settings);
-  if (auto mode = NumberOf(settings, "TimeMode")) {
-    facts.rate = RateOfTimeMode(static_cast<long long>(*mode), NumberOf(settings, "CustomFrameRate"), facts.rateNote);
+  if (auto mode = WholeNumberOf(settings, "TimeMode")) {
+    facts.rate = RateOfTimeMode(*mode, NumberOf(settings, "CustomFrameRate"), facts.rateNote);
   }
-  if (auto v = NumberOf(settings, "TimeSpanStart")) facts.spanStart = static_cast<long long>(*v);
-  if (auto v = NumberOf(settings, "TimeSpanStop")) facts.spanStop = static_cast<long long>(*v);
+  if (auto v = WholeNumberOf(settings, "TimeSpanStart")) facts.spanStart = *v;
+  if (auto v = WholeNumberOf(settings, "TimeSpanStop")) facts.spanStop = *v;
 
   if (!g.objects) return facts;
   for (const Record& o : g.objects->children) {
@@ -360,8 +373,8 @@ Result<FbxFacts> Facts(const fbx::Document& doc) {
     FbxTake take;
     take.name = g.Name(stack);
     const Properties p = PropertiesOf(&stack);
-    if (auto v = NumberOf(p, "LocalStart")) take.localStart = static_cast<long long>(*v);
-    if (auto v = NumberOf(p, "LocalStop")) take.localStop = static_cast<long long>(*v);
+    if (auto v = WholeNumberOf(p, "LocalStart")) take.localStart = *v;
+    if (auto v = WholeNumberOf(p, "LocalStop")) take.localStop = *v;
     Status failed;
     g.From(Graph::Id(stack), "AnimationLayer", [&](const Record& layer, const Graph::Link&) {
       g.From(Graph::Id(layer), "AnimationCurveNode", [&](const Record& node, const Graph::Link&) {
