@@ -12,34 +12,11 @@
 #include "formats/chan/ChanReader.h"
 #include "formats/chan/ChanWriter.h"
 #include "scene/FrameRate.h"
+#include "tests/fuzz/FuzzBytes.h"
 #include "tests/fuzz/FuzzCheck.h"
 
-namespace {
-
-/// Reads raw values from the front of the input; zeros once it is used up.
-class Bytes {
-public:
-  Bytes(const std::uint8_t* data, std::size_t size) : data(data), size(size) {}
-  template <class T>
-  T Next() {
-    T value{};
-    const std::size_t n = std::min(sizeof value, size - at);
-    std::memcpy(&value, data + at, n);
-    at += n;
-    return value;
-  }
-  bool Left() const { return at < size; }
-
-private:
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t at = 0;
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Bytes in(data, size);
+  FuzzBytes in(data, size);
   scene::CameraAnimation camera;
   camera.name = "Camera";
   const std::size_t keys = in.Next<std::uint8_t>() % 65;

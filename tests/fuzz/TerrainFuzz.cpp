@@ -10,34 +10,11 @@
 #include <limits>
 
 #include "plot/HeightGrid.h"
+#include "tests/fuzz/FuzzBytes.h"
 #include "tests/fuzz/FuzzCheck.h"
 
-namespace {
-
-/// Reads the next value of type T from the input, zero past its end.
-class Bytes {
-public:
-  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  template <class T>
-  T Next() {
-    T value{};
-    const std::size_t n = std::min(sizeof(T), size_ - at_);
-    std::memcpy(&value, data_ + at_, n);
-    at_ += n;
-    return value;
-  }
-  std::size_t Left() const { return size_ - at_; }
-
-private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Bytes in(data, size);
+  FuzzBytes in(data, size);
   plot::GridLayout layout;
   layout.x0 = in.Next<double>();
   layout.y0 = in.Next<double>();
