@@ -41,6 +41,7 @@ public:
     return inner.CreateInstance(superClassId, classId);
   }
   void MakeNameUnique(CStr& name) override;
+  void* GetInterface(ULONG id) override { return inner.GetInterface(id); }
 
   /// When not empty, the name every MakeNameUnique gives.
   std::string forcedName;
