@@ -137,8 +137,7 @@ ScriptImporter::ReadResult ScriptImporter::ReadKeys(std::FILE* file, HostInterfa
 ScriptImporter::ReadResult ScriptImporter::ReadKeysInRanges(std::FILE* file, long size, ConcurrentWork& work) {
   const std::size_t bytes = static_cast<std::size_t>(size);
   const std::unique_ptr<char[]> text(new (std::nothrow) char[bytes]);
-  // A file that has grown since its size was taken is read as a stream.
-  if (!text || std::fread(text.get(), 1, bytes, file) != bytes || std::fgetc(file) != EOF) return ReadResult::notTaken;
+  if (!text || !ReadWholeFile(file, text.get(), bytes, work)) return ReadResult::notTaken;
   const char* end = text.get() + bytes;
   // The header as ReadScriptHeader takes it, left in lineBuffer as there.
   ScriptTextPieces pieces(text.get(), end);
