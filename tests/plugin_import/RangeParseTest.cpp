@@ -129,7 +129,7 @@ TEST_P(RangeCaseTest, EveryRangeSizeGivesTheOneThreadRecords) {
     ExpectSame(oneThread, InRanges(path, rangeBytes, &work));
     // Ranges of one byte end at every line feed: the file is always cut into several.
     if (rangeBytes == 1 && GetParam().cut) {
-      EXPECT_EQ(work.runs, 2) << "the lines counted, then parsed";
+      EXPECT_EQ(work.runs, 3) << "the file read, its lines counted, then parsed";
     }
   }
   if (runtime::WorkerPool::Shared().Threads() > 1) {
@@ -152,7 +152,7 @@ TEST_F(RangeParseTest, FixturesGiveTheOneThreadCamera) {
     BackwardsWork work;
     const ImportOutcome ranges = InRanges(path, 16, &work);
     ExpectSame(oneThread, ranges);
-    EXPECT_EQ(work.runs, 2);
+    EXPECT_EQ(work.runs, 3);
     const std::vector<runtime::Node*> nodes = Nodes();
     ASSERT_EQ(nodes.size(), before + 2 * made);
     if (made == 0) continue;
@@ -188,7 +188,7 @@ TEST_F(RangeParseTest, OneThreadLentOrAShortFileKeepsTheLoop) {
   EXPECT_EQ(work.runs, 0) << "a file shorter than a range";
   // A header and one range of data lines: the file is read whole, but not cut.
   ExpectSame(oneThread, InRanges(path, 40 * (kLine.size() + 1), &work));
-  EXPECT_EQ(work.runs, 0) << "a file of one range";
+  EXPECT_EQ(work.runs, 1) << "a file of one range";
 }
 
 } // namespace
