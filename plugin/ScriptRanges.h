@@ -3,7 +3,6 @@
 // memory, cut at line feeds into ranges that are read into records at once, each on a thread of
 // its own, with the same pieces, numbers and records as the one-thread loop.
 #include <cstddef>
-#include <cstdio>
 
 #include "geometry/CameraKeyRecord.h"
 #include "host/sdk/ConcurrentWork.h"
@@ -12,12 +11,6 @@
 /// Bytes of a range: enough to keep a thread busy far longer than it takes to hand out, few
 /// enough that a file of some megabytes keeps every thread busy.
 inline constexpr std::size_t kParseRangeBytes = std::size_t{1} << 20;
-
-/// Reads bytes bytes of file from its start into text, in blocks on work's threads, and tells
-/// whether that is the whole file: false when a read fails or ends early, or the file holds more.
-/// Reads through the file's descriptor, so that the stream's own position and buffer stay as
-/// they were.
-bool ReadWholeFile(std::FILE* file, char* text, std::size_t bytes, ConcurrentWork& work);
 
 enum class RangeParse {
   ok,

@@ -14,6 +14,7 @@
 #include "host/sdk/CStr.h"
 #include "host/sdk/ConcurrentWork.h"
 #include "host/sdk/Globals.h"
+#include "plugin/WholeFileRead.h"
 #include "resources/resource.h"
 #include "script/ScriptDataLine.h"
 #include "script/ScriptPieces.h"
