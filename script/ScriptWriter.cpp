@@ -1,5 +1,6 @@
 #include "script/ScriptWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <new>
@@ -160,10 +161,13 @@ bool ScriptWriter::WriteBlock(const char* data, std::size_t size) {
   if (failed_ || closed_) {
     return false;
   }
-  if (size > capacity_ - used_ && !Drain()) {
+  // A block of kDirectBlock bytes or more is handed on as it is, after what is buffered: copying
+  // it into the buffer first would cost the one thread that writes in order a pass over it.
+  const bool direct = size >= std::min(kDirectBlock, capacity_);
+  if ((direct || size > capacity_ - used_) && !Drain()) {
     return false;
   }
-  if (size < capacity_) {
+  if (!direct) {
     std::memcpy(buffer_ + used_, data, size);
     used_ += size;
     return true;
