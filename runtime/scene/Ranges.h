@@ -2,6 +2,9 @@
 // Work over a long table split into contiguous ranges, on the host's worker threads when the
 // table is long enough for that to pay.
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <limits>
 
 #include "runtime/scene/WorkerPool.h"
 
@@ -27,6 +30,30 @@ void ForEachRange(int n, const Work& work, int rangeLength = 1 << 16) {
     const auto bound = [&](int p) { return static_cast<int>(static_cast<long long>(s.n) * p / s.parts); };
     s.work(bound(part), bound(part + 1));
   }, &split);
+}
+
+/// The first i in [0, n) for which bad(i) holds, or n when there is none; over ranges as
+/// ForEachRange runs them, each range stopping at its first. bad must not throw, and may write only
+/// what item i owns (the items after the first bad one in its range are left unvisited).
+template <class Bad>
+std::size_t FirstInRanges(std::size_t n, const Bad& bad, int rangeLength = 1 << 16) {
+  if (n > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (bad(i)) return i;
+    }
+    return n;
+  }
+  std::atomic<std::size_t> first{n};
+  ForEachRange(static_cast<int>(n), [&](int begin, int end) {
+    for (int i = begin; i < end; ++i) {
+      if (!bad(static_cast<std::size_t>(i))) continue;
+      std::size_t seen = first.load();
+      while (static_cast<std::size_t>(i) < seen && !first.compare_exchange_weak(seen, static_cast<std::size_t>(i))) {
+      }
+      return;
+    }
+  }, rangeLength);
+  return first.load();
 }
 
 } // namespace runtime
