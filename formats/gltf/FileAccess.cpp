@@ -184,6 +184,11 @@ Status SparseFileBytes::Fill(std::size_t offset, std::size_t length) {
   return mapped ? FillMapped(offset, length) : source.ReadAt(offset, std::span(data + offset, length));
 }
 
+void SparseFileBytes::ReleasePages() const {
+  // The pages were never written, so dropping them loses nothing: they are the file's.
+  if (mapped) (void)::madvise(data, size, MADV_DONTNEED);
+}
+
 Status SparseFileBytes::FillMapped(std::size_t offset, std::size_t length) {
   // The range's pages are mapped now, in one call, which reports bytes the file no longer holds
   // (it was shortened since it was opened) rather than faulting on them later.

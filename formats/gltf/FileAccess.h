@@ -93,6 +93,9 @@ public:
   std::span<const std::uint8_t> Bytes() const { return {data, size}; }
   /// Whether the bytes are the file's pages rather than a copy.
   bool Mapped() const { return mapped; }
+  /// Takes a mapped file's pages out of the process's memory once what was wanted of them has been
+  /// read; the bytes stay readable, mapped again from the page cache when read. Nothing for a copy.
+  void ReleasePages() const;
 
 private:
   SparseFileBytes(formats::Source source, std::uint8_t* data, std::size_t size, bool mapped)
