@@ -1,6 +1,5 @@
 #include "script/ScriptWriter.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <new>
@@ -161,13 +160,10 @@ bool ScriptWriter::WriteBlock(const char* data, std::size_t size) {
   if (failed_ || closed_) {
     return false;
   }
-  // A block of kDirectBlock bytes or more is handed on as it is, after what is buffered: copying
-  // it into the buffer first would cost the one thread that writes in order a pass over it.
-  const bool direct = size >= std::min(kDirectBlock, capacity_);
-  if ((direct || size > capacity_ - used_) && !Drain()) {
+  if (size > capacity_ - used_ && !Drain()) {
     return false;
   }
-  if (!direct) {
+  if (size < capacity_) {
     std::memcpy(buffer_ + used_, data, size);
     used_ += size;
     return true;

@@ -46,12 +46,8 @@ class ScriptWriter {
   /// "%10.2lf,%10.2lf,%10.2lf,%10.2lf,%10.2lf,%10.2lf" and "\n": a 4.0-dialect line.
   bool WriteVersion4Line(double x, double y, double z, double bank, double heading, double pitch);
 
-  /// Blocks of this size or more that WriteBlock is given go to the output as they are.
-  static constexpr std::size_t kDirectBlock = std::size_t{64} << 10;
-
   /// Bytes formatted elsewhere (by another writer into memory), after the ones written so far. A
-  /// block of kDirectBlock bytes or more (or of the buffer's size) goes to the output as it is,
-  /// without a copy, after the bytes buffered before it.
+  /// block of the buffer's size or more goes to the output as it is, without a copy.
   bool WriteBlock(const char* data, std::size_t size);
 
   /// Hands the buffered bytes to the output and flushes a stream.

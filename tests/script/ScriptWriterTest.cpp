@@ -209,8 +209,8 @@ TEST(ScriptWriterFailure, FailingSinkAndClosedWriterReportFailure) {
 }
 
 // Blocks formatted elsewhere land after the lines before them and before the lines after, in
-// whatever size; a block of the buffer's size or of kDirectBlock bytes or more reaches the sink in
-// one call, and a block after a failure is refused.
+// whatever size; a block of the buffer's size or more reaches the sink in one call, and a block
+// after a failure is refused.
 TEST(ScriptWriterBlocks, BlocksKeepTheirPlaceWhateverTheirSize) {
   struct CountingSink : StringSink {
     int calls = 0;
@@ -230,17 +230,6 @@ TEST(ScriptWriterBlocks, BlocksKeepTheirPlaceWhateverTheirSize) {
   ASSERT_TRUE(writer.Close());
   EXPECT_EQ(sink.text, "Vista Script File\n\n" + small + "Render\n\n" + large + "Bank 2.500000\n");
   EXPECT_EQ(sink.calls, 3); // what came before the large block, the block itself, the rest
-
-  // With the default buffer a chunk's text of kDirectBlock bytes is not copied into it either.
-  CountingSink chunkSink;
-  const std::string chunk(ScriptWriter::kDirectBlock, 'y');
-  ScriptWriter chunked(&CountingSink::Append, &chunkSink);
-  ASSERT_TRUE(chunked.WriteHeader());
-  ASSERT_TRUE(chunked.WriteBlock(chunk.data(), chunk.size()));
-  ASSERT_TRUE(chunked.WriteBlock(small.data(), small.size()));
-  ASSERT_TRUE(chunked.Close());
-  EXPECT_EQ(chunkSink.text, "Vista Script File\n\n" + chunk + small);
-  EXPECT_EQ(chunkSink.calls, 3);
 
   ScriptWriter failing([](void*, const char*, std::size_t) { return false; }, nullptr);
   EXPECT_FALSE(failing.WriteBlock(large.data(), large.size()));
