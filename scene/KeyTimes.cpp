@@ -44,6 +44,8 @@ Status ApplyKeyTimes(SceneDescription& scene, KeyTimeLists& seconds, std::option
     std::vector<TimeValue>& ticks = ticksOfList[list];
     if (!converted[list]) {
       const KeyFloats& times = seconds.lists[list];
+      ticks.reserve(times.size());
+      runtime::PrefaultInRanges(ticks.data(), ticks.capacity() * sizeof(TimeValue));
       ticks.resize(times.size());
       // Over ranges on the worker threads; the message is made again for the first key refused.
       const std::size_t refused = runtime::FirstInRanges(times.size(), [&](std::size_t k) {

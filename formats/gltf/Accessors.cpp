@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "runtime/scene/Ranges.h"
+
 namespace gltf {
 namespace {
 
@@ -282,6 +284,8 @@ void ReadFloats(const Model& model, int index, KeyFloats& out) {
   if (data != nullptr && PackedFloats(a, StrideOf(model, a))) {
     // The common case, written into the table once: a million keys' floats are not zeroed first.
     out.clear();
+    out.reserve(a.count * n);
+    runtime::PrefaultInRanges(out.data(), out.capacity() * sizeof(float));
     out.insert(out.end(), PackedFloat(data), PackedFloat(data + a.count * n * sizeof(float)));
   } else {
     out.assign(a.count * n, 0.0f);
