@@ -122,7 +122,9 @@ inline Matrix3 Matrix3::operator*(const Matrix3& m) const {
 }
 
 // Row-vector form of the right-handed rotation: c I - s [u]x + (1 - c) u u^T, the transpose of the
-// column-vector rotation matrix.
+// column-vector rotation matrix. A constant angle has its sine and cosine computed by the compiler,
+// correctly rounded; for the half turns the key orientation makes (angle kPiSingle) the C
+// library's sinf and cosf give those very floats.
 inline Matrix3 RotAngleAxisMatrix(const Point3& axis, float angle) {
   const float c = std::cos(angle), s = std::sin(angle), t = 1.0f - c;
   const float x = axis.x, y = axis.y, z = axis.z;
