@@ -121,7 +121,7 @@ template <class T, SClass_ID Super, class V>
 void TcbController<T, Super, V>::SetNumKeys(int n) {
   const std::size_t count = n < 0 ? 0 : static_cast<std::size_t>(n);
   if (count > keys.size()) sorted = false;
-  keys.resize(count);
+  ResizeWhole(keys, count);
   keys.shrink_to_fit();
   params.Resize(count);
   KeysChanged();
@@ -152,8 +152,14 @@ void TcbController<T, Super, V>::SetKey(int i, const TcbKey& key) {
   ReadValue(key, k.value);
   params.Set(static_cast<std::size_t>(i), keys.size(),
              TcbKeyParams{key.flags, key.tension, key.continuity, key.bias, key.easeIn, key.easeOut});
-  sorted = false;
-  KeysChanged();
+  // A table that is not sorted has not been read since it changed: whatever reads it sorts it
+  // first (Prepare), and the change that unsorted it moved the scene revision on and dropped the
+  // caches. So the first key set after a sort tells the change, and the keys set after it, as a
+  // track fills, need not tell it again.
+  if (sorted) {
+    sorted = false;
+    KeysChanged();
+  }
 }
 
 template <class T, SClass_ID Super, class V>
@@ -257,12 +263,17 @@ void TcbPositionController::SetValue(TimeValue t, const Point3& value, bool make
 
 void TcbRotationController::BuildCache() {
   const int n = static_cast<int>(keys.size());
-  cache.resize(static_cast<std::size_t>(n));
+  ResizeWhole(cache, static_cast<std::size_t>(n));
   cache.shrink_to_fit();
+  // Each key's own rotation as a quaternion depends on that key alone: made in ranges, kept in
+  // `in` until the accumulation below overwrites it.
+  ForEachRange(n, [this](int begin, int end) {
+    for (int i = begin; i < end; ++i) cache[static_cast<std::size_t>(i)].in = Quat(keys[static_cast<std::size_t>(i)].value);
+  });
   // Accumulate the relative keys; keep neighbours in one hemisphere for the short way round.
   Quat q;
   for (int i = 0; i < n; ++i) {
-    Quat next = Normalized(q * Quat(keys[i].value));
+    Quat next = Normalized(q * cache[i].in);
     if (i > 0 && QuatDot(q, next) < 0.0f) next = {-next.x, -next.y, -next.z, -next.w};
     cache[i].q = q = next;
     cache[i].in = cache[i].out = next;
