@@ -16,8 +16,13 @@ Quaternion Multiply(const Quaternion& a, const Quaternion& b) {
           a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3], a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
 }
 
+/// std::round(x), without the library call for |x| < 0.5, where round gives a zero of x's sign:
+/// a flight's angles move by far less than half a turn from one key to the next, so that is the
+/// case of nearly every key, and the choice of angles runs key after key on one thread.
+double RoundTurns(double x) { return std::fabs(x) < 0.5 ? std::copysign(0.0, x) : std::round(x); }
+
 /// angle moved by whole turns to lie within half a turn of near.
-double Nearest(double angle, double near) { return angle + 360.0 * std::round((near - angle) / 360.0); }
+double Nearest(double angle, double near) { return angle + 360.0 * RoundTurns((near - angle) / 360.0); }
 
 EulerDegrees NearestTurns(const EulerDegrees& e, const EulerDegrees& near) {
   return {Nearest(e.x, near.x), Nearest(e.y, near.y), Nearest(e.z, near.z)};
