@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/scene/ControllerBase.h"
+#include "runtime/scene/LargeTable.h"
 #include "runtime/scene/Node.h"
 #include "runtime/scene/Ranges.h"
 #include "runtime/scene/SceneGraph.h"
@@ -21,16 +22,27 @@ std::vector<TimeValue> KeyTimes(runtime::Node& node) {
   Controller* tm = node.GetTransformController();
   auto* position = runtime::AsTyped<runtime::PositionController>(tm ? tm->GetPositionController() : nullptr);
   auto* rotation = runtime::AsTyped<runtime::RotationController>(tm ? tm->GetRotationController() : nullptr);
-  std::vector<TimeValue> a, b, merged;
-  for (auto [track, out] : {std::pair{static_cast<runtime::ControllerBase*>(position), &a},
-                            std::pair{static_cast<runtime::ControllerBase*>(rotation), &b}}) {
-    if (!track) continue;
+  const auto timesOf = [](runtime::ControllerBase* track) {
+    std::vector<TimeValue> times;
+    if (!track) return times;
     const int n = track->NumKeys();
-    out->reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) out->push_back(track->KeyTime(i));
+    times.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) times[static_cast<std::size_t>(i)] = track->KeyTime(i);
+    return times;
+  };
+  std::vector<TimeValue> a = timesOf(position);
+  // Tracks keyed at the same times (an imported flight's are) need no merge.
+  const int rotationKeys = rotation ? rotation->NumKeys() : 0;
+  bool same = static_cast<std::size_t>(rotationKeys) == a.size();
+  for (int i = 0; same && i < rotationKeys; ++i) same = rotation->KeyTime(i) == a[static_cast<std::size_t>(i)];
+  std::vector<TimeValue> merged;
+  if (same) {
+    merged = std::move(a);
+  } else {
+    const std::vector<TimeValue> b = timesOf(rotation);
+    merged.reserve(std::max(a.size(), b.size()));
+    std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(merged));
   }
-  merged.reserve(std::max(a.size(), b.size()));
-  std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(merged));
   merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
   if (merged.empty()) merged.push_back(0);
   return merged;
@@ -66,9 +78,9 @@ Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect, const W
     }
   }
   const std::size_t n = ticks.size();
-  out.times.resize(n);
-  out.translations.resize(3 * n);
-  out.rotations.resize(4 * n);
+  runtime::ResizeWhole(out.times, n);
+  runtime::ResizeWhole(out.translations, 3 * n);
+  runtime::ResizeWhole(out.rotations, 4 * n);
   // Each key's transform is the runtime's own evaluation there. Once a first evaluation has
   // sorted the keys and built the tracks' caches, evaluations only read, so the keys are taken in
   // ranges on several threads; the hemisphere of each rotation follows the one before it, so
