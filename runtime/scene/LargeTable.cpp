@@ -25,7 +25,7 @@ void PopulateInParallel(void* block, std::size_t bytes) {
   if (end <= begin) return;
   const std::uintptr_t hugePages = (end - begin) / kHugePage;
   WorkerPool& pool = WorkerPool::Shared();
-  const int parts = static_cast<int>(std::min<std::uintptr_t>({hugePages / 2, static_cast<std::uintptr_t>(pool.Threads()), 8}));
+  const int parts = static_cast<int>(std::min<std::uintptr_t>({hugePages, static_cast<std::uintptr_t>(pool.Threads()), 8}));
   if (parts < 2) return;
   struct Span {
     std::uintptr_t begin, end, step;

@@ -6,6 +6,7 @@
 #include "runtime/scene/KeySearch.h"
 #include "runtime/scene/Ranges.h"
 #include "runtime/scene/TcbSpline.h"
+#include "runtime/scene/WorkerPool.h"
 
 namespace runtime {
 namespace {
@@ -119,6 +120,7 @@ TimeValue TcbController<T, Super, V>::KeyTime(int i) {
 
 template <class T, SClass_ID Super, class V>
 void TcbController<T, Super, V>::SetNumKeys(int n) {
+  BeforeChange();
   const std::size_t count = n < 0 ? 0 : static_cast<std::size_t>(n);
   if (count > keys.size()) sorted = false;
   ResizeWhole(keys, count);
@@ -147,6 +149,7 @@ void TcbController<T, Super, V>::GetKey(int i, TcbKey* key) {
 template <class T, SClass_ID Super, class V>
 void TcbController<T, Super, V>::SetKey(int i, const TcbKey& key) {
   if (i < 0 || i >= static_cast<int>(keys.size())) return;
+  BeforeChange();
   Key& k = keys[i];
   k.time = key.time;
   ReadValue(key, k.value);
@@ -164,6 +167,13 @@ void TcbController<T, Super, V>::SetKey(int i, const TcbKey& key) {
 
 template <class T, SClass_ID Super, class V>
 void TcbController<T, Super, V>::SortKeys() {
+  BeforeChange();
+  PutInOrder();
+  KeysSorted();
+}
+
+template <class T, SClass_ID Super, class V>
+void TcbController<T, Super, V>::PutInOrder() {
   const auto byTime = [](const Key& a, const Key& b) { return a.time < b.time; };
   if (std::is_sorted(keys.begin(), keys.end(), byTime)) {
     // nothing to move
@@ -202,13 +212,14 @@ const TcbParamTable& TcbController<T, Super, V>::Params() {
 
 template <class T, SClass_ID Super, class V>
 bool TcbController<T, Super, V>::Prepare() {
-  if (!sorted) SortKeys();
+  if (!sorted) PutInOrder();
   return !keys.empty();
 }
 
 template <class T, SClass_ID Super, class V>
 int TcbController<T, Super, V>::KeyIndexAt(TimeValue t) {
   Prepare();
+  BeforeChange();
   const auto at = std::lower_bound(keys.begin(), keys.end(), t, [](const Key& k, TimeValue v) { return k.time < v; });
   const int index = static_cast<int>(at - keys.begin());
   if (at == keys.end() || at->time != t) {
@@ -232,6 +243,7 @@ float TcbFloatController::Evaluate(TimeValue t) {
 }
 
 void TcbFloatController::SetValue(TimeValue t, const float& value, bool makeKey) {
+  BeforeChange();
   if (makeKey) {
     keys[KeyIndexAt(t)].value = value;
   } else if (Prepare()) {
@@ -248,6 +260,7 @@ Point3 TcbPositionController::Evaluate(TimeValue t) {
 }
 
 void TcbPositionController::SetValue(TimeValue t, const Point3& value, bool makeKey) {
+  BeforeChange();
   if (makeKey) {
     keys[KeyIndexAt(t)].value = value;
   } else if (Prepare()) {
@@ -261,22 +274,58 @@ void TcbPositionController::SetValue(TimeValue t, const Point3& value, bool make
 
 // ---- rotation -------------------------------------------------------------------------------
 
-void TcbRotationController::BuildCache() {
-  const int n = static_cast<int>(keys.size());
-  ResizeWhole(cache, static_cast<std::size_t>(n));
-  cache.shrink_to_fit();
-  // Each key's own rotation as a quaternion depends on that key alone: made in ranges, kept in
-  // `in` until the accumulation below overwrites it.
-  ForEachRange(n, [this](int begin, int end) {
-    for (int i = begin; i < end; ++i) cache[static_cast<std::size_t>(i)].in = Quat(keys[static_cast<std::size_t>(i)].value);
-  });
+/// From this many keys on, the accumulation starts on a thread of its own at SortKeys.
+constexpr std::size_t kBackgroundAccumulationKeys = std::size_t{1} << 16;
+
+TcbRotationController::~TcbRotationController() { AwaitBackground(); }
+
+void TcbRotationController::AwaitBackground() {
+  if (accumulation.joinable()) accumulation.join();
+  backgroundReads = false;
+}
+
+void TcbRotationController::KeysSorted() {
+  // Only where a processor is left for it, and never with the worker pool: a wait for this thread
+  // from inside a pool job must not wait for the pool.
+  if (keys.size() < kBackgroundAccumulationKeys || WorkerPool::Shared().Threads() < 2) return;
+  try {
+    ResizeWhole(cache, keys.size());
+    cache.shrink_to_fit();
+    accumulation = std::thread([this] {
+      for (std::size_t i = 0; i < keys.size(); ++i) cache[i].in = Quat(keys[i].value);
+      AccumulateOrientations();
+      orientationsReady = true;
+    });
+  } catch (const std::exception&) {
+    return; // no thread or no memory now: the first evaluation builds it all
+  }
+  backgroundReads = true;
+}
+
+void TcbRotationController::AccumulateOrientations() {
   // Accumulate the relative keys; keep neighbours in one hemisphere for the short way round.
   Quat q;
-  for (int i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
     Quat next = Normalized(q * cache[i].in);
     if (i > 0 && QuatDot(q, next) < 0.0f) next = {-next.x, -next.y, -next.z, -next.w};
     cache[i].q = q = next;
     cache[i].in = cache[i].out = next;
+  }
+}
+
+void TcbRotationController::BuildCache() {
+  AwaitBackground();
+  const int n = static_cast<int>(keys.size());
+  if (!orientationsReady) {
+    ResizeWhole(cache, static_cast<std::size_t>(n));
+    cache.shrink_to_fit();
+    // Each key's own rotation as a quaternion depends on that key alone: made in ranges, kept in
+    // `in` until the accumulation overwrites it.
+    ForEachRange(n, [this](int begin, int end) {
+      for (int i = begin; i < end; ++i) cache[static_cast<std::size_t>(i)].in = Quat(keys[static_cast<std::size_t>(i)].value);
+    });
+    AccumulateOrientations();
+    orientationsReady = true;
   }
   if (n < 2) {
     cacheValid = true;
@@ -339,6 +388,7 @@ Quat TcbRotationController::AbsoluteKey(int i) {
 }
 
 void TcbRotationController::SetValue(TimeValue t, const Quat& value, bool makeKey) {
+  BeforeChange();
   const Quat target = Normalized(value);
   if (!Prepare()) {
     if (makeKey) {

@@ -317,6 +317,69 @@ TEST(TcbRotation, LongTrackIsTheSameAcrossTheRangesItsCacheIsBuiltIn) {
   }
 }
 
+// A long track's orientations are accumulated on a thread of their own from SortKeys on. The
+// track must evaluate bit for bit as one whose keys were never sorted by SortKeys (the first
+// evaluation then builds everything itself), and each change made while that thread may still run
+// (a key set, the table resized or replaced, a key made, the track destroyed) waits for it.
+TEST(TcbRotation, LongTrackSortedBySortKeysEvaluatesAsOneBuiltOnFirstEvaluation) {
+  constexpr int n = 70000;
+  std::vector<TcbKey> table(n);
+  for (int i = 0; i < n; ++i) {
+    const float a = 0.21f * static_cast<float>(i);
+    table[i].time = 160 * i;
+    table[i].rotation = AngAxis(Normalize(Point3(std::cos(a), 0.5f, std::sin(1.7f * a))), Deg(0.5f + static_cast<float>(i % 9)));
+  }
+  const auto unsorted = [&](const std::vector<TcbKey>& keys) {
+    auto track = std::make_unique<TcbRotationController>();
+    track->SetNumKeys(static_cast<int>(keys.size()));
+    for (int i = 0; i < static_cast<int>(keys.size()); ++i) track->SetKey(i, keys[i]);
+    return track;
+  };
+  const auto expectSame = [](TcbRotationController& actual, TcbRotationController& expected, int keys) {
+    for (int i : {0, 1, keys / 3, keys / 2 + 7, keys - 2, keys - 1}) {
+      for (int step : {0, 40, 130}) {
+        const TimeValue t = 160 * i + step;
+        const Quat a = actual.Evaluate(t), e = expected.Evaluate(t);
+        ASSERT_TRUE(a.x == e.x && a.y == e.y && a.z == e.z && a.w == e.w) << "key " << i << " + " << step;
+      }
+    }
+  };
+  {
+    TcbRotationController track;
+    Fill(track, table);
+    expectSame(track, *unsorted(table), n);
+  }
+  // Changes right after SortKeys.
+  std::vector<TcbKey> changed = table;
+  changed[n / 2].rotation = AngAxis(kX, Deg(30.0f));
+  {
+    TcbRotationController track;
+    Fill(track, table);
+    track.SetKey(n / 2, changed[n / 2]);
+    expectSame(track, *unsorted(changed), n);
+  }
+  {
+    TcbRotationController track;
+    Fill(track, table);
+    track.SetNumKeys(n - 10);
+    expectSame(track, *unsorted(std::vector<TcbKey>(table.begin(), table.end() - 10)), n - 10);
+    Fill(track, changed);
+    expectSame(track, *unsorted(changed), n);
+  }
+  {
+    TcbRotationController track;
+    Fill(track, table);
+    track.SetValue(160 * n, AxisAngle(kZ, Deg(10.0f)), true);
+    EXPECT_EQ(track.GetNumKeys(), n + 1);
+    ExpectSameRotation(track.Evaluate(160 * n), AxisAngle(kZ, Deg(10.0f)));
+  }
+  {
+    auto track = std::make_unique<TcbRotationController>();
+    Fill(*track, table);
+    track.reset();
+  }
+}
+
 TEST(KeySearch, SegmentIsTheLastKeyAtOrBeforeTheTimeForAnySpacing) {
   const std::vector<std::vector<TimeValue>> tables = {
       {0, 160},
