@@ -1,6 +1,7 @@
 #include "runtime/scene/TcbControllers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "runtime/scene/KeySearch.h"
@@ -378,6 +379,7 @@ Quat TcbRotationController::Evaluate(TimeValue t) {
   if (t >= keys.back().time) return cache.back().q;
   const int k = FindSegment([this](int i) { return keys[i].time; }, n, t);
   const float u = tcb::Ease(SegmentFraction(keys[k].time, keys[k + 1].time, t), params[k].easeOut, params[k + 1].easeIn);
+  if (u == 0.0f && !std::signbit(u)) return tcb::SquadAtStart(cache[k].q, cache[k + 1].q, cache[k].out, cache[k + 1].in);
   return tcb::Squad(cache[k].q, cache[k + 1].q, cache[k].out, cache[k + 1].in, u);
 }
 

@@ -1,13 +1,19 @@
 // The keyed TCB controllers: Kochanek-Bartels evaluation, relative rotation keys, key table.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
 #include <memory>
 #include <vector>
 
 #include "host/geometry/Matrix3.h"
 #include "runtime/scene/KeySearch.h"
 #include "runtime/scene/TcbControllers.h"
+#include "runtime/scene/TcbSpline.h"
 #include "tests/runtime_scene/Expect.h"
 
 namespace runtime {
@@ -377,6 +383,40 @@ TEST(TcbRotation, LongTrackSortedBySortKeysEvaluatesAsOneBuiltOnFirstEvaluation)
     auto track = std::make_unique<TcbRotationController>();
     Fill(*track, table);
     track.reset();
+  }
+}
+
+// A rotation track asked at a key's own time takes squad's value at u = 0 without its
+// trigonometry; it must be the same bits as squad's, whichever of slerp's branches each of its
+// three slerps takes: nearly equal quaternions, far ones, opposite hemispheres, zeros of either
+// sign, quaternions that are not unit, and components that are not finite.
+TEST(TcbSpline, SquadAtAKeysTimeIsSquadAtZeroBitForBit) {
+  const auto bits = [](const Quat& q) {
+    return std::array<std::uint32_t, 4>{std::bit_cast<std::uint32_t>(q.x), std::bit_cast<std::uint32_t>(q.y),
+                                        std::bit_cast<std::uint32_t>(q.z), std::bit_cast<std::uint32_t>(q.w)};
+  };
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<Quat> quats = {{0.0f, 0.0f, 0.0f, 1.0f}, {-0.0f, 0.0f, -0.0f, -1.0f}, {0.0f, -0.0f, 0.0f, 0.0f},
+                             {1.0f, 0.0f, 0.0f, 0.0f}, {0.0001f, -0.0f, 0.0f, 1.0f}, {0.5f, 0.5f, -0.5f, 0.5f},
+                             {3.0f, -4.0f, 0.0f, 12.0f}, {inf, 0.0f, 0.0f, 1.0f}, {0.0f, nan, 0.0f, 1.0f}};
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  for (int i = 0; i < 60; ++i) {
+    Quat q(unit(random), unit(random), unit(random), unit(random));
+    q.Normalize();
+    quats.push_back(q);
+    // A neighbour within slerp's nearly-equal bound, and its negation.
+    Quat near(q.x + 0.001f * unit(random), q.y, q.z - 0.001f * unit(random), q.w);
+    near.Normalize();
+    quats.push_back(near);
+    quats.push_back({-near.x, -near.y, -near.z, -near.w});
+  }
+  // Every pair in both slerps' places.
+  for (std::size_t i = 0; i < quats.size(); ++i) {
+    for (std::size_t j = 0; j < quats.size(); ++j) {
+      const Quat &q0 = quats[i], &q1 = quats[j], &a = quats[j], &b = quats[(i + j) % quats.size()];
+      ASSERT_EQ(bits(tcb::SquadAtStart(q0, q1, a, b)), bits(tcb::Squad(q0, q1, a, b, 0.0f))) << i << " " << j;
+    }
   }
 }
 
