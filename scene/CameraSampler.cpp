@@ -13,6 +13,7 @@
 #include "scene/Axes.h"
 #include "scene/CameraFov.h"
 #include "scene/FrameRate.h"
+#include "scene/Hemisphere.h"
 
 namespace scene {
 namespace {
@@ -83,8 +84,8 @@ Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect, const W
   runtime::ResizeWhole(out.rotations, 4 * n);
   // Each key's transform is the runtime's own evaluation there. Once a first evaluation has
   // sorted the keys and built the tracks' caches, evaluations only read, so the keys are taken in
-  // ranges on several threads; the hemisphere of each rotation follows the one before it, so
-  // that pass runs in order afterwards.
+  // ranges on several threads; the hemisphere of each rotation follows the one before it, which
+  // a pass of its own settles afterwards.
   (void)node.GetWorldTransform(ticks.front());
   runtime::ForEachRange(static_cast<int>(n), [&](int begin, int end) {
     for (std::size_t k = static_cast<std::size_t>(begin); k < static_cast<std::size_t>(end); ++k) {
@@ -94,14 +95,7 @@ Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect, const W
       axes.RotationFromHost(Quat(world), &out.rotations[4 * k]);
     }
   });
-  float previous[4] = {0, 0, 0, 1};
-  for (std::size_t k = 0; k < n; ++k) {
-    float* q = &out.rotations[4 * k];
-    const double len = std::sqrt(double(q[0]) * q[0] + double(q[1]) * q[1] + double(q[2]) * q[2] + double(q[3]) * q[3]);
-    const double dot = double(q[0]) * previous[0] + double(q[1]) * previous[1] + double(q[2]) * previous[2] + double(q[3]) * previous[3];
-    const double scale = (dot < 0.0 ? -1.0 : 1.0) / (len > 0.0 ? len : 1.0);
-    for (int i = 0; i < 4; ++i) previous[i] = q[i] = static_cast<float>(q[i] * scale);
-  }
+  KeepOneHemisphere(out.rotations, n);
   return out;
 }
 
