@@ -19,6 +19,12 @@ constexpr std::uintptr_t kPage = 4096;
 
 } // namespace
 
+void Populate(void* block, std::size_t bytes) {
+  const auto begin = (reinterpret_cast<std::uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(kPage - 1);
+  if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
 void PopulateInParallel(void* block, std::size_t bytes) {
   const auto begin = (reinterpret_cast<std::uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
   const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(kPage - 1);
@@ -40,8 +46,7 @@ void PopulateInParallel(void* block, std::size_t bytes) {
       return std::min(s.end, (s.begin + s.step * static_cast<std::uintptr_t>(p)) & ~(kHugePage - 1));
     };
     const std::uintptr_t from = cut(part), to = cut(part + 1);
-    // A refusal (an old kernel, no memory) leaves the pages to fault on first write.
-    if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    if (to > from) Populate(reinterpret_cast<void*>(from), to - from);
   }, &span);
 }
 

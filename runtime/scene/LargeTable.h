@@ -64,6 +64,11 @@ private:
 template <class T>
 using LargeTable = std::vector<T, LargeTableAllocator<T>>;
 
+/// Faults in the pages of [block, block + bytes) ahead of their first write, on the calling
+/// thread. For storage about to be written whole; a refusal leaves the pages to fault on first
+/// write.
+void Populate(void* block, std::size_t bytes);
+
 /// Faults in the pages of [block, block + bytes) ahead of their first write, in ranges on the
 /// worker threads, so that the kernel zeroes a long table's fresh pages on several processors at
 /// once rather than all on the thread that fills it. Only for storage about to be written whole

@@ -128,6 +128,7 @@ void TcbController<T, Super, V>::SetNumKeys(int n) {
   keys.shrink_to_fit();
   params.Resize(count);
   KeysChanged();
+  KeysSized();
 }
 
 template <class T, SClass_ID Super, class V>
@@ -278,22 +279,50 @@ void TcbPositionController::SetValue(TimeValue t, const Point3& value, bool make
 /// From this many keys on, the accumulation starts on a thread of its own at SortKeys.
 constexpr std::size_t kBackgroundAccumulationKeys = std::size_t{1} << 16;
 
-TcbRotationController::~TcbRotationController() { AwaitBackground(); }
+TcbRotationController::~TcbRotationController() {
+  AwaitBackground();
+  AwaitCachePages();
+}
 
 void TcbRotationController::AwaitBackground() {
   if (accumulation.joinable()) accumulation.join();
   backgroundReads = false;
 }
 
-void TcbRotationController::KeysSorted() {
-  // Only where a processor is left for it, and never with the worker pool: a wait for this thread
-  // from inside a pool job must not wait for the pool.
-  if (keys.size() < kBackgroundAccumulationKeys || WorkerPool::Shared().Threads() < 2) return;
+void TcbRotationController::AwaitCachePages() {
+  if (cachePages.joinable()) cachePages.join();
+}
+
+// The threads below never use the worker pool: a first evaluation may wait for them from inside
+// a pool job, and must not wait for the pool then.
+
+void TcbRotationController::KeysSized() {
+  AwaitCachePages();
+  const std::size_t n = keys.size();
+  if (n < kBackgroundAccumulationKeys || WorkerPool::Shared().Threads() < 2 || cache.capacity() >= n) return;
   try {
-    ResizeWhole(cache, keys.size());
-    cache.shrink_to_fit();
-    accumulation = std::thread([this] {
-      for (std::size_t i = 0; i < keys.size(); ++i) cache[i].in = Quat(keys[i].value);
+    LargeTable<Span>().swap(cache);
+    cache.reserve(n);
+    cachePages = std::thread([block = static_cast<void*>(cache.data()), bytes = n * sizeof(Span)] { Populate(block, bytes); });
+  } catch (const std::exception&) {
+    // no memory or no thread now: the cache is sized when it is built
+  }
+}
+
+void TcbRotationController::KeysSorted() {
+  const std::size_t n = keys.size();
+  if (n < kBackgroundAccumulationKeys || WorkerPool::Shared().Threads() < 2) return;
+  AwaitCachePages();
+  try {
+    if (cache.capacity() < n) {
+      LargeTable<Span>().swap(cache);
+      cache.reserve(n);
+      PopulateInParallel(cache.data(), n * sizeof(Span));
+    }
+    // Within its capacity, the cache's resize allocates nothing and cannot throw.
+    accumulation = std::thread([this, n] {
+      cache.resize(n);
+      for (std::size_t i = 0; i < n; ++i) cache[i].in = Quat(keys[i].value);
       AccumulateOrientations();
       orientationsReady = true;
     });
@@ -316,7 +345,9 @@ void TcbRotationController::AccumulateOrientations() {
 
 void TcbRotationController::BuildCache() {
   AwaitBackground();
+  AwaitCachePages();
   const int n = static_cast<int>(keys.size());
+  if (cache.capacity() > cache.size() && orientationsReady) cache.shrink_to_fit();
   if (!orientationsReady) {
     ResizeWhole(cache, static_cast<std::size_t>(n));
     cache.shrink_to_fit();

@@ -117,6 +117,8 @@ protected:
   virtual void AwaitBackground() {}
   /// Called when SortKeys has put the keys in order (a track's keys are set).
   virtual void KeysSorted() {}
+  /// Called when SetNumKeys has sized the table (a track's keys are about to be set).
+  virtual void KeysSized() {}
 
   LargeTable<Key> keys;
   TcbParamTable params;
@@ -159,7 +161,8 @@ public:
 ///
 /// The accumulation is sequential, key after key. For a long track it starts on a thread of its
 /// own when SortKeys ends (the keys are set then, and an importer goes on to its other tracks),
-/// and the first evaluation waits for it; any change of the keys waits for it first.
+/// and the first evaluation waits for it; any change of the keys waits for it first. The cache's
+/// fresh pages are faulted in on another thread from SetNumKeys on, while the keys are set.
 class TcbRotationController final : public TcbController<Quat, CTRL_ROTATION_CLASS_ID, AngAxis> {
 public:
   explicit TcbRotationController(const Quat& constantValue = {}) : TcbController(constantValue) {}
@@ -185,6 +188,9 @@ private:
   }
   void AwaitBackground() override;
   void KeysSorted() override;
+  void KeysSized() override;
+  /// Waits for cachePages.
+  void AwaitCachePages();
   void BuildCache();
   /// Each key's orientation into cache (sized to the keys, each key's own rotation in `in`).
   void AccumulateOrientations();
@@ -194,6 +200,8 @@ private:
   bool orientationsReady = false;
   /// The accumulation of a long track, from SortKeys to the first evaluation or change.
   std::thread accumulation;
+  /// Faults in the pages of the cache's storage, from SetNumKeys on, while the keys are set.
+  std::thread cachePages;
 };
 
 extern template class TcbController<float, CTRL_FLOAT_CLASS_ID, float>;
