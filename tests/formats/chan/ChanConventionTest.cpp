@@ -107,6 +107,9 @@ TEST(ChanEuler, WholeTurnsAreAddedAsRoundingTheTurnsBetweenGives) {
       {0.0, half},  {0.0, -half}, {0.0, std::nextafter(half, 0.0)}, {0.0, std::nextafter(half, 360.0)},
       {-0.0, 1.0},  {-0.0, -1.0}, {0.0, -0.0}, {-0.0, 0.0}, {-0.0, -0.0}, {10.0, 190.0}, {-170.0, 10.0},
       {359.0, -1.0}, {-721.5, 3.0}, {1e6, -1e6}, {1e-300, -1e-300},
+      // Near half turns beyond the first, of either sign, and far beyond where whole turns are exact.
+      {0.0, 540.0}, {0.0, std::nextafter(540.0, 0.0)}, {0.0, std::nextafter(-540.0, 0.0)}, {0.0, -900.0},
+      {0.1, 179.9}, {-0.1, -180.1}, {0.0, 179.82}, {0.0, 180.0 + 360.0 * 1e7}, {0.0, 3.6e10 + 180.0}, {0.0, 1e300},
   };
   for (const auto& [angle, near] : cases) {
     chan::EulerCandidates locked;
