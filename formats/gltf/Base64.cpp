@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "runtime/scene/LargeTable.h"
 #include "runtime/scene/Ranges.h"
 
 namespace gltf {
@@ -107,7 +106,7 @@ void AppendBase64(std::span<const std::span<const std::uint8_t>> parts, std::str
   // The text's fresh pages are faulted in on the worker threads, which then write it in ranges of
   // whole groups, each at its own place.
   out.reserve(start + length);
-  runtime::PopulateInParallel(out.data() + start, length);
+  runtime::PrefaultInRanges(out.data() + start, length);
   out.resize(start + length);
   char* const text = out.data() + start;
   const std::size_t groups = (total + 2) / 3;

@@ -12,6 +12,8 @@
 #include <new>
 #include <vector>
 
+#include "runtime/scene/Ranges.h"
+
 namespace runtime {
 
 /// The size in bytes of the largest key-table block that could not be had since the last
@@ -65,26 +67,18 @@ template <class T>
 using LargeTable = std::vector<T, LargeTableAllocator<T>>;
 
 /// Faults in the pages of [block, block + bytes) ahead of their first write, on the calling
-/// thread. For storage about to be written whole; a refusal leaves the pages to fault on first
-/// write.
+/// thread (PrefaultInRanges in Ranges.h spreads this over the worker threads). For storage about
+/// to be written whole; a refusal leaves the pages to fault on first write.
 void Populate(void* block, std::size_t bytes);
 
-/// Faults in the pages of [block, block + bytes) ahead of their first write, in ranges on the
-/// worker threads, so that the kernel zeroes a long table's fresh pages on several processors at
-/// once rather than all on the thread that fills it. Only for storage about to be written whole
-/// (what a table is sized to, never what a file says it may grow to): it commits every page.
-/// Does nothing for a block under a few huge pages, on one processor, or where the system lacks
-/// the call; the pages then fault on first write as usual.
-void PopulateInParallel(void* block, std::size_t bytes);
-
-/// table.resize(n), the fresh storage of a table that grows from empty populated in parallel
-/// first (PopulateInParallel). Storage for exactly n elements: the table is sized once.
+/// table.resize(n), the fresh storage of a table that grows from empty faulted in on the worker
+/// threads first (PrefaultInRanges). Storage for exactly n elements: the table is sized once.
 template <class T, class A>
 void ResizeWhole(std::vector<T, A>& table, std::size_t n) {
   if (table.empty() && n > table.capacity()) {
     std::vector<T, A>().swap(table);
     table.reserve(n);
-    PopulateInParallel(table.data(), n * sizeof(T));
+    PrefaultInRanges(table.data(), n * sizeof(T));
   }
   table.resize(n);
 }

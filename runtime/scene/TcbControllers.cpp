@@ -317,7 +317,7 @@ void TcbRotationController::KeysSorted() {
     if (cache.capacity() < n) {
       LargeTable<Span>().swap(cache);
       cache.reserve(n);
-      PopulateInParallel(cache.data(), n * sizeof(Span));
+      PrefaultInRanges(cache.data(), n * sizeof(Span));
     }
     // Within its capacity, the cache's resize allocates nothing and cannot throw.
     accumulation = std::thread([this, n] {
