@@ -173,7 +173,13 @@ Result<std::shared_ptr<SparseFileBytes>> SparseFileBytes::Reserve(const formats:
   return std::shared_ptr<SparseFileBytes>(new SparseFileBytes(source, static_cast<std::uint8_t*>(data), size, false));
 }
 
+SparseFileBytes::SparseFileBytes(formats::Source source, std::uint8_t* data, std::size_t size, bool mapped)
+    : source(std::move(source)), data(data), size(size), mapped(mapped) {
+  if (mapped) faultReport.emplace(data, size, this->source.Name());
+}
+
 SparseFileBytes::~SparseFileBytes() {
+  faultReport.reset();
   if (data != nullptr) ::munmap(data, size);
 }
 

@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/Result.h"
+#include "base/Signals.h"
 #include "formats/Source.h"
 #include "runtime/scene/LargeTable.h"
 
@@ -98,14 +100,16 @@ public:
   void ReleasePages() const;
 
 private:
-  SparseFileBytes(formats::Source source, std::uint8_t* data, std::size_t size, bool mapped)
-      : source(std::move(source)), data(data), size(size), mapped(mapped) {}
+  SparseFileBytes(formats::Source source, std::uint8_t* data, std::size_t size, bool mapped);
   Status FillMapped(std::size_t offset, std::size_t length);
 
   formats::Source source;
   std::uint8_t* data;
   std::size_t size;
   bool mapped;
+  // A file shortened by another program after its pages were mapped makes a touch of them fault:
+  // the process then ends with a message naming the file rather than a crash.
+  std::optional<base::RegisteredMapping> faultReport;
 };
 
 } // namespace gltf

@@ -145,6 +145,32 @@ TEST_F(FileAccess, RegularFilesAreMappedAndAShortenedOneIsRefused) {
   EXPECT_TRUE((*mapped)->Fill(0, 4096 + 100)); // what the file still holds
 }
 
+// A page filled before another program shortened the file is gone from the mapping: touching it
+// ends the process with the file's name and status 1, not a crash (a bus error).
+using FileAccessDeathTest = FileAccess;
+TEST_F(FileAccessDeathTest, APageLostToAShortenedFileEndsTheProcessWithAMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const fs::path file = tmp / "shortened.glb";
+  WriteBytes(file, std::vector<std::uint8_t>(3 * 4096, 7));
+  auto source = formats::Source::Open(file);
+  ASSERT_TRUE(source) << source.error().message;
+  auto mapped = gltf::SparseFileBytes::Reserve(*source, 3 * 4096);
+  ASSERT_TRUE(mapped) << mapped.error().message;
+  ASSERT_TRUE((*mapped)->Mapped());
+  ASSERT_TRUE((*mapped)->Fill(0, 3 * 4096));
+  fs::resize_file(file, 100);
+  const auto bytes = (*mapped)->Bytes();
+  EXPECT_EXIT(
+      {
+        volatile std::uint8_t last = bytes[2 * 4096 + 5];
+        (void)last;
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(1),
+      ": .*shortened\\.glb: cannot read it: the file was shortened, or a read of it failed, while it was being read");
+  EXPECT_EQ(bytes[5], 7); // the first page is still the file's
+}
+
 TEST(PercentDecode, DecodesEscapesOnly) {
   const std::pair<const char*, const char*> cases[] = {
       {"a%2Fb", "a/b"}, {"a%2fb", "a/b"}, {"%2E%2E", ".."}, {"a+b", "a+b"}, {"a%20b", "a b"},
