@@ -414,7 +414,12 @@ bool Contains(std::span<const std::uint8_t> file, std::string_view what) {
 Result<FbxFacts> ReadFbxFacts(std::span<const std::uint8_t> file) {
   auto doc = fbx::ReadRecords(file, &Keep);
   if (!doc) return doc.error();
-  return Facts(*doc);
+  auto facts = Facts(*doc);
+  if (facts) {
+    facts->forAssimp = doc->inflated;
+    facts->forAssimpOwner = std::move(doc->inflatedOwner);
+  }
+  return facts;
 }
 
 std::vector<FbxTake> ReadFbxTakes(std::span<const std::uint8_t> file) {

@@ -138,14 +138,15 @@ Result<SceneDescription> ReadScene(std::span<const std::uint8_t> file, FileKind 
   try {
     // The file's own facts first: FBX's refuse arrays that lie about their size before assimp
     // allocates what they claim; Collada's animations are read from the file, not by assimp.
+    std::span<const std::uint8_t> forAssimp = file;
     std::optional<FbxFacts> facts;
     if (kind == FileKind::Fbx) {
       auto read = ReadFbxFacts(file);
       if (!read) return Error{Mention(name) + " could not be read: " + read.error().message};
       facts = std::move(*read);
+      if (!facts->forAssimp.empty()) forAssimp = facts->forAssimp;
     }
     std::optional<ColladaFacts> collada;
-    std::span<const std::uint8_t> forAssimp = file;
     if (kind == FileKind::Collada) {
       auto read = ReadColladaFacts(file, options.animations);
       if (!read) return Error{Mention(name) + " could not be read: " + read.error().message};
