@@ -561,6 +561,53 @@ Result<Document> ReadRecords(std::span<const std::uint8_t> file, const Keep& kee
 
 Result<std::vector<double>> Numbers(const Value& array) { return Elements<double>(array); }
 
+Result<std::optional<Decrease>> FirstDecrease(const Value& array) {
+  const auto inOrder = [](const std::vector<long long>& all) -> std::optional<Decrease> {
+    for (std::size_t k = 1; k < all.size(); ++k) {
+      if (all[k] < all[k - 1]) return Decrease{k, all[k - 1], all[k]};
+    }
+    return std::nullopt;
+  };
+  if (array.kind != Value::Array || !array.damage.empty() || array.element == 'a') {
+    auto all = Integers(array);
+    if (!all) return all.error();
+    return inOrder(*all);
+  }
+  std::string scratch;
+  auto bytes = RawBytes(array, scratch);
+  if (!bytes) return bytes.error();
+  // Each element as Integers converts it, compared with the one before.
+  const auto scan = [&]<class E>(E) -> std::optional<Decrease> {
+    long long previous = 0;
+    for (std::uint64_t i = 0; i < array.count; ++i) {
+      E x;
+      std::memcpy(&x, bytes->data() + sizeof(E) * i, sizeof(E));
+      const auto v = static_cast<long long>(x);
+      if (i > 0 && v < previous) return Decrease{static_cast<std::size_t>(i), previous, v};
+      previous = v;
+    }
+    return std::nullopt;
+  };
+  switch (array.element) {
+    case 'd': return scan(double{});
+    case 'f': return scan(float{});
+    case 'l': return scan(std::int64_t{});
+    case 'i': return scan(std::int32_t{});
+    default: return scan(static_cast<unsigned char>(0));
+  }
+}
+
+base::Status CheckNumbers(const Value& array) {
+  if (array.kind != Value::Array || !array.damage.empty() || array.element == 'a') {
+    auto all = Numbers(array);
+    if (!all) return all.error();
+    return {};
+  }
+  std::string scratch;
+  if (auto bytes = RawBytes(array, scratch); !bytes) return bytes.error();
+  return {};
+}
+
 Result<std::vector<long long>> Integers(const Value& array) { return Elements<long long>(array); }
 
 std::string_view ObjectName(std::string_view raw, bool binary) {

@@ -83,6 +83,17 @@ base::Result<std::vector<double>> Numbers(const Value& array);
 /// The same as whole numbers, for FBX times (which do not fit a double's 53 bits in long files).
 base::Result<std::vector<long long>> Integers(const Value& array);
 
+/// Where an array's elements, read as Integers reads them, first fall: element `index` is smaller
+/// than the one before it.
+struct Decrease {
+  std::size_t index = 0;
+  long long before = 0, at = 0;
+};
+/// What Integers finds of an array without holding its elements: its Error, or the first fall.
+base::Result<std::optional<Decrease>> FirstDecrease(const Value& array);
+/// What Numbers finds of an array without holding its elements: its Error.
+base::Status CheckNumbers(const Value& array);
+
 /// An object's name without its class: binary "Cam\0\1Model" and ASCII "Model::Cam" are "Cam".
 std::string_view ObjectName(std::string_view raw, bool binary);
 

@@ -122,10 +122,19 @@ std::string Mention(const std::string& name) {
   return name == formats::Source{"-", std::nullopt}.Name() ? name : Quoted(name);
 }
 
-Result<SceneDescription> ReadScene(std::span<const std::uint8_t> file, FileKind kind, const std::string& name,
-                                   const formats::ReadOptions& options) {
-  const char* extension = kind == FileKind::Fbx ? "fbx" : "dae";
+namespace {
+
+/// What one read holds until its outcome is handed on: assimp's scene and the file's facts.
+struct Held {
   Assimp::Importer importer;
+  std::optional<FbxFacts> facts;
+  std::optional<ColladaFacts> collada;
+};
+
+Result<SceneDescription> ReadHeld(std::span<const std::uint8_t> file, FileKind kind, const std::string& name,
+                                  const formats::ReadOptions& options, Held& held) {
+  const char* extension = kind == FileKind::Fbx ? "fbx" : "dae";
+  Assimp::Importer& importer = held.importer;
   const OneImporter only(importer, extension);
   // Pivots stay as helper nodes: without them assimp leaves channels that name removed nodes and
   // a file's animation is silently lost.
@@ -139,14 +148,14 @@ Result<SceneDescription> ReadScene(std::span<const std::uint8_t> file, FileKind 
     // The file's own facts first: FBX's refuse arrays that lie about their size before assimp
     // allocates what they claim; Collada's animations are read from the file, not by assimp.
     std::span<const std::uint8_t> forAssimp = file;
-    std::optional<FbxFacts> facts;
+    std::optional<FbxFacts>& facts = held.facts;
     if (kind == FileKind::Fbx) {
       auto read = ReadFbxFacts(file);
       if (!read) return Error{Mention(name) + " could not be read: " + read.error().message};
       facts = std::move(*read);
       if (!facts->forAssimp.empty()) forAssimp = facts->forAssimp;
     }
-    std::optional<ColladaFacts> collada;
+    std::optional<ColladaFacts>& collada = held.collada;
     if (kind == FileKind::Collada) {
       auto read = ReadColladaFacts(file, options.animations);
       if (!read) return Error{Mention(name) + " could not be read: " + read.error().message};
@@ -168,6 +177,16 @@ Result<SceneDescription> ReadScene(std::span<const std::uint8_t> file, FileKind 
   } catch (const std::exception& e) {
     return Error{Mention(name) + " could not be read: " + e.what()};
   }
+}
+
+} // namespace
+
+Result<SceneDescription> ReadScene(std::span<const std::uint8_t> file, FileKind kind, const std::string& name,
+                                   const formats::ReadOptions& options, const ReadDone& done) {
+  Held held;
+  Result<SceneDescription> outcome = ReadHeld(file, kind, name, options, held);
+  if (done) done(outcome);
+  return outcome;
 }
 
 } // namespace assimp
