@@ -54,7 +54,7 @@ Result<std::unique_ptr<formats::LoadedFile>> ReadBounded(const formats::Source& 
         if (opened->content) return EncodeOutcome(ReadScene(*opened->content, kind, name, options, send));
         auto bytes = formats::ReadWhole<std::vector<std::uint8_t>>(*opened, ~std::uint64_t{0}, "scene file");
         if (!bytes) return EncodeOutcome(bytes.error().In(Mention(name)));
-        return EncodeOutcome(ReadScene(*bytes, kind, name, options, send));
+        return EncodeOutcome(ReadScene(std::move(*bytes), kind, name, options, send));
       },
       limits);
   const std::string mention = Mention(name);

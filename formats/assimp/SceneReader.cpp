@@ -131,8 +131,9 @@ struct Held {
   std::optional<ColladaFacts> collada;
 };
 
-Result<SceneDescription> ReadHeld(std::span<const std::uint8_t> file, FileKind kind, const std::string& name,
-                                  const formats::ReadOptions& options, Held& held) {
+/// owned, when given, holds file's bytes, freed once the copy made for assimp has replaced them.
+Result<SceneDescription> ReadHeld(std::span<const std::uint8_t> file, std::vector<std::uint8_t>* owned, FileKind kind,
+                                  const std::string& name, const formats::ReadOptions& options, Held& held) {
   const char* extension = kind == FileKind::Fbx ? "fbx" : "dae";
   Assimp::Importer& importer = held.importer;
   const OneImporter only(importer, extension);
@@ -162,6 +163,8 @@ Result<SceneDescription> ReadHeld(std::span<const std::uint8_t> file, FileKind k
       collada = std::move(*read);
       if (!collada->forAssimp.empty()) forAssimp = collada->forAssimp;
     }
+    // What the facts keep of the file they copied out of it.
+    if (owned && forAssimp.data() != file.data()) std::vector<std::uint8_t>().swap(*owned);
     const aiScene* s = importer.ReadFileFromMemory(forAssimp.data(), forAssimp.size(), 0, extension);
     if (!s || !s->mRootNode) {
       const std::string why = importer.GetErrorString();
@@ -184,7 +187,16 @@ Result<SceneDescription> ReadHeld(std::span<const std::uint8_t> file, FileKind k
 Result<SceneDescription> ReadScene(std::span<const std::uint8_t> file, FileKind kind, const std::string& name,
                                    const formats::ReadOptions& options, const ReadDone& done) {
   Held held;
-  Result<SceneDescription> outcome = ReadHeld(file, kind, name, options, held);
+  Result<SceneDescription> outcome = ReadHeld(file, nullptr, kind, name, options, held);
+  if (done) done(outcome);
+  return outcome;
+}
+
+Result<SceneDescription> ReadScene(std::vector<std::uint8_t>&& file, FileKind kind, const std::string& name,
+                                   const formats::ReadOptions& options, const ReadDone& done) {
+  Held held;
+  std::vector<std::uint8_t> owned = std::move(file);
+  Result<SceneDescription> outcome = ReadHeld(owned, &owned, kind, name, options, held);
   if (done) done(outcome);
   return outcome;
 }

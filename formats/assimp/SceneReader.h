@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/Result.h"
 #include "formats/SceneFormat.h"
@@ -35,6 +36,10 @@ std::string Mention(const std::string& name);
 /// paying to free them.
 using ReadDone = std::function<void(const Result<scene::SceneDescription>&)>;
 Result<scene::SceneDescription> ReadScene(std::span<const std::uint8_t> file, FileKind kind, const std::string& name,
+                                          const formats::ReadOptions& options, const ReadDone& done = {});
+/// The same for bytes the read may free once a copy made for assimp (FBX with compressed arrays,
+/// Collada with animations) has replaced them.
+Result<scene::SceneDescription> ReadScene(std::vector<std::uint8_t>&& file, FileKind kind, const std::string& name,
                                           const formats::ReadOptions& options, const ReadDone& done = {});
 
 } // namespace assimp
