@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <limits>
@@ -68,6 +69,40 @@ void CopyArray(std::span<const std::uint8_t> file, std::vector<CompressedArray>&
   a.damage = InflationDamage(a.count, a.bytes, status == Z_OK ? size : a.bytes + 1);
 }
 
+/// The bytes `data` inflates to, counted through a small window and given up past `limit`.
+std::uint64_t InflatedSize(const std::uint8_t* data, std::size_t size, std::uint64_t limit) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return 0;
+  std::array<unsigned char, 1 << 16> window;
+  z.next_in = const_cast<Bytef*>(data);
+  z.avail_in = static_cast<uInt>(size);
+  std::uint64_t total = 0;
+  int status = Z_OK;
+  while (status == Z_OK && total <= limit) {
+    z.next_out = window.data();
+    z.avail_out = static_cast<uInt>(window.size());
+    status = inflate(&z, Z_NO_FLUSH);
+    total += window.size() - z.avail_out;
+    if (status == Z_BUF_ERROR && z.avail_in == 0) break;  // cut short
+  }
+  inflateEnd(&z);
+  return status == Z_STREAM_END ? total : limit + 1;
+}
+
+/// Without a copy: a kept array inflated into its place (a.copied), another only measured.
+void HoldOrMeasure(std::span<const std::uint8_t> file, CompressedArray& a, std::uint8_t* out) {
+  const std::uint8_t* data = file.data() + a.words + kArrayWords;
+  const std::size_t size = a.end - a.words - kArrayWords;
+  std::uint64_t inflated = 0;
+  if (a.kept) {
+    uLongf got = static_cast<uLongf>(a.bytes);
+    inflated = uncompress(out + a.copied, &got, data, static_cast<uLong>(size)) == Z_OK ? got : a.bytes + 1;
+  } else {
+    inflated = InflatedSize(data, size, a.bytes);
+  }
+  a.damage = InflationDamage(a.count, a.bytes, inflated);
+}
+
 /// Moves every record's end offset and values' length by the arrays before and inside them.
 void MoveOffsets(std::span<const std::uint8_t> file, const std::vector<CompressedArray>& arrays,
                  const std::vector<std::int64_t>& before, std::span<const std::size_t> records, bool wide,
@@ -97,19 +132,31 @@ std::string InflationDamage(std::uint64_t count, std::uint64_t expected, std::ui
 }
 
 InflatedCopy Inflate(std::span<const std::uint8_t> file, std::vector<CompressedArray>& arrays,
-                     std::span<const std::size_t> records, bool wide) {
+                     std::span<const std::size_t> records, bool wide, std::uint64_t mostCopied) {
   InflatedCopy copy;
   if (arrays.empty()) return copy;
-  const std::vector<std::int64_t> before = Growth(arrays);
-  copy.size = static_cast<std::size_t>(static_cast<std::int64_t>(file.size()) + before.back());
+  std::uint64_t bytes = 0;
+  for (const CompressedArray& a : arrays) bytes += a.bytes;
+  const bool copying = bytes <= mostCopied;
+  const std::vector<std::int64_t> before = copying ? Growth(arrays) : std::vector<std::int64_t>{};
+  if (copying) {
+    copy.size = static_cast<std::size_t>(static_cast<std::int64_t>(file.size()) + before.back());
+  } else {
+    for (CompressedArray& a : arrays) {
+      if (!a.kept) continue;
+      a.copied = copy.size;
+      copy.size += static_cast<std::size_t>(a.bytes);
+    }
+  }
   copy.bytes = std::make_shared_for_overwrite<std::uint8_t[]>(copy.size);
   std::uint8_t* out = copy.bytes.get();
 
-  std::uint64_t bytes = 0;
-  for (const CompressedArray& a : arrays) bytes += a.bytes;
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
-    for (std::size_t i = next++; i < arrays.size(); i = next++) CopyArray(file, arrays, before, out, i);
+    for (std::size_t i = next++; i < arrays.size(); i = next++) {
+      if (copying) CopyArray(file, arrays, before, out, i);
+      else HoldOrMeasure(file, arrays[i], out);
+    }
   };
   const int threads = bytes < kBytesForThreads
                           ? 1
@@ -125,6 +172,7 @@ InflatedCopy Inflate(std::span<const std::uint8_t> file, std::vector<CompressedA
   }
   work();
   for (std::thread& t : others) t.join();
+  if (!copying) return copy;
   const std::size_t tail = arrays.back().end;
   std::memcpy(out + static_cast<std::int64_t>(tail) + before.back(), file.data() + tail, file.size() - tail);
 

@@ -39,12 +39,15 @@ struct InflatedCopy {
 /// count's size: it holds more or is damaged), or empty.
 std::string InflationDamage(std::uint64_t count, std::uint64_t expected, std::uint64_t inflated);
 
-/// Inflates arrays (in file order) into a copy of file and sets their damage and place. records:
+/// Inflates arrays (in file order) into a copy of file and sets their damage and place. When they
+/// inflate to more than mostCopied bytes, only the kept ones are held (the copy is not whole) and
+/// the others measured through a window: geometry of that size would be held twice more (the
+/// copy, and assimp's own copy of it) where assimp inflates each array only as it converts it. records:
 /// the offset of every record of the file, in file order, each array lying in one record's values;
 /// wide: the records' words are 64 bits (version 7500 on), else 32. Nothing is copied without
 /// arrays. On up to eight threads of its own when the arrays inflate to 1 MiB or more (it runs in
 /// the reader's child, where the host's pool has no threads).
 InflatedCopy Inflate(std::span<const std::uint8_t> file, std::vector<CompressedArray>& arrays,
-                     std::span<const std::size_t> records, bool wide);
+                     std::span<const std::size_t> records, bool wide, std::uint64_t mostCopied);
 
 }  // namespace assimp::fbx

@@ -509,8 +509,8 @@ void TakeInflated(std::vector<Record>& records, const std::uint8_t* file, const 
 /// Inflates a binary file's compressed arrays, which the walk checked only against their counts
 /// and the file's budget, into the copy assimp reads; the first damaged array of a record not kept
 /// is the file's damage, in file order with the arrays the walk found damaged.
-void InflateArrays(std::span<const std::uint8_t> file, BinaryReader& reader, Document& doc) {
-  InflatedCopy copy = Inflate(file, reader.arrays, reader.records, reader.Wide());
+void InflateArrays(std::span<const std::uint8_t> file, BinaryReader& reader, Document& doc, std::uint64_t mostCopied) {
+  InflatedCopy copy = Inflate(file, reader.arrays, reader.records, reader.Wide(), mostCopied);
   if (!copy.bytes) return;
   TakeInflated(doc.top, file.data(), reader.arrays, copy.bytes);
   const std::size_t before = std::min(reader.damagedAfter, reader.arrays.size());
@@ -546,7 +546,7 @@ bool IsBinary(std::span<const std::uint8_t> file) {
   return file.size() >= kBinaryStart && Text(file).substr(0, kBinaryMagic.size()) == kBinaryMagic;
 }
 
-Result<Document> ReadRecords(std::span<const std::uint8_t> file, const Keep& keep) {
+Result<Document> ReadRecords(std::span<const std::uint8_t> file, const Keep& keep, std::uint64_t mostCopied) {
   Document doc;
   doc.binary = IsBinary(file);
   if (!doc.binary) {
@@ -555,7 +555,7 @@ Result<Document> ReadRecords(std::span<const std::uint8_t> file, const Keep& kee
   }
   BinaryReader reader(file, keep, doc);
   if (base::Status st = reader.Read(); !st) return st.error();
-  InflateArrays(file, reader, doc);
+  InflateArrays(file, reader, doc, mostCopied);
   return doc;
 }
 

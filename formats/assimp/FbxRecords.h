@@ -75,7 +75,10 @@ bool IsBinary(std::span<const std::uint8_t> file);
 
 /// The records of the file. An Error only when the file nests records beyond what any writer
 /// does (64 levels); a file cut short yields the records that fit.
-base::Result<Document> ReadRecords(std::span<const std::uint8_t> file, const Keep& keep);
+/// Compressed arrays that inflate to more than mostCopied bytes are not copied for assimp (the
+/// kept ones are held, the others measured).
+base::Result<Document> ReadRecords(std::span<const std::uint8_t> file, const Keep& keep,
+                                   std::uint64_t mostCopied = std::uint64_t{256} << 20);
 
 /// A sound array's elements as numbers (inflated when compressed). An Error when the array is
 /// damaged or an element is not a number.

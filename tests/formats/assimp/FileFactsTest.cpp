@@ -438,6 +438,38 @@ INSTANTIATE_TEST_SUITE_P(
                      [](std::vector<std::uint8_t>& f) { f[RecordAt(f, "KeyAttrFlags") + 13 + 12 + 1] = 2; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Arrays that inflate to more than the copy may hold: judged as in the copy, the kept ones read,
+// the others only measured, and assimp reads the file itself.
+TEST(UncopiedArrays, AreJudgedAsCopiedOnesAre) {
+  // The error: what follows "the array ".
+  const std::vector<ArrayCase> cases{
+      {"Sound", {300, 1, Deflated(CountingDoubles(300))}, ""},
+      {"InflatesShort", {200, 1, Deflated(Doubles(100))}, "states 200 values (1600 bytes) but its compressed data inflates to 800 bytes"},
+      {"InflatesLong", {50, 1, Deflated(Doubles(100))}, "states 50 values (400 bytes) but its compressed data holds more or is damaged"},
+      {"NotZlib", {3, 1, std::string("not zlib")}, "states 3 values (24 bytes) but its compressed data holds more or is damaged"}};
+  for (const ArrayCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string damage = c.error;
+    const auto file = GroundWith(c.vertices);
+    const auto measured = assimp::fbx::ReadRecords(file, [](std::span<const std::string_view>) { return false; }, 0);
+    ASSERT_TRUE(measured.ok()) << measured.error();
+    EXPECT_EQ(measured->damage, damage.empty() ? "" : "Objects > Geometry 'Ground' > Vertices: the array " + damage);
+    EXPECT_TRUE(measured->inflated.empty());
+    const auto held = assimp::fbx::ReadRecords(file, &KeepAll, 0);
+    ASSERT_TRUE(held.ok()) << held.error();
+    EXPECT_TRUE(held->inflated.empty());
+    const auto values = assimp::fbx::Numbers(held->top.at(0).Child("Geometry")->Child("Vertices")->values.at(0));
+    if (damage.empty()) {
+      ASSERT_TRUE(values.ok()) << values.error();
+      ASSERT_EQ(values->size(), 300u);
+      EXPECT_EQ(values->back(), 149.5);
+    } else {
+      ASSERT_FALSE(values.ok());
+      EXPECT_EQ(values.error().message, "the array " + damage);
+    }
+  }
+}
+
 /// Cam's X translation as binary records, keyed at the given FBX times, compressed or not.
 std::vector<std::uint8_t> BinaryTranslationCurve(const std::vector<double>& times, std::size_t values, bool compressed) {
   std::string timeBytes(times.size() * 8, '\0');
