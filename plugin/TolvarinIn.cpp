@@ -12,9 +12,12 @@
 #include "base/Time.h"
 #include "geometry/KeyOrientation.h"
 #include "host/sdk/CStr.h"
+#include "host/sdk/ConcurrentWork.h"
 #include "host/sdk/Globals.h"
+#include "plugin/WholeFileRead.h"
 #include "resources/resource.h"
 #include "script/ScriptDataLine.h"
+#include "script/ScriptPieces.h"
 #include "script/ScriptReader.h"
 
 namespace {
@@ -107,8 +110,16 @@ int ScriptImporter::LastKeyFrame() const {
   return last;
 }
 
-ScriptImporter::ReadResult ScriptImporter::ReadKeys(std::FILE* file) {
-  ReserveForFile(file);
+ScriptImporter::ReadResult ScriptImporter::ReadKeys(std::FILE* file, HostInterface* host) {
+  const long size = ReserveForFile(file);
+  if (size >= 0 && static_cast<unsigned long>(size) >= parseRangeBytes) {
+    auto* work = static_cast<ConcurrentWork*>(host->GetInterface(I_CONCURRENTWORK));
+    if (work != nullptr && work->Threads() > 1) {
+      const ReadResult read = ReadKeysInRanges(file, size, *work);
+      if (read != ReadResult::notTaken) return read;
+      std::rewind(file);
+    }
+  }
   ScriptReader reader(file);
   if (!ReadScriptHeader(reader)) {
     return ReadResult::invalid;
@@ -124,16 +135,37 @@ ScriptImporter::ReadResult ScriptImporter::ReadKeys(std::FILE* file) {
   return ReadResult::ok;
 }
 
-void ScriptImporter::ReserveForFile(std::FILE* file) {
+ScriptImporter::ReadResult ScriptImporter::ReadKeysInRanges(std::FILE* file, long size, ConcurrentWork& work) {
+  const std::size_t bytes = static_cast<std::size_t>(size);
+  const std::unique_ptr<char[]> text(new (std::nothrow) char[bytes]);
+  if (!text || !ReadWholeFile(file, text.get(), bytes, work)) return ReadResult::notTaken;
+  const char* end = text.get() + bytes;
+  // The header as ReadScriptHeader takes it, left in lineBuffer as there.
+  ScriptTextPieces pieces(text.get(), end);
+  const char* piece = nullptr;
+  std::size_t length = 0;
+  if (!pieces.Next(piece, length)) return ReadResult::invalid;
+  CopyScriptPiece(piece, length, lineBuffer);
+  if (!IsScriptHeaderLine(lineBuffer)) return ReadResult::invalid;
+  switch (ParseDataLinesInRanges(pieces.Position(), end, parseRangeBytes, work, keys)) {
+  case RangeParse::ok: return ReadResult::ok;
+  case RangeParse::invalid: return ReadResult::invalid;
+  case RangeParse::notTaken: break;
+  }
+  return ReadResult::notTaken;
+}
+
+long ScriptImporter::ReserveForFile(std::FILE* file) {
   // A line as the exporter writes it takes at least kShortestWrittenLine bytes, so for its files
   // this is enough room and the table never grows; denser files grow it geometrically from here.
   // A stream that cannot tell its size reserves nothing. Failing to reserve is no error.
-  if (std::fseek(file, 0, SEEK_END) != 0) return;
+  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
   const long size = std::ftell(file);
   std::rewind(file);
-  if (size <= 0) return;
+  if (size <= 0) return size < 0 ? -1 : 0;
   const long lines = std::min<long>(size / kShortestWrittenLine + 1, INT32_MAX / 2);
   (void)keys.Reserve(keys.Count() + static_cast<int>(lines));
+  return size;
 }
 
 int ScriptImporter::CreateCamera(ImportContext* importContext, HostInterface* host) {
@@ -196,7 +228,7 @@ int ScriptImporter::DoImport(const char* fileName, ImportContext* importContext,
       ShowImportMessage(host, kOpenErrorText);
       return 0;
     }
-    read = ReadKeys(file.get());
+    read = ReadKeys(file.get(), host);
   }
   if (read == ReadResult::outOfMemory) return 0;
   if (read == ReadResult::invalid || !FramesFitInTicks(FirstKeyFrame(), LastKeyFrame())) {

@@ -10,6 +10,9 @@
 #include "host/sdk/Scene.h"
 #include "host/sdk/Tab.h"
 #include "plugin/EntryPoints.h"
+#include "plugin/ScriptRanges.h"
+
+class ConcurrentWork;
 
 /// Room in ScriptImporter::cameraName: the name's bytes and the terminating zero.
 inline constexpr int kCameraNameSize = kCameraNameBytes + 1;
@@ -55,13 +58,22 @@ public:
   Tab<CameraKeyRecord> keys;
   /// Name of the new camera node; always zero-terminated within kCameraNameSize.
   char cameraName[kCameraNameSize];
+  /// Bytes of a range of the parse on the host's threads; a file of fewer bytes is read on one
+  /// thread. Tests make it small, so that a small script crosses many ranges.
+  std::size_t parseRangeBytes = kParseRangeBytes;
 
 private:
-  enum class ReadResult { ok, invalid, outOfMemory };
-  /// Reads the header and every data line of file into keys.
-  ReadResult ReadKeys(std::FILE* file);
-  /// Reserves room in keys for the data lines file can hold in the exporter's layout.
-  void ReserveForFile(std::FILE* file);
+  enum class ReadResult { ok, invalid, outOfMemory, notTaken };
+  /// Reads the header and every data line of file into keys; on the threads of the host's
+  /// ConcurrentWork when it lends more than one and the file is long enough.
+  ReadResult ReadKeys(std::FILE* file, HostInterface* host);
+  /// Reads the file whole, its header on this thread and its data lines in ranges on work's
+  /// threads (ParseDataLinesInRanges). notTaken, with keys as it was, when the file is not size
+  /// bytes or there is no memory for it or its records, or it holds fewer than two ranges.
+  ReadResult ReadKeysInRanges(std::FILE* file, long size, ConcurrentWork& work);
+  /// Reserves room in keys for the data lines file can hold in the exporter's layout; gives
+  /// the file's size, or -1 for a stream that cannot tell it.
+  long ReserveForFile(std::FILE* file);
   /// Makes, animates and adds the camera node for the records in keys; 0 when the host fails.
   int CreateCamera(ImportContext* importContext, HostInterface* host);
 };

@@ -4,14 +4,13 @@
 #include <cstring>
 #include <new>
 
+#include "script/ScriptPieces.h"
+
 char lineBuffer[kScriptLineSize];
 
 namespace {
 
-// The length rule counts up to the first terminator, so an early zero byte makes a line short.
-bool IsSkippedPiece() {
-  return lineBuffer[0] == '#' || lineBuffer[0] == '\0' || lineBuffer[1] == '\0' || lineBuffer[2] == '\0';
-}
+bool IsSkippedPiece() { return IsSkippedScriptPiece(lineBuffer, std::strlen(lineBuffer)); }
 
 }  // namespace
 
@@ -47,22 +46,18 @@ int ScriptReader::ReadLine() {
   if (!chunk_) {
     return ReadScriptLine(file_);
   }
-  constexpr std::size_t kMaxPiece = kScriptLineSize - 1;
+  std::size_t length = 0;
   do {
-    std::size_t length = 0;
+    length = 0;
     bool lineEnded = false;
     bool starved = false;
-    while (length < kMaxPiece && !lineEnded) {
+    while (length < kScriptPieceMaxLength && !lineEnded) {
       if (begin_ == end_ && !Refill()) {
         starved = true;
         break;
       }
       const char* start = chunk_.get() + begin_;
-      std::size_t take = std::min(kMaxPiece - length, end_ - begin_);
-      if (const void* feed = std::memchr(start, '\n', take)) {
-        take = static_cast<std::size_t>(static_cast<const char*>(feed) - start) + 1;
-        lineEnded = true;
-      }
+      const std::size_t take = TakeScriptPiece(start, end_ - begin_, kScriptPieceMaxLength - length, lineEnded);
       std::memcpy(lineBuffer + length, start, take);
       length += take;
       begin_ += take;
@@ -72,12 +67,12 @@ int ScriptReader::ReadLine() {
       return 0;
     }
     lineBuffer[length] = '\0';
-  } while (IsSkippedPiece());
+  } while (IsSkippedScriptPiece(lineBuffer, length));
   return 1;
 }
 
 bool ReadScriptHeader(ScriptReader& reader) {
-  return reader.ReadLine() != 0 && std::strncmp(lineBuffer, kScriptHeaderText, kScriptHeaderLength) == 0;
+  return reader.ReadLine() != 0 && IsScriptHeaderLine(lineBuffer);
 }
 
 namespace {

@@ -16,6 +16,12 @@ public:
   /// Leaves name as it is when no node has it, otherwise appends the lowest free two-digit suffix
   /// ("Camera01", "Camera02", ...).
   virtual void MakeNameUnique(CStr& name) = 0;
+  /// An optional service of the host by its identifier (I_CONCURRENTWORK), owned by the host and
+  /// valid while the host lives; null for one the host does not offer.
+  virtual void* GetInterface(ULONG id) {
+    (void)id;
+    return nullptr;
+  }
 
 protected:
   ~HostInterface() = default;

@@ -37,6 +37,14 @@ public:
   int Append(int num, const T* el) { return TBInsertAt(count, num, el); }
   /// Reserves room for at least n elements; false when memory cannot be obtained.
   bool Reserve(int n) { return n <= capacity || Grow(n - count); }
+  /// Makes the count n; elements past the old count hold whatever the storage holds until the
+  /// caller writes them. false when n is negative or memory cannot be obtained (the table is then
+  /// unchanged).
+  bool SetCount(int n) {
+    if (n < 0 || !Reserve(n)) return false;
+    count = n;
+    return true;
+  }
   /// Releases the storage; the table is empty afterwards.
   void zfree() {
     std::free(items);

@@ -26,6 +26,9 @@ struct SceneFaults {
   /// Nodes offer no ConcurrentSampling: a plug-in samples them from one thread, as under a host
   /// that lends no threads. Read when GetInterface is called.
   bool noConcurrentSampling = false;
+  /// The host offers no ConcurrentWork: a plug-in does its own work (an import's parse) on one
+  /// thread, as under a host that lends no threads. Read when GetInterface is called.
+  bool noConcurrentWork = false;
 };
 
 } // namespace runtime

@@ -32,6 +32,11 @@ Controller* SceneHost::CreateInstance(SClass_ID superClassId, Class_ID classId) 
   return nullptr;
 }
 
+void* SceneHost::GetInterface(ULONG id) {
+  if (id != I_CONCURRENTWORK || scene.Faults().noConcurrentWork) return nullptr;
+  return static_cast<ConcurrentWork*>(&work);
+}
+
 void SceneHost::MakeNameUnique(CStr& name) { name = MakeUniqueName(scene, name.data()).c_str(); }
 
 } // namespace runtime

@@ -5,6 +5,7 @@
 #include "runtime/scene/ActiveScene.h"
 #include "runtime/scene/ExportContextImpl.h"
 #include "runtime/scene/ImportContextImpl.h"
+#include "runtime/scene/PoolWork.h"
 
 namespace runtime {
 
@@ -26,6 +27,9 @@ public:
   Controller* CreateInstance(SClass_ID superClassId, Class_ID classId) override;
   /// See MakeUniqueName (UniqueName.h).
   void MakeNameUnique(CStr& name) override;
+  /// I_CONCURRENTWORK: the worker pool (PoolWork.h), unless the scene's faults say otherwise;
+  /// null for any other identifier.
+  void* GetInterface(ULONG id) override;
 
   Scene& GetScene() { return scene; }
   ImportContextImpl& Import() { return importContext; }
@@ -38,6 +42,7 @@ private:
   ActiveSceneScope active;
   ImportContextImpl importContext;
   ExportContextImpl exportContext;
+  PoolWork work;
   int createInstanceCalls = 0;
 };
 

@@ -12,6 +12,7 @@ target_sources(tolvarin_runtime PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/NodeSampling.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NodePath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlainObject.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PoolWork.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SampledControllers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SceneGraph.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SceneHost.cpp

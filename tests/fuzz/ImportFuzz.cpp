@@ -3,7 +3,10 @@
 // sanitizers, each run checks what the import must leave behind whatever the file holds: the
 // result and message the script's shape calls for, no camera after a failure, one camera with one
 // key per data line after a success, the animate mode and the numeric locale restored, no
-// failed consistency check. The new camera is then evaluated across its keys.
+// failed consistency check. The new camera is then evaluated across its keys. Each input is
+// imported twice: on one thread, and with the parse cut into ranges of a few bytes on the
+// runtime's threads (when the machine has more than one processor), which must give the same
+// records.
 #include <unistd.h>
 
 #include <clocale>
@@ -11,10 +14,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/sdk/Controller.h"
+#include "plugin/TolvarinIn.h"
 #include "runtime/module/Module.h"
 #include "runtime/scene/Camera.h"
 #include "runtime/scene/Node.h"
@@ -99,20 +105,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Setup& setup = Once();
-  WriteInput(setup.script, data, size);
-  const long dataLines = ExpectedDataLines(data, size);
-  setup.sink = {};
+namespace {
 
+/// Imports the script on a fresh scene and checks what it leaves; gives the importer's records.
+/// rangeBytes 0: the host lends no threads; else the parse's range size.
+std::vector<CameraKeyRecord> ImportAndCheck(Setup& setup, long dataLines, std::size_t rangeBytes) {
+  setup.sink = {};
+  std::vector<CameraKeyRecord> records;
   runtime::Scene scene;
+  scene.Faults().noConcurrentWork = rangeBytes == 0;
   runtime::SceneHost host(scene);
   const Interval rangeBefore = scene.AnimRange();
   int result = -1;
   {
     auto importer = setup.module->CreateSceneImporter();
     FUZZ_CHECK(importer.ok(), "no importer: %s", importer.ok() ? "" : importer.error().message.c_str());
-    result = importer->Get()->DoImport(setup.script.c_str(), &host.Import(), &host, 1);
+    // The module's class is laid out as its header says; its fields are plain data.
+    auto* scriptImporter = static_cast<ScriptImporter*>(importer->Get());
+    if (rangeBytes != 0) scriptImporter->parseRangeBytes = rangeBytes;
+    result = scriptImporter->DoImport(setup.script.c_str(), &host.Import(), &host, 1);
+    for (int i = 0; i < scriptImporter->keys.Count(); ++i) records.push_back(scriptImporter->keys[i]);
   }
   const std::string locale = std::setlocale(LC_NUMERIC, nullptr);
   std::setlocale(LC_NUMERIC, "C");
@@ -128,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(setup.sink.boxes.size() == 1 && setup.sink.boxes[0].text == "Invalid file format!",
                "a malformed script shows %zu boxes", setup.sink.boxes.size());
     FUZZ_CHECK(nodes.empty(), "a refused script left %zu nodes", nodes.size());
-    return 0;
+    return records;
   }
   FUZZ_CHECK(result == 1, "a script of %ld data lines gave %d", dataLines, result);
   FUZZ_CHECK(setup.sink.boxes.empty(), "a good script shows \"%s\"", setup.sink.boxes[0].text.c_str());
@@ -136,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(nodes.empty(), "a script without data made %zu nodes", nodes.size());
     FUZZ_CHECK(scene.AnimRange().Start() == rangeBefore.Start() && scene.AnimRange().End() == rangeBefore.End(),
                "a script without data changed the animation range");
-    return 0;
+    return records;
   }
   FUZZ_CHECK(nodes.size() == 1, "%zu nodes after an import", nodes.size());
   runtime::Node& node = *nodes[0];
@@ -158,5 +170,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)camera->GetFov(t);
     (void)camera->GetTargetDistance(t);
   }
+  return records;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Setup& setup = Once();
+  WriteInput(setup.script, data, size);
+  const long dataLines = ExpectedDataLines(data, size);
+  const std::vector<CameraKeyRecord> oneThread = ImportAndCheck(setup, dataLines, 0);
+  // Range sizes from 1 to 64 bytes, so that the boundaries fall everywhere on some input.
+  const std::vector<CameraKeyRecord> ranges = ImportAndCheck(setup, dataLines, 1 + size % 64);
+  FUZZ_CHECK(ranges.size() == oneThread.size() &&
+                 (ranges.empty() || std::memcmp(ranges.data(), oneThread.data(), ranges.size() * sizeof ranges[0]) == 0),
+             "the parse in ranges gave %zu records, other than the %zu of one thread", ranges.size(), oneThread.size());
   return 0;
 }

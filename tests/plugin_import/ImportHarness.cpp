@@ -36,6 +36,11 @@ std::vector<CameraKeyRecord> ExpectedRecords(const std::string& path) {
   return records;
 }
 
+void* NamingHost::GetInterface(ULONG id) {
+  if (id == I_CONCURRENTWORK && work != nullptr) return inner.GetScene().Faults().noConcurrentWork ? nullptr : work;
+  return inner.GetInterface(id);
+}
+
 void NamingHost::MakeNameUnique(CStr& name) {
   inner.MakeNameUnique(name);
   if (!forcedName.empty()) name = forcedName.c_str();
@@ -70,6 +75,9 @@ ImportOutcome ImportTest::Import(const std::string& file, bool suppressPrompts, 
   sink.boxes.clear();
   EXPECT_NE(std::setlocale(LC_NUMERIC, kOtherNumericLocale), nullptr);
 
+  // The module's class is laid out as its header says; its fields are plain data.
+  auto* scriptImporter = static_cast<ScriptImporter*>(importer->Get());
+  if (parseRangeBytes != 0) scriptImporter->parseRangeBytes = parseRangeBytes;
   ImportOutcome outcome;
   outcome.result = importer->Get()->DoImport(file.c_str(), &importContext, &host, suppressPrompts ? 1 : 0);
   outcome.numericLocale = std::setlocale(LC_NUMERIC, nullptr);
@@ -77,8 +85,9 @@ ImportOutcome ImportTest::Import(const std::string& file, bool suppressPrompts, 
   runtime::ui::SetOperator(previous);
   outcome.stepsPlayed = user.StepsPlayed();
   outcome.boxes = sink.boxes;
-  // The module's class is laid out as its header says; its fields are plain data.
-  outcome.cameraName = static_cast<ScriptImporter*>(importer->Get())->cameraName;
+  outcome.cameraName = scriptImporter->cameraName;
+  const Tab<CameraKeyRecord>& keys = scriptImporter->keys;
+  for (int i = 0; i < keys.Count(); ++i) outcome.keys.push_back(keys[i]);
   for (const auto& failure : user.Failures()) {
     ADD_FAILURE() << "step " << failure.step << " (" << failure.description << ") refused: " << failure.error.message;
   }

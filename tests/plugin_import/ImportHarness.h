@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/CameraKeyRecord.h"
+#include "host/sdk/ConcurrentWork.h"
 #include "host/sdk/HostInterface.h"
 #include "host/sdk/Scene.h"
 #include "runtime/module/Module.h"
@@ -41,9 +42,13 @@ public:
     return inner.CreateInstance(superClassId, classId);
   }
   void MakeNameUnique(CStr& name) override;
+  /// The runtime's answer, or work for I_CONCURRENTWORK when set and the scene's faults allow.
+  void* GetInterface(ULONG id) override;
 
   /// When not empty, the name every MakeNameUnique gives.
   std::string forcedName;
+  /// When not null, the ConcurrentWork lent in place of the runtime's.
+  ConcurrentWork* work = nullptr;
 
 private:
   runtime::SceneHost& inner;
@@ -78,6 +83,8 @@ struct ImportOutcome {
   std::string numericLocale;
   /// The importer's name field after the import.
   std::string cameraName;
+  /// The importer's records after the import.
+  std::vector<CameraKeyRecord> keys;
 };
 
 /// A fresh scene, the runtime's sink and operator hooks, and LC_NUMERIC set apart from the user
@@ -109,6 +116,8 @@ protected:
   PreparingImport importContext{sceneHost.Import()};
   runtime::ui::RecordingSink sink;
   std::string folder;
+  /// When not 0, the importer's range size of the parse on the host's threads.
+  std::size_t parseRangeBytes = 0;
 
 private:
   runtime::ui::MessageSink* previousSink = nullptr;

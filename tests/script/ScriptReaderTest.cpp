@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "script/ScriptPieces.h"
 #include "script/ScriptReader.h"
 #include "script/ScriptNumber.h"
 #include "tests/script/ScriptTestSupport.h"
@@ -75,6 +77,25 @@ TEST_P(ReadScriptLineTest, ReaderGivesTheSamePiecesForAnyChunkSize) {
   }
 }
 
+// Each piece as lineBuffer would hold it.
+std::vector<std::string> TextPieces(const char* begin, const char* end) {
+  ScriptTextPieces pieces(begin, end);
+  std::vector<std::string> lines;
+  const char* piece = nullptr;
+  std::size_t length = 0;
+  char text[kScriptLineSize];
+  while (pieces.Next(piece, length)) {
+    CopyScriptPiece(piece, length, text);
+    lines.emplace_back(text);
+  }
+  return lines;
+}
+
+TEST_P(ReadScriptLineTest, TextInMemoryGivesTheSamePieces) {
+  const std::string& bytes = GetParam().bytes;
+  EXPECT_EQ(TextPieces(bytes.data(), bytes.data() + bytes.size()), GetParam().lines);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, ReadScriptLineTest, testing::ValuesIn(kReadCases),
                          [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 
@@ -113,6 +134,32 @@ TEST(ScriptReaderProperty, MatchesReadScriptLineOnRandomFiles) {
     }
     std::fclose(streamFile);
     std::fclose(readerFile);
+
+    // In memory, from the start and from just after any line feed: the pieces the reader gives
+    // from there on, which is what lets a script be cut into ranges at line feeds.
+    std::FILE* again = OpenBytes(bytes);
+    ASSERT_NE(again, nullptr);
+    std::vector<std::string> expected;
+    std::vector<std::size_t> ends;  // where each piece of the stream ends
+    {
+      ScriptReader wholeReader(again, 1 + random() % 2000);
+      while (wholeReader.ReadLine() == 1) expected.emplace_back(lineBuffer);
+    }
+    std::fclose(again);
+    const char* begin = bytes.data();
+    const char* end = begin + bytes.size();
+    ASSERT_EQ(TextPieces(begin, end), expected) << "round " << round;
+    ScriptTextPieces pieces(begin, end);
+    const char* piece = nullptr;
+    std::size_t length = 0;
+    while (pieces.Next(piece, length)) ends.push_back(static_cast<std::size_t>(pieces.Position() - begin));
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+      if (bytes[at] != '\n') continue;
+      const std::size_t before = static_cast<std::size_t>(
+          std::upper_bound(ends.begin(), ends.end(), at + 1) - ends.begin());
+      const std::vector<std::string> rest(expected.begin() + static_cast<std::ptrdiff_t>(before), expected.end());
+      ASSERT_EQ(TextPieces(begin + at + 1, end), rest) << "round " << round << " from byte " << at + 1;
+    }
   }
 }
 
