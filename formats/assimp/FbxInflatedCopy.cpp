@@ -4,19 +4,16 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <limits>
-#include <system_error>
-#include <thread>
 
-#include "runtime/scene/WorkerPool.h"
+#include "formats/assimp/ChildThreads.h"
 
 namespace assimp::fbx {
 namespace {
 
+/// Inflated bytes worth a thread of their own.
 constexpr std::uint64_t kBytesForThreads = 1 << 20;
-constexpr int kMostThreads = 8;
 constexpr std::size_t kArrayWords = 12;  // count, encoding, compressed length: 32 bits each
 
 void Put32(std::uint8_t* at, std::uint64_t v) {
@@ -151,27 +148,11 @@ InflatedCopy Inflate(std::span<const std::uint8_t> file, std::vector<CompressedA
   copy.bytes = std::make_shared_for_overwrite<std::uint8_t[]>(copy.size);
   std::uint8_t* out = copy.bytes.get();
 
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t i = next++; i < arrays.size(); i = next++) {
-      if (copying) CopyArray(file, arrays, before, out, i);
-      else HoldOrMeasure(file, arrays[i], out);
-    }
-  };
-  const int threads = bytes < kBytesForThreads
-                          ? 1
-                          : static_cast<int>(std::min<std::size_t>(
-                                static_cast<std::size_t>(std::min(runtime::UsableProcessors(), kMostThreads)), arrays.size()));
-  std::vector<std::thread> others;
-  for (int t = 1; t < threads; ++t) {
-    try {
-      others.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // fewer threads; the calling one takes what is left
-    }
-  }
-  work();
-  for (std::thread& t : others) t.join();
+  // The arrays are independent of each other: a long animation's curves inflate side by side.
+  OnThreads(arrays.size(), ThreadsFor(bytes, kBytesForThreads), [&](std::size_t i) {
+    if (copying) CopyArray(file, arrays, before, out, i);
+    else HoldOrMeasure(file, arrays[i], out);
+  });
   if (!copying) return copy;
   const std::size_t tail = arrays.back().end;
   std::memcpy(out + static_cast<std::int64_t>(tail) + before.back(), file.data() + tail, file.size() - tail);

@@ -45,8 +45,7 @@ std::string InflationDamage(std::uint64_t count, std::uint64_t expected, std::ui
 /// copy, and assimp's own copy of it) where assimp inflates each array only as it converts it. records:
 /// the offset of every record of the file, in file order, each array lying in one record's values;
 /// wide: the records' words are 64 bits (version 7500 on), else 32. Nothing is copied without
-/// arrays. On up to eight threads of its own when the arrays inflate to 1 MiB or more (it runs in
-/// the reader's child, where the host's pool has no threads).
+/// arrays. On a thread of its own for each MiB inflated, up to eight (ChildThreads.h).
 InflatedCopy Inflate(std::span<const std::uint8_t> file, std::vector<CompressedArray>& arrays,
                      std::span<const std::size_t> records, bool wide, std::uint64_t mostCopied);
 

@@ -7,6 +7,8 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "formats/assimp/Channels.h"
@@ -129,7 +131,26 @@ struct Held {
   Assimp::Importer importer;
   std::optional<FbxFacts> facts;
   std::optional<ColladaFacts> collada;
+  /// Frees the file's bytes while assimp reads the copy made of them.
+  std::thread freeing;
+
+  Held() = default;
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  ~Held() {
+    if (freeing.joinable()) freeing.join();
+  }
 };
+
+/// Hands bytes to a thread of their own to be freed (returning their pages to the system takes
+/// milliseconds for a file of megabytes); frees them here when no thread can be started.
+void FreeAside(std::vector<std::uint8_t>& bytes, std::thread& freeing) {
+  try {
+    freeing = std::thread([gone = std::move(bytes)]() mutable { std::vector<std::uint8_t>().swap(gone); });
+  } catch (const std::system_error&) {
+    std::vector<std::uint8_t>().swap(bytes);
+  }
+}
 
 /// owned, when given, holds file's bytes, freed once the copy made for assimp has replaced them.
 Result<SceneDescription> ReadHeld(std::span<const std::uint8_t> file, std::vector<std::uint8_t>* owned, FileKind kind,
@@ -164,7 +185,7 @@ Result<SceneDescription> ReadHeld(std::span<const std::uint8_t> file, std::vecto
       if (!collada->forAssimp.empty()) forAssimp = collada->forAssimp;
     }
     // What the facts keep of the file they copied out of it.
-    if (owned && forAssimp.data() != file.data()) std::vector<std::uint8_t>().swap(*owned);
+    if (owned && forAssimp.data() != file.data()) FreeAside(*owned, held.freeing);
     const aiScene* s = importer.ReadFileFromMemory(forAssimp.data(), forAssimp.size(), 0, extension);
     if (!s || !s->mRootNode) {
       const std::string why = importer.GetErrorString();
