@@ -158,11 +158,10 @@ ScriptImporter::ReadResult ScriptImporter::ReadKeysInRanges(std::FILE* file, lon
 long ScriptImporter::ReserveForFile(std::FILE* file) {
   // A line as the exporter writes it takes at least kShortestWrittenLine bytes, so for its files
   // this is enough room and the table never grows; denser files grow it geometrically from here.
-  // A stream that cannot tell its size reserves nothing. Failing to reserve is no error.
-  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
-  const long size = std::ftell(file);
-  std::rewind(file);
-  if (size <= 0) return size < 0 ? -1 : 0;
+  // Only a regular file's size is taken: a folder or a device may report any size, and a stream
+  // cannot tell one, so they reserve nothing. Failing to reserve is no error.
+  const long size = RegularFileSize(file);
+  if (size <= 0) return size;
   const long lines = std::min<long>(size / kShortestWrittenLine + 1, INT32_MAX / 2);
   (void)keys.Reserve(keys.Count() + static_cast<int>(lines));
   return size;

@@ -72,7 +72,7 @@ private:
   /// bytes or there is no memory for it or its records, or it holds fewer than two ranges.
   ReadResult ReadKeysInRanges(std::FILE* file, long size, ConcurrentWork& work);
   /// Reserves room in keys for the data lines file can hold in the exporter's layout; gives
-  /// the file's size, or -1 for a stream that cannot tell it.
+  /// the file's size, or -1 for anything but a regular file.
   long ReserveForFile(std::FILE* file);
   /// Makes, animates and adds the camera node for the records in keys; 0 when the host fails.
   int CreateCamera(ImportContext* importContext, HostInterface* host);

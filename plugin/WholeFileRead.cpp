@@ -1,5 +1,6 @@
 #include "plugin/WholeFileRead.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +37,13 @@ void ReadBlock(void* context, int index) {
 }
 
 } // namespace
+
+long RegularFileSize(std::FILE* file) {
+  struct stat info {};
+  const int descriptor = ::fileno(file);
+  if (descriptor < 0 || ::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  return static_cast<long>(info.st_size);
+}
 
 bool ReadWholeFile(std::FILE* file, char* text, std::size_t bytes, ConcurrentWork& work) {
   const int descriptor = ::fileno(file);
