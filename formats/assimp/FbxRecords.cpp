@@ -121,7 +121,7 @@ class BinaryReader {
       record.name = path.back();
       // An object's values are read even when it is not kept, for its name in messages.
       const bool named = kept || (path.size() == 2 && path[0] == "Objects");
-      if (Values(properties, propertiesEnd, named ? &record.values : nullptr, kept) != valueCount) asWritten = false;
+      if (Values(properties, propertiesEnd, named ? &record.values : nullptr, kept) != std::optional(valueCount)) asWritten = false;
       labels.push_back(Label(path, record.values, true));
       if (!kept) record.values.clear();
       std::vector<Record>& children = kept ? record.children : sink;
@@ -137,10 +137,9 @@ class BinaryReader {
   }
 
   /// The values from pos to end; into out when the record is kept (or named). Stops at one that
-  /// does not fit; the number of values when they fill the room exactly, else one more than the
-  /// words of a record can state.
-  std::uint64_t Values(std::size_t pos, std::size_t end, std::vector<Value>* out, bool kept) {
-    constexpr std::uint64_t kUneven = ~std::uint64_t{0};
+  /// does not fit; the number of values when they fill the room exactly, else nothing.
+  std::optional<std::uint64_t> Values(std::size_t pos, std::size_t end, std::vector<Value>* out, bool kept) {
+    constexpr std::nullopt_t kUneven = std::nullopt;
     std::uint64_t n = 0;
     for (; pos < end; ++n) {
       const char type = static_cast<char>(file[pos++]);
