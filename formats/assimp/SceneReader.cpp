@@ -20,6 +20,7 @@
 #include "formats/assimp/NodeReader.h"
 #include "formats/assimp/NodeTracks.h"
 #include "formats/assimp/ReadContext.h"
+#include "formats/assimp/ReleasedInput.h"
 #include "scene/KeyTimes.h"
 
 namespace assimp {
@@ -131,26 +132,40 @@ struct Held {
   Assimp::Importer importer;
   std::optional<FbxFacts> facts;
   std::optional<ColladaFacts> collada;
-  /// Frees the file's bytes while assimp reads the copy made of them.
-  std::thread freeing;
+  /// Free the file's bytes and the copy made of them while assimp reads on.
+  std::vector<std::thread> freeing;
 
   Held() = default;
   Held(const Held&) = delete;
   Held& operator=(const Held&) = delete;
   ~Held() {
-    if (freeing.joinable()) freeing.join();
+    for (std::thread& t : freeing) t.join();
   }
 };
 
-/// Hands bytes to a thread of their own to be freed (returning their pages to the system takes
-/// milliseconds for a file of megabytes); frees them here when no thread can be started.
-void FreeAside(std::vector<std::uint8_t>& bytes, std::thread& freeing) {
+/// Hands what owns bytes to a thread of its own to be freed (returning their pages to the system
+/// takes milliseconds for a file of megabytes); frees them here when no thread can be started.
+template <class Owner>
+void FreeAside(Owner&& owner, std::vector<std::thread>& freeing) {
+  Owner gone = std::move(owner);
   try {
-    freeing = std::thread([gone = std::move(bytes)]() mutable { std::vector<std::uint8_t>().swap(gone); });
+    freeing.emplace_back([gone = std::move(gone)]() mutable { Owner last = std::move(gone); });
   } catch (const std::system_error&) {
-    std::vector<std::uint8_t>().swap(bytes);
   }
 }
+
+/// assimp reads through input while this lives, and through its own default afterwards, also when
+/// the read throws (the Importer would otherwise delete input, which it does not own).
+class InputFor {
+public:
+  InputFor(Assimp::Importer& importer, ReleasedInput& input) : importer(importer) { importer.SetIOHandler(&input); }
+  ~InputFor() { importer.SetIOHandler(nullptr); }
+  InputFor(const InputFor&) = delete;
+  InputFor& operator=(const InputFor&) = delete;
+
+private:
+  Assimp::Importer& importer;
+};
 
 /// owned, when given, holds file's bytes, freed once the copy made for assimp has replaced them.
 Result<SceneDescription> ReadHeld(std::span<const std::uint8_t> file, std::vector<std::uint8_t>* owned, FileKind kind,
@@ -185,8 +200,19 @@ Result<SceneDescription> ReadHeld(std::span<const std::uint8_t> file, std::vecto
       if (!collada->forAssimp.empty()) forAssimp = collada->forAssimp;
     }
     // What the facts keep of the file they copied out of it.
-    if (owned && forAssimp.data() != file.data()) FreeAside(*owned, held.freeing);
-    const aiScene* s = importer.ReadFileFromMemory(forAssimp.data(), forAssimp.size(), 0, extension);
+    if (owned && forAssimp.data() != file.data()) FreeAside(std::move(*owned), held.freeing);
+    const aiScene* s = nullptr;
+    if (facts && !facts->forAssimp.empty()) {
+      // The copy with the arrays inflated is let go of once assimp has taken it whole.
+      ReleasedInput input(facts->forAssimp, [&] {
+        facts->forAssimp = {};
+        FreeAside(std::move(facts->forAssimpOwner), held.freeing);
+      });
+      const InputFor through(importer, input);
+      s = importer.ReadFile(ReleasedInput::Name(extension), 0);
+    } else {
+      s = importer.ReadFileFromMemory(forAssimp.data(), forAssimp.size(), 0, extension);
+    }
     if (!s || !s->mRootNode) {
       const std::string why = importer.GetErrorString();
       return Error{Mention(name) + " could not be read: " + (why.empty() ? std::string("assimp gives no scene") : why)};
