@@ -6,7 +6,9 @@
 // same way and killed by the handlers.
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <string_view>
 
 namespace base {
 
@@ -52,6 +54,28 @@ public:
   ~RegisteredChild();
   RegisteredChild(const RegisteredChild&) = delete;
   RegisteredChild& operator=(const RegisteredChild&) = delete;
+
+private:
+  int slot = -1;
+};
+
+/// A file's pages mapped into memory, from construction until destruction (before the unmap):
+/// a touch of them that the kernel cannot serve (the file was shortened since it was mapped, or
+/// reading a page failed) raises SIGBUS, and the handler that the first registration installs
+/// prints "PROGRAM: NAME: " and the reason to standard error, kills the registered children,
+/// removes the registered temporaries and ends the process with status 1, instead of a crash. A
+/// SIGBUS at any other address keeps its default action. At most kMappingSlots at once; a further
+/// mapping, or a name of PATH_MAX bytes or more, is not registered (it would crash as before).
+class RegisteredMapping {
+public:
+  static constexpr int kMappingSlots = 8;
+
+  RegisteredMapping(const void* begin, std::size_t size, std::string_view name);
+  ~RegisteredMapping();
+  RegisteredMapping(const RegisteredMapping&) = delete;
+  RegisteredMapping& operator=(const RegisteredMapping&) = delete;
+
+  bool Registered() const { return slot >= 0; }
 
 private:
   int slot = -1;

@@ -79,7 +79,9 @@ struct Walk {
   std::vector<Finding> found;  ///< one per chunk
 };
 
-constexpr std::int64_t kChunkFrames = 1 << 16;
+/// Small enough that a million frames make over a hundred chunks, which even out over any number
+/// of threads (sixteen chunks of 65,536 left one thread a second chunk while the rest waited).
+constexpr std::int64_t kChunkFrames = 1 << 13;
 
 /// The first sample of ticks [from, to] that is not finite, if any.
 Finding CheckRun(const Walk& walk, std::int64_t from, std::int64_t to) {

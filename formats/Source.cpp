@@ -151,6 +151,8 @@ base::Result<Source> Source::Open(const std::filesystem::path& path) {
 
 bool Source::IsStream() const { return file && !file->regular; }
 
+int Source::RegularDescriptor() const { return !content && file && file->regular ? file->fd : -1; }
+
 std::span<const std::uint8_t> Source::Head() const {
   if (file) return file->head;
   if (content) return std::span(*content).first(std::min(content->size(), kHeadBytes));

@@ -54,6 +54,9 @@ struct Source {
   base::Status Complete(std::uint64_t limit = kMostStreamedBytes);
   /// The size in bytes (content's, or the regular file's).
   std::uint64_t Size() const;
+  /// The descriptor of a regular file opened here, for mapping it; -1 for a stream, bytes in
+  /// memory or a path not opened.
+  int RegularDescriptor() const;
   /// Copies size bytes from offset; an Error when they are not all there or cannot be read.
   base::Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const;
   /// A stream over the bytes from the start, with a position of its own (for a stream not yet

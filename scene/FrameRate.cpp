@@ -9,6 +9,8 @@
 #include <limits>
 #include <numeric>
 
+#include "runtime/scene/Ranges.h"
+
 namespace scene {
 namespace {
 
@@ -117,12 +119,12 @@ FrameRate ChooseRate(std::span<const std::span<const float>> times) {
   for (const FrameRate& rate : kCandidateRates) {
     bool all = true;
     for (const auto& list : times) {
-      for (float t : list) {
-        if (!OnFrame(t, rate)) {
-          all = false;
-          break;
-        }
-      }
+      // A rate that is not the file's fails at one of the first keys; the one that is, on ranges.
+      const std::size_t early = std::min<std::size_t>(list.size(), 64);
+      const auto offFrame = [&](std::size_t k) { return !OnFrame(list[k], rate); };
+      all = std::none_of(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(early),
+                         [&](float t) { return !OnFrame(t, rate); }) &&
+            runtime::FirstInRanges(list.size(), offFrame) == list.size();
       if (!all) break;
     }
     if (all) return rate;
@@ -130,10 +132,14 @@ FrameRate ChooseRate(std::span<const std::span<const float>> times) {
   return base::kDefaultFramesPerSecond;
 }
 
+double TicksOf(float seconds, FrameRate rate) {
+  const double frames = static_cast<double>(seconds) * rate.PerSecond();
+  return OnFrame(seconds, rate) ? std::round(frames) * rate.TicksPerFrame() : std::round(rate.TicksAtSecond(seconds));
+}
+
 Result<TimeValue> SecondsToTicks(float seconds, FrameRate rate) {
   const int tpf = rate.TicksPerFrame();
-  const double frames = static_cast<double>(seconds) * rate.PerSecond();
-  const double ticks = OnFrame(seconds, rate) ? std::round(frames) * tpf : std::round(rate.TicksAtSecond(seconds));
+  const double ticks = TicksOf(seconds, rate);
   // Keep a frame of room at both ends, so that a walk over frames never overflows.
   if (!base::FitsTicks(ticks, tpf)) {
     const double limit = static_cast<double>(base::kLastTick - tpf);

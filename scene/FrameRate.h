@@ -85,6 +85,8 @@ FrameRate ChooseRate(std::span<const std::span<const float>> times);
 /// (conformed for a rate that is not whole). An Error when the time is beyond the host's 32-bit
 /// tick range.
 Result<TimeValue> SecondsToTicks(float seconds, FrameRate rate);
+/// The tick SecondsToTicks gives, unchecked: base::FitsTicks tells whether it is one.
+double TicksOf(float seconds, FrameRate rate);
 
 /// [first, last] widened outwards to whole frames of tpf ticks.
 Interval RoundOutToFrames(TimeValue first, TimeValue last, int ticksPerFrame);

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "runtime/scene/Ranges.h"
 #include "scene/FrameRate.h"
 
 namespace scene {
@@ -43,11 +44,17 @@ Status ApplyKeyTimes(SceneDescription& scene, KeyTimeLists& seconds, std::option
     std::vector<TimeValue>& ticks = ticksOfList[list];
     if (!converted[list]) {
       const KeyFloats& times = seconds.lists[list];
+      ticks.reserve(times.size());
+      runtime::PrefaultInRanges(ticks.data(), ticks.capacity() * sizeof(TimeValue));
       ticks.resize(times.size());
-      for (std::size_t k = 0; k < times.size(); ++k) {
-        auto tick = SecondsToTicks(times[k], scene.framesPerSecond);
-        if (!tick) return Error{track.origin + ": " + tick.error().message};
-        ticks[k] = *tick;
+      // Over ranges on the worker threads; the message is made again for the first key refused.
+      const std::size_t refused = runtime::FirstInRanges(times.size(), [&](std::size_t k) {
+        if (!base::FitsTicks(TicksOf(times[k], scene.framesPerSecond), tpf)) return true;
+        ticks[k] = static_cast<TimeValue>(TicksOf(times[k], scene.framesPerSecond));
+        return false;
+      });
+      if (refused < times.size()) {
+        return Error{track.origin + ": " + SecondsToTicks(times[refused], scene.framesPerSecond).error().message};
       }
       converted[list] = true;
       KeyFloats().swap(seconds.lists[list]);

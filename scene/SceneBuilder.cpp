@@ -6,6 +6,7 @@
 #include "runtime/scene/Camera.h"
 #include "runtime/scene/Node.h"
 #include "runtime/scene/PlainObject.h"
+#include "runtime/scene/Ranges.h"
 #include "runtime/scene/SampledControllers.h"
 #include "runtime/scene/SceneGraph.h"
 
@@ -50,6 +51,7 @@ Result<std::unique_ptr<Controller>> MakeController(const Track& track, const typ
     // Filled in place and handed over: a million-key track is written once, not copied.
     runtime::LargeTable<T> value;
     value.reserve(n);
+    runtime::PrefaultInRanges(value.data(), value.capacity() * sizeof(T));
     for (std::size_t k = 0; k < n; ++k) value.push_back(ValueAt<T>(track.values.data() + k * comps));
     s = c->SetKeys(track.ticks, std::move(value));
   }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+
+#include "runtime/scene/Ranges.h"
 
 namespace gltf {
 namespace {
@@ -126,12 +129,50 @@ std::size_t StrideOf(const Model& model, const Accessor& a) {
   return s == 0 ? element : s;
 }
 
+/// Whether the elements are floats packed as the table holds them (no stride, no column padding).
+bool PackedFloats(const Accessor& a, std::size_t stride) {
+  return a.componentType == kComponentFloat && stride == static_cast<std::size_t>(ComponentCount(a.type)) * 4 &&
+         a.type != AccessorType::Mat2 && a.type != AccessorType::Mat3;
+}
+
+/// Packed floats as a forward range over the bytes (which need not be aligned).
+class PackedFloat {
+public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = float;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const float*;
+  using reference = float;
+
+  explicit PackedFloat(const std::uint8_t* at) : at(at) {}
+  float operator*() const {
+    float v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+  }
+  PackedFloat& operator++() {
+    at += sizeof(float);
+    return *this;
+  }
+  PackedFloat operator++(int) {
+    PackedFloat before = *this;
+    ++*this;
+    return before;
+  }
+  difference_type operator-(const PackedFloat& other) const {
+    return (at - other.at) / static_cast<difference_type>(sizeof(float));
+  }
+  bool operator==(const PackedFloat& other) const { return at == other.at; }
+
+private:
+  const std::uint8_t* at;
+};
+
 void ReadElements(const std::uint8_t* data, std::size_t count, std::size_t stride, const Accessor& a,
                   float* out) {
   const int n = ComponentCount(a.type);
-  if (a.componentType == kComponentFloat && stride == static_cast<std::size_t>(n) * 4 &&
-      a.type != AccessorType::Mat2 && a.type != AccessorType::Mat3) {
-    std::memcpy(out, data, count * stride); // the common case: tightly packed floats
+  if (PackedFloats(a, stride)) {
+    std::memcpy(out, data, count * stride);
     return;
   }
   const int rows = Rows(a.type);
@@ -235,13 +276,20 @@ Status CheckAccessor(const Model& model, int index) {
 void ReadFloats(const Model& model, int index, KeyFloats& out) {
   const Accessor& a = model.accessors[static_cast<std::size_t>(index)];
   const std::size_t n = static_cast<std::size_t>(ComponentCount(a.type));
-  out.resize(a.count * n);
+  const std::uint8_t* data = nullptr;
   if (a.bufferView >= 0) {
     const BufferView& bv = model.bufferViews[static_cast<std::size_t>(a.bufferView)];
-    const std::uint8_t* data = model.buffers[static_cast<std::size_t>(bv.buffer)].data.data() + bv.byteOffset + a.byteOffset;
-    ReadElements(data, a.count, StrideOf(model, a), a, out.data());
+    data = model.buffers[static_cast<std::size_t>(bv.buffer)].data.data() + bv.byteOffset + a.byteOffset;
+  }
+  if (data != nullptr && PackedFloats(a, StrideOf(model, a))) {
+    // The common case, written into the table once: a million keys' floats are not zeroed first.
+    out.clear();
+    out.reserve(a.count * n);
+    runtime::PrefaultInRanges(out.data(), out.capacity() * sizeof(float));
+    out.insert(out.end(), PackedFloat(data), PackedFloat(data + a.count * n * sizeof(float)));
   } else {
-    std::fill(out.begin(), out.end(), 0.0f);
+    out.assign(a.count * n, 0.0f);
+    if (data != nullptr) ReadElements(data, a.count, StrideOf(model, a), a, out.data());
   }
   if (a.sparse.isSparse) {
     const auto& sp = a.sparse;

@@ -10,6 +10,7 @@
 
 #include "base/Angles.h"
 #include "formats/gltf/Accessors.h"
+#include "runtime/scene/Ranges.h"
 #include "scene/AnimationChoice.h"
 #include "scene/Axes.h"
 
@@ -213,16 +214,15 @@ Status ReadKeyTimes(const Model& m, const std::string& owner, int accessor, KeyF
                  " times are 0 and cannot increase"};
   }
   ReadFloats(m, accessor, times);
-  for (std::size_t i = 0; i < times.size(); ++i) {
-    if (!std::isfinite(times[i])) {
-      return Error{owner + ": key time " + std::to_string(i) + " is not a finite number"};
-    }
-    if (i > 0 && !(times[i] > times[i - 1])) {
-      return Error{owner + ": key times do not increase: key " + std::to_string(i) + " at " + std::to_string(times[i]) +
-                   " s follows key " + std::to_string(i - 1) + " at " + std::to_string(times[i - 1]) + " s"};
-    }
+  const std::size_t i = runtime::FirstInRanges(times.size(), [&](std::size_t k) {
+    return !std::isfinite(times[k]) || (k > 0 && !(times[k] > times[k - 1]));
+  });
+  if (i == times.size()) return {};
+  if (!std::isfinite(times[i])) {
+    return Error{owner + ": key time " + std::to_string(i) + " is not a finite number"};
   }
-  return {};
+  return Error{owner + ": key times do not increase: key " + std::to_string(i) + " at " + std::to_string(times[i]) +
+               " s follows key " + std::to_string(i - 1) + " at " + std::to_string(times[i - 1]) + " s"};
 }
 
 Status ReadKeyValues(const Model& m, const std::string& owner, int accessor, const Track& track,
@@ -241,12 +241,9 @@ Status ReadKeyValues(const Model& m, const std::string& owner, int accessor, con
                  (perKey == 3 ? " (CUBICSPLINE needs three per key)" : "")};
   }
   ReadFloats(m, accessor, values);
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (!std::isfinite(values[i])) {
-      return Error{owner + ": value " + std::to_string(i / static_cast<std::size_t>(components)) + " is not finite"};
-    }
-  }
-  return {};
+  const std::size_t i = runtime::FirstInRanges(values.size(), [&](std::size_t k) { return !std::isfinite(values[k]); });
+  if (i == values.size()) return {};
+  return Error{owner + ": value " + std::to_string(i / static_cast<std::size_t>(components)) + " is not finite"};
 }
 
 /// Normalizes rotation keys and moves root nodes' keys into host axes, tangents included (the
@@ -255,9 +252,11 @@ Status ReadKeyValues(const Model& m, const std::string& owner, int accessor, con
 Status ConvertValues(Track& track, bool root, const std::string& owner) {
   const std::size_t c = static_cast<std::size_t>(track.Components());
   const bool cubic = track.interpolation == Interpolation::CubicSpline;
-  float* v = track.values.data();
+  float* const values = track.values.data();
   const std::size_t n = track.values.size() / c;
-  for (std::size_t i = 0; i < n; ++i, v += c) {
+  // Each key on its own: false for a key that cannot be converted, which the message names.
+  const auto refused = [&](std::size_t i) {
+    float* v = values + i * c;
     const bool isValue = !cubic || i % 3 == 1;
     switch (track.target) {
     case TrackTarget::Translation:
@@ -265,29 +264,33 @@ Status ConvertValues(Track& track, bool root, const std::string& owner) {
         const Point3 p = kYUp.PointToHost(v[0], v[1], v[2]);
         v[0] = p.x; v[1] = p.y; v[2] = p.z;
       }
-      break;
-    case TrackTarget::Scale: break;
+      return false;
+    case TrackTarget::Scale: return false;
     case TrackTarget::Rotation: {
       if (isValue) {
         const double len = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2] + double(v[3]) * v[3]);
-        if (!(len > 1e-6)) return Error{owner + ": rotation key " + std::to_string(i / (cubic ? 3 : 1)) + " is a zero quaternion"};
+        if (!(len > 1e-6)) return true;
         for (std::size_t k = 0; k < 4; ++k) v[k] = static_cast<float>(v[k] / len);
       }
       if (root) {
         const Quat q = kYUp.RotationToHost(v[0], v[1], v[2], v[3]);
         v[0] = q.x; v[1] = q.y; v[2] = q.z; v[3] = q.w;
       }
-      break;
+      return false;
     }
-    case TrackTarget::Fov:
-      if (isValue && !(v[0] > 0.0f && v[0] < static_cast<float>(base::kPi))) {
-        return Error{owner + ": yfov key " + std::to_string(i / (cubic ? 3 : 1)) + " is " + std::to_string(v[0]) +
-                     ", not between 0 and pi"};
-      }
-      break;
+    case TrackTarget::Fov: return isValue && !(v[0] > 0.0f && v[0] < static_cast<float>(base::kPi));
     }
+    return false;
+  };
+  if (track.target == TrackTarget::Scale || (track.target == TrackTarget::Translation && !root)) return {};
+  const std::size_t i = runtime::FirstInRanges(n, refused);
+  if (i == n) return {};
+  const std::size_t key = i / (cubic ? 3 : 1);
+  if (track.target == TrackTarget::Rotation) {
+    return Error{owner + ": rotation key " + std::to_string(key) + " is a zero quaternion"};
   }
-  return {};
+  return Error{owner + ": yfov key " + std::to_string(key) + " is " + std::to_string(values[i * c]) +
+               ", not between 0 and pi"};
 }
 
 Interpolation ParseInterpolation(const std::string& s, bool& ok) {

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -158,22 +159,60 @@ Result<FileBytes> ReadFilePrefix(const fs::path& file, std::size_t length) {
 }
 
 Result<std::shared_ptr<SparseFileBytes>> SparseFileBytes::Reserve(const formats::Source& source, std::size_t size) {
-  void* data = size == 0 ? nullptr
-                         : ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (size == 0) return std::shared_ptr<SparseFileBytes>(new SparseFileBytes(source, nullptr, 0, false));
+  if (const int fd = source.RegularDescriptor(); fd >= 0) {
+    void* file = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (file != MAP_FAILED) {
+      return std::shared_ptr<SparseFileBytes>(new SparseFileBytes(source, static_cast<std::uint8_t*>(file), size, true));
+    }
+  }
+  void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (data == MAP_FAILED) return Error{"there is not enough memory to read it: " + std::string(std::strerror(errno))};
   // As for the key tables: the pages read are faulted in as few huge pages as the kernel gives.
   if (size >= runtime::LargeTableAllocator<std::uint8_t>::kAdvisedBytes) (void)::madvise(data, size, MADV_HUGEPAGE);
-  return std::shared_ptr<SparseFileBytes>(new SparseFileBytes(source, static_cast<std::uint8_t*>(data), size));
+  return std::shared_ptr<SparseFileBytes>(new SparseFileBytes(source, static_cast<std::uint8_t*>(data), size, false));
+}
+
+SparseFileBytes::SparseFileBytes(formats::Source source, std::uint8_t* data, std::size_t size, bool mapped)
+    : source(std::move(source)), data(data), size(size), mapped(mapped) {
+  if (mapped) faultReport.emplace(data, size, this->source.Name());
 }
 
 SparseFileBytes::~SparseFileBytes() {
+  faultReport.reset();
   if (data != nullptr) ::munmap(data, size);
 }
 
 Status SparseFileBytes::Fill(std::size_t offset, std::size_t length) {
   if (offset >= size) return {};
   length = std::min(length, size - offset);
-  return source.ReadAt(offset, std::span(data + offset, length));
+  if (length == 0) return {};
+  return mapped ? FillMapped(offset, length) : source.ReadAt(offset, std::span(data + offset, length));
+}
+
+void SparseFileBytes::ReleasePages() const {
+  // The pages were never written, so dropping them loses nothing: they are the file's.
+  if (mapped) (void)::madvise(data, size, MADV_DONTNEED);
+}
+
+Status SparseFileBytes::FillMapped(std::size_t offset, std::size_t length) {
+  // The range's pages are mapped now, in one call, which reports bytes the file no longer holds
+  // (it was shortened since it was opened) rather than faulting on them later.
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t begin = offset / page * page;
+  if (::madvise(data + begin, offset + length - begin, MADV_POPULATE_READ) == 0) return {};
+  const int populateError = errno;
+  struct stat st {};
+  const int fd = source.RegularDescriptor();
+  if (fd < 0 || ::fstat(fd, &st) != 0) return Error{std::string("cannot read it: ") + std::strerror(errno)};
+  const auto held = static_cast<std::uint64_t>(st.st_size);
+  if (held < offset + length) {
+    return Error{"cannot read " + std::to_string(length) + " bytes at offset " + std::to_string(offset) +
+                 ": the file holds " + std::to_string(held)};
+  }
+  // A kernel without the call maps the pages as they are read; any other failure is a read error.
+  if (populateError == EINVAL) return {};
+  return Error{std::string("cannot read it: ") + std::strerror(populateError)};
 }
 
 } // namespace gltf

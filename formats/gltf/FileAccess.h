@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/Result.h"
+#include "base/Signals.h"
 #include "formats/Source.h"
 #include "runtime/scene/LargeTable.h"
 
@@ -72,9 +74,13 @@ Result<FileBytes> ReadFileBytes(const std::filesystem::path& file);
 /// shorter, for the caller to refuse with the lengths.
 Result<FileBytes> ReadFilePrefix(const std::filesystem::path& file, std::size_t length);
 
-/// A file's bytes of which only the ranges asked for are read: the rest stays unread, zero pages
-/// of a private mapping that cost no memory until touched. For a .glb whose chunks hold more than
-/// the scene uses (a chunk of an unknown type, a BIN chunk longer than its buffer).
+/// A file's bytes of which only the ranges asked for are read. A regular file is mapped read-only:
+/// its bytes are the page cache's own, never copied, and the pages of a range are mapped when it
+/// is filled; the rest of the file costs no memory. Where it cannot be mapped, the bytes go into
+/// zero pages of a private mapping, which cost no memory until touched. For a .glb whose chunks
+/// may hold more than the scene uses (a chunk of an unknown type, a BIN chunk longer than its
+/// buffer). A mapped file that another program shortens after a range was filled faults the
+/// process when the lost bytes are read; a range filled after it is refused with an Error.
 class SparseFileBytes {
 public:
   /// Reserves size bytes for source (opened, regular); an Error when the address space has no room.
@@ -83,17 +89,27 @@ public:
   SparseFileBytes(const SparseFileBytes&) = delete;
   SparseFileBytes& operator=(const SparseFileBytes&) = delete;
 
-  /// Reads the file's bytes [offset, offset + length) into place (clipped to the size).
+  /// Makes the file's bytes [offset, offset + length) readable in place (clipped to the size); an
+  /// Error when the file no longer holds them or they cannot be read.
   Status Fill(std::size_t offset, std::size_t length);
   std::span<const std::uint8_t> Bytes() const { return {data, size}; }
+  /// Whether the bytes are the file's pages rather than a copy.
+  bool Mapped() const { return mapped; }
+  /// Takes a mapped file's pages out of the process's memory once what was wanted of them has been
+  /// read; the bytes stay readable, mapped again from the page cache when read. Nothing for a copy.
+  void ReleasePages() const;
 
 private:
-  SparseFileBytes(formats::Source source, std::uint8_t* data, std::size_t size)
-      : source(std::move(source)), data(data), size(size) {}
+  SparseFileBytes(formats::Source source, std::uint8_t* data, std::size_t size, bool mapped);
+  Status FillMapped(std::size_t offset, std::size_t length);
 
   formats::Source source;
   std::uint8_t* data;
   std::size_t size;
+  bool mapped;
+  // A file shortened by another program after its pages were mapped makes a touch of them fault:
+  // the process then ends with a message naming the file rather than a crash.
+  std::optional<base::RegisteredMapping> faultReport;
 };
 
 } // namespace gltf

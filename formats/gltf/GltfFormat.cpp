@@ -36,6 +36,9 @@ Result<std::unique_ptr<formats::LoadedFile>> Read(const formats::Source& source,
     auto description = ReadScene(file->document, options);
     if (!description) return description.error().In(name);
     file->description = std::move(*description);
+    // The scene holds what it needs of the file's bytes now; a base scene written back reads
+    // them again.
+    if (file->document.sparse) file->document.sparse->ReleasePages();
     file->description.warnings.insert(file->description.warnings.begin(), file->document.warnings.begin(),
                                       file->document.warnings.end());
     file->files = file->document.files;

@@ -4,6 +4,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -68,6 +69,34 @@ TEST(WorkerPoolTest, RangesCoverATableOnceWhateverItsLength) {
     for (const auto& s : seen) wrong += s.load() != 1;
     EXPECT_EQ(wrong, 0);
   }
+}
+
+// The first bad item is found whichever range holds it and whatever bad items later ranges hold.
+TEST(WorkerPoolTest, TheFirstBadItemOfATableIsFoundInRanges) {
+  struct Case {
+    std::size_t n;
+    std::vector<std::size_t> bad;
+  };
+  const std::size_t kLong = 65536 * 5 + 3;
+  for (const Case& c : std::vector<Case>{{0, {}}, {10, {}}, {10, {9, 3}}, {kLong, {}}, {kLong, {kLong - 1}},
+                                         {kLong, {300'000, 70'000, 200'000}}, {kLong, {0, 5}}}) {
+    SCOPED_TRACE(testing::Message() << c.n << " items, " << c.bad.size() << " bad");
+    std::vector<char> isBad(c.n, 0);
+    for (std::size_t i : c.bad) isBad[i] = 1;
+    const std::size_t expected = c.bad.empty() ? c.n : *std::min_element(c.bad.begin(), c.bad.end());
+    EXPECT_EQ(FirstInRanges(c.n, [&](std::size_t i) { return isBad[i] != 0; }), expected);
+  }
+}
+
+// Prefaulting a fresh table's room changes nothing it holds once filled.
+TEST(WorkerPoolTest, APrefaultedTableHoldsWhatItIsFilledWith) {
+  std::vector<int> table;
+  table.reserve(5'000'000);
+  PrefaultInRanges(table.data(), table.capacity() * sizeof(int));
+  for (int i = 0; i < 5'000'000; ++i) table.push_back(i * 3);
+  int wrong = 0;
+  for (int i = 0; i < 5'000'000; ++i) wrong += table[static_cast<std::size_t>(i)] != i * 3;
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(WorkerPoolTest, ProcessorsAreThoseTheAffinityAllows) {

@@ -1,6 +1,8 @@
 // Damaged and hostile scene files: each is refused with a message that names the fault.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "GltfTestSupport.h"
@@ -192,6 +194,55 @@ TEST(DamagedFiles, AreRefusedWithAMessageNamingTheFault) {
     ASSERT_FALSE(scene.ok());
     const std::string& message = scene.error().message;
     for (const char* part : c.message) EXPECT_NE(message.find(part), std::string::npos) << message;
+  }
+}
+
+// Long tracks are checked in ranges on several threads: the key named is still the first fault,
+// whichever range holds it and whatever faults follow in later ones.
+struct LongTrackFault {
+  const char* name;
+  const char* path;
+  std::function<void(std::vector<float>& times, std::vector<float>& values)> damage;
+  const char* message;
+};
+
+TEST(DamagedFiles, ALongTrackNamesItsFirstFault) {
+  constexpr std::size_t kKeys = 300'000; // several ranges
+  const std::vector<LongTrackFault> cases{
+      {"time that does not increase", "translation",
+       [](std::vector<float>& t, std::vector<float>&) { t[250'001] = t[250'000]; t[290'000] = 0; t[120'000] = t[119'999]; },
+       "key times do not increase: key 120000 at"},
+      {"time that is not finite", "translation",
+       [](std::vector<float>& t, std::vector<float>&) { t[200'000] = NAN; t[260'000] = INFINITY; },
+       "key time 200000 is not a finite number"},
+      {"value that is not finite", "translation",
+       [](std::vector<float>&, std::vector<float>& v) { v[3 * 270'000 + 1] = NAN; v[3 * 140'000 + 2] = INFINITY; },
+       "value 140000 is not finite"},
+      {"zero quaternion after a value that is not finite", "rotation",
+       [](std::vector<float>&, std::vector<float>& v) {
+         std::fill_n(v.begin() + 4 * 100'000, 4, 0.0f);
+         v[4 * 280'000] = NAN;
+       },
+       "value 280000 is not finite"},
+      {"zero quaternion", "rotation",
+       [](std::vector<float>&, std::vector<float>& v) {
+         std::fill_n(v.begin() + 4 * 230'000, 4, 0.0f);
+         std::fill_n(v.begin() + 4 * 170'000, 4, 0.0f);
+       },
+       "rotation key 170000 is a zero quaternion"},
+  };
+  testsupport::ScratchFolder tmp{"gltf"};
+  for (const LongTrackFault& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool rotation = std::string(c.path) == "rotation";
+    std::vector<float> times(kKeys), values(kKeys * (rotation ? 4 : 3), 0.5f);
+    for (std::size_t k = 0; k < kKeys; ++k) times[k] = static_cast<float>(k) / 30.0f;
+    c.damage(times, values);
+    Fixture f = ValidScene();
+    f.AddChannel("Flight", 0, c.path, times, values); // the camera's child
+    auto scene = ReadSceneFile(f.WriteGlb(tmp / "long.glb"));
+    ASSERT_FALSE(scene.ok());
+    EXPECT_NE(scene.error().message.find(c.message), std::string::npos) << scene.error().message;
   }
 }
 

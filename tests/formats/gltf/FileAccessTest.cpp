@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "GltfTestSupport.h"
 #include "formats/gltf/Document.h"
 #include "formats/gltf/FileAccess.h"
@@ -119,6 +121,54 @@ TEST_F(FileAccess, ImagesAreNeverReadAndOnlyLookedFor) {
   EXPECT_NE(missing->warnings[0].find("2 images are not in the scene's folder ('../secret.png', 'EmissionPattern.jpg')"),
             std::string::npos) << missing->warnings[0];
   EXPECT_TRUE(missing->model.images[2].file.empty());
+}
+
+// A regular file is mapped, not copied; a range the file no longer holds (another program shortened
+// it after it was opened) is refused with the lengths when it is filled, not read past the end.
+TEST_F(FileAccess, RegularFilesAreMappedAndAShortenedOneIsRefused) {
+  std::vector<std::uint8_t> bytes(3 * 4096 + 10);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+  const fs::path file = tmp / "mapped.bin";
+  WriteBytes(file, bytes);
+  auto source = formats::Source::Open(file);
+  ASSERT_TRUE(source) << source.error().message;
+  auto mapped = gltf::SparseFileBytes::Reserve(*source, bytes.size());
+  ASSERT_TRUE(mapped) << mapped.error().message;
+  EXPECT_TRUE((*mapped)->Mapped());
+  ASSERT_TRUE((*mapped)->Fill(4096 + 3, 4096));
+  EXPECT_TRUE(std::equal(bytes.begin() + 4096 + 3, bytes.begin() + 2 * 4096 + 3, (*mapped)->Bytes().begin() + 4096 + 3));
+
+  fs::resize_file(file, 4096 + 100);
+  const base::Status past = (*mapped)->Fill(2 * 4096, 500);
+  ASSERT_FALSE(past);
+  EXPECT_EQ(past.error().message, "cannot read 500 bytes at offset 8192: the file holds 4196");
+  EXPECT_TRUE((*mapped)->Fill(0, 4096 + 100)); // what the file still holds
+}
+
+// A page filled before another program shortened the file is gone from the mapping: touching it
+// ends the process with the file's name and status 1, not a crash (a bus error).
+using FileAccessDeathTest = FileAccess;
+TEST_F(FileAccessDeathTest, APageLostToAShortenedFileEndsTheProcessWithAMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const fs::path file = tmp / "shortened.glb";
+  WriteBytes(file, std::vector<std::uint8_t>(3 * 4096, 7));
+  auto source = formats::Source::Open(file);
+  ASSERT_TRUE(source) << source.error().message;
+  auto mapped = gltf::SparseFileBytes::Reserve(*source, 3 * 4096);
+  ASSERT_TRUE(mapped) << mapped.error().message;
+  ASSERT_TRUE((*mapped)->Mapped());
+  ASSERT_TRUE((*mapped)->Fill(0, 3 * 4096));
+  fs::resize_file(file, 100);
+  const auto bytes = (*mapped)->Bytes();
+  EXPECT_EXIT(
+      {
+        volatile std::uint8_t last = bytes[2 * 4096 + 5];
+        (void)last;
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(1),
+      ": .*shortened\\.glb: cannot read it: the file was shortened, or a read of it failed, while it was being read");
+  EXPECT_EQ(bytes[5], 7); // the first page is still the file's
 }
 
 TEST(PercentDecode, DecodesEscapesOnly) {

@@ -1,0 +1,106 @@
+/* The classic dialect's counterpart of ParseLimit: a classic script read whole, its blocks'
+ * numbers converted with strtod and written as one binary file in 64 KB blocks. The file starts
+ * with one double, the count of doubles a frame (8, or 9 with FocalLength), then per frame: the
+ * frame label, CameraXYZ's three, TargetXYZ's three, Bank and FocalLength when present. Its
+ * output is the input of bench_write_classic_limit. One thread; the lines are taken in the order
+ * the exporter writes them, and a block is counted at its Render line.
+ * Usage: bench_parse_classic_limit IN.scr OUT.bin */
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+enum { kBlockDoubles = 9 * 1024, kMostFields = 9 };
+
+static int WriteAll(int fd, const void* data, size_t size) {
+  const char* bytes = data;
+  while (size > 0) {
+    const ssize_t done = write(fd, bytes, size);
+    if (done <= 0) return 0;
+    bytes += done;
+    size -= (size_t)done;
+  }
+  return 1;
+}
+
+/* Up to count numbers separated by ", " after a label; how many were read. */
+static int Numbers(const char* text, double* into, int count) {
+  int got = 0;
+  for (; got < count; ++got) {
+    char* after;
+    into[got] = strtod(text, &after);
+    if (after == text) break;
+    text = *after == ',' ? after + 1 : after;
+  }
+  return got;
+}
+
+static int StartsWith(const char* line, const char* label) { return strncmp(line, label, strlen(label)) == 0; }
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    fprintf(stderr, "usage: bench_parse_classic_limit IN.scr OUT.bin\n");
+    return 2;
+  }
+  const int in = open(argv[1], O_RDONLY);
+  struct stat info;
+  if (in < 0 || fstat(in, &info) != 0) {
+    perror("bench_parse_classic_limit");
+    return 1;
+  }
+  char* text = malloc((size_t)info.st_size + 1);
+  size_t size = 0;
+  ssize_t got;
+  while (text != NULL && size < (size_t)info.st_size && (got = read(in, text + size, (size_t)info.st_size - size)) > 0) {
+    size += (size_t)got;
+  }
+  const int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (text == NULL || out < 0) return 1;
+  text[size] = '\0';
+  static double block[kBlockDoubles];
+  size_t used = 0;
+  long frames = 0;
+  double frame[kMostFields];
+  int fields = 0;     /* doubles of the frame being read */
+  int perFrame = 0;   /* of the first frame; every frame must have as many */
+  char* cursor = text;
+  while (cursor < text + size) {
+    char* end = strchr(cursor, '\n');
+    if (end == NULL) end = text + size;
+    *end = '\0';
+    if (StartsWith(cursor, "; Frame ")) {
+      fields = Numbers(cursor + 8, frame, 1);
+    } else if (StartsWith(cursor, "CameraXYZ ") || StartsWith(cursor, "TargetXYZ ")) {
+      fields += Numbers(cursor + 10, frame + fields, 3);
+    } else if (StartsWith(cursor, "Bank ")) {
+      fields += Numbers(cursor + 5, frame + fields, 1);
+    } else if (StartsWith(cursor, "FocalLength ")) {
+      fields += Numbers(cursor + 12, frame + fields, 1);
+    } else if (StartsWith(cursor, "Render") && fields >= 8) {
+      if (perFrame == 0) {
+        perFrame = fields;
+        const double header = perFrame;
+        if (!WriteAll(out, &header, sizeof header)) return 1;
+      }
+      if (fields != perFrame) {
+        fprintf(stderr, "bench_parse_classic_limit: frame %ld has %d numbers, not %d\n", frames + 1, fields, perFrame);
+        return 1;
+      }
+      if (used + (size_t)perFrame > kBlockDoubles) {
+        if (!WriteAll(out, block, used * sizeof(double))) return 1;
+        used = 0;
+      }
+      memcpy(block + used, frame, (size_t)perFrame * sizeof(double));
+      used += (size_t)perFrame;
+      ++frames;
+      fields = 0;
+    }
+    cursor = end + 1;
+  }
+  if (!WriteAll(out, block, used * sizeof(double))) return 1;
+  free(text);
+  fprintf(stderr, "%ld frames\n", frames);
+  return close(out) == 0 && close(in) == 0 ? 0 : 1;
+}
