@@ -28,29 +28,43 @@ std::string Shown(const char* line) {
   return Printable(text);
 }
 
-/// Whether the field is a decimal number and nothing else (blanks around it aside): the import
-/// reads the number at a field's start and ignores the rest, so "-18O.00" (a letter O) reads as
-/// -18, "0x10" as 0 and "abc" as 0.
-bool IsWholeNumber(const char* field) {
+/// What a field's text says of its number.
+enum class FieldShape {
+  /// Not a decimal number and nothing else (blanks around it aside): the import reads the number
+  /// at a field's start and ignores the rest, so "-18O.00" (a letter O) reads as -18, "0x10" as 0
+  /// and "abc" as 0.
+  NotANumber,
+  /// A decimal number with an exponent or more than 38 digits before its point, which may lie
+  /// beyond a single-precision float.
+  Number,
+  /// A decimal number below 1e38 in magnitude, which a single-precision float holds.
+  SmallNumber,
+};
+
+FieldShape ShapeOf(const char* field) {
   const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   const char* p = field;
   while (IsScriptSpace(*p)) ++p;
   if (*p == '+' || *p == '-') ++p;
   int digits = 0;
   for (; digit(*p); ++p) ++digits;
+  const int whole = digits;
   if (*p == '.') {
     for (++p; digit(*p); ++p) ++digits;
   }
-  if (digits == 0) return false;
+  if (digits == 0) return FieldShape::NotANumber;
+  bool exponent = false;
   if (*p == 'e' || *p == 'E') {
     const char* q = p + 1;
     if (*q == '+' || *q == '-') ++q;
-    if (!digit(*q)) return false;
+    if (!digit(*q)) return FieldShape::NotANumber;
     for (p = q; digit(*p); ++p) {
     }
+    exponent = true;
   }
   while (IsScriptSpace(*p)) ++p;
-  return *p == '\0';
+  if (*p != '\0') return FieldShape::NotANumber;
+  return exponent || whole > 38 ? FieldShape::Number : FieldShape::SmallNumber;
 }
 
 /// The value as the shortest text that reads back to it: "-18", "12.5".
@@ -140,10 +154,19 @@ ScriptFacts ScanScript(std::FILE* file, const std::string& name) {
                       (count == kCountingCapacity - 1 ? std::to_string(count) + " or more" : std::to_string(count)) +
                       " fields; the import reads the first six");
     }
+    FieldShape shapes[kScriptDataFieldCount];
+    bool allSmall = true;
+    for (int i = 0; i < kScriptDataFieldCount; ++i) {
+      shapes[i] = ShapeOf(fields[i]);
+      allSmall = allSmall && shapes[i] == FieldShape::SmallNumber;
+    }
+    // Six numbers below 1e38 keep finite values, and no warning needs their values: the usual
+    // line is not converted a second time.
+    if (allSmall) continue;
     double values[kScriptDataFieldCount];
     (void)ParseScriptDataLine(lineBuffer, values);
     for (int i = 0; i < kScriptDataFieldCount; ++i) {
-      if (!IsWholeNumber(fields[i])) {
+      if (shapes[i] == FieldShape::NotANumber) {
         notNumbers.Add(name + " data line " + std::to_string(dataLine) + ", field " + std::to_string(i + 1) + ": '" +
                        Shown(fields[i]) + "' is not a number; it is read as " + ValueText(values[i]));
       }

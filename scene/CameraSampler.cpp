@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "runtime/scene/ControllerBase.h"
+#include "runtime/scene/LargeTable.h"
 #include "runtime/scene/Node.h"
 #include "runtime/scene/Ranges.h"
 #include "runtime/scene/SceneGraph.h"
 #include "scene/Axes.h"
 #include "scene/CameraFov.h"
 #include "scene/FrameRate.h"
+#include "scene/Hemisphere.h"
 
 namespace scene {
 namespace {
@@ -21,16 +23,27 @@ std::vector<TimeValue> KeyTimes(runtime::Node& node) {
   Controller* tm = node.GetTransformController();
   auto* position = runtime::AsTyped<runtime::PositionController>(tm ? tm->GetPositionController() : nullptr);
   auto* rotation = runtime::AsTyped<runtime::RotationController>(tm ? tm->GetRotationController() : nullptr);
-  std::vector<TimeValue> a, b, merged;
-  for (auto [track, out] : {std::pair{static_cast<runtime::ControllerBase*>(position), &a},
-                            std::pair{static_cast<runtime::ControllerBase*>(rotation), &b}}) {
-    if (!track) continue;
+  const auto timesOf = [](runtime::ControllerBase* track) {
+    std::vector<TimeValue> times;
+    if (!track) return times;
     const int n = track->NumKeys();
-    out->reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) out->push_back(track->KeyTime(i));
+    times.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) times[static_cast<std::size_t>(i)] = track->KeyTime(i);
+    return times;
+  };
+  std::vector<TimeValue> a = timesOf(position);
+  // Tracks keyed at the same times (an imported flight's are) need no merge.
+  const int rotationKeys = rotation ? rotation->NumKeys() : 0;
+  bool same = static_cast<std::size_t>(rotationKeys) == a.size();
+  for (int i = 0; same && i < rotationKeys; ++i) same = rotation->KeyTime(i) == a[static_cast<std::size_t>(i)];
+  std::vector<TimeValue> merged;
+  if (same) {
+    merged = std::move(a);
+  } else {
+    const std::vector<TimeValue> b = timesOf(rotation);
+    merged.reserve(std::max(a.size(), b.size()));
+    std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(merged));
   }
-  merged.reserve(std::max(a.size(), b.size()));
-  std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(merged));
   merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
   if (merged.empty()) merged.push_back(0);
   return merged;
@@ -66,13 +79,13 @@ Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect, const W
     }
   }
   const std::size_t n = ticks.size();
-  out.times.resize(n);
-  out.translations.resize(3 * n);
-  out.rotations.resize(4 * n);
+  runtime::ResizeWhole(out.times, n);
+  runtime::ResizeWhole(out.translations, 3 * n);
+  runtime::ResizeWhole(out.rotations, 4 * n);
   // Each key's transform is the runtime's own evaluation there. Once a first evaluation has
   // sorted the keys and built the tracks' caches, evaluations only read, so the keys are taken in
-  // ranges on several threads; the hemisphere of each rotation follows the one before it, so
-  // that pass runs in order afterwards.
+  // ranges on several threads; the hemisphere of each rotation follows the one before it, which
+  // a pass of its own settles afterwards.
   (void)node.GetWorldTransform(ticks.front());
   runtime::ForEachRange(static_cast<int>(n), [&](int begin, int end) {
     for (std::size_t k = static_cast<std::size_t>(begin); k < static_cast<std::size_t>(end); ++k) {
@@ -82,14 +95,7 @@ Result<CameraAnimation> SampleCamera(runtime::Node& node, double aspect, const W
       axes.RotationFromHost(Quat(world), &out.rotations[4 * k]);
     }
   });
-  float previous[4] = {0, 0, 0, 1};
-  for (std::size_t k = 0; k < n; ++k) {
-    float* q = &out.rotations[4 * k];
-    const double len = std::sqrt(double(q[0]) * q[0] + double(q[1]) * q[1] + double(q[2]) * q[2] + double(q[3]) * q[3]);
-    const double dot = double(q[0]) * previous[0] + double(q[1]) * previous[1] + double(q[2]) * previous[2] + double(q[3]) * previous[3];
-    const double scale = (dot < 0.0 ? -1.0 : 1.0) / (len > 0.0 ? len : 1.0);
-    for (int i = 0; i < 4; ++i) previous[i] = q[i] = static_cast<float>(q[i] * scale);
-  }
+  KeepOneHemisphere(out.rotations, n);
   return out;
 }
 

@@ -7,8 +7,6 @@
 #include <assimp/scene.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,9 +16,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string path = argv[1];
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (!in.eof() && in.fail()) {
+  // Read whole in one go, as the tool reads it: the size, then one read into room of that size.
+  std::vector<char> bytes;
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  bool read = in && std::fseek(in, 0, SEEK_END) == 0;
+  const long size = read ? std::ftell(in) : -1;
+  read = read && size >= 0 && std::fseek(in, 0, SEEK_SET) == 0;
+  if (read) {
+    bytes.resize(static_cast<std::size_t>(size));
+    read = std::fread(bytes.data(), 1, bytes.size(), in) == bytes.size();
+  }
+  if (in) std::fclose(in);
+  if (!read) {
     std::fprintf(stderr, "cannot read %s\n", path.c_str());
     return 1;
   }

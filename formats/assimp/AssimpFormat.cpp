@@ -47,12 +47,14 @@ Result<std::unique_ptr<formats::LoadedFile>> ReadBounded(const formats::Source& 
   if (!opened) return opened.error();
   // The child reads through the descriptor of the one open, which it inherits, or the bytes the
   // parent holds: it opens nothing itself.
+  // The child sends its reply as soon as it is made, while assimp's scene is still held, and ends.
+  const ReadDone send = [](const Result<scene::SceneDescription>& outcome) { SendReply(EncodeOutcome(outcome)); };
   auto reply = RunBounded(
       [&] {
-        if (opened->content) return EncodeOutcome(ReadScene(*opened->content, kind, name, options));
+        if (opened->content) return EncodeOutcome(ReadScene(*opened->content, kind, name, options, send));
         auto bytes = formats::ReadWhole<std::vector<std::uint8_t>>(*opened, ~std::uint64_t{0}, "scene file");
         if (!bytes) return EncodeOutcome(bytes.error().In(Mention(name)));
-        return EncodeOutcome(ReadScene(*bytes, kind, name, options));
+        return EncodeOutcome(ReadScene(std::move(*bytes), kind, name, options, send));
       },
       limits);
   const std::string mention = Mention(name);

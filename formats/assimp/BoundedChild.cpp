@@ -41,10 +41,10 @@ constexpr bool kAddressSanitizer = false;
 
 constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
 constexpr int kPollMilliseconds = 10;
-/// The pipe's buffer asked for (the system's default most allow unprivileged) and the most read
-/// at once: a reply of megabytes crosses in a few turns instead of one per 64 KiB.
+/// The pipe's buffer asked for (the system's default most allow unprivileged): a reply of
+/// megabytes crosses in a few turns instead of one per 64 KiB. The reply states its length first,
+/// so that the parent reads it into room allocated once.
 constexpr int kPipeBytes = 1 << 20;
-constexpr std::size_t kReadBytes = 1 << 20;
 
 // The child's exit codes besides 0 (the reply is complete).
 constexpr int kExitOutOfMemory = 101;
@@ -76,6 +76,9 @@ void Limit(int resource, rlim_t soft, rlim_t hard) {
   if (current.rlim_cur != RLIM_INFINITY && current.rlim_cur < wanted.rlim_cur) wanted.rlim_cur = current.rlim_cur;
   (void)setrlimit(resource, &wanted);
 }
+
+/// The write end of the pipe in a child of RunBounded; -1 elsewhere.
+int replyFd = -1;
 
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
@@ -110,15 +113,15 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   // The sanitizers catch a crash themselves and exit with status 1 after their report.
   __sanitizer_set_death_callback([] { _exit(kExitSanitizer); });
 #endif
-  std::vector<std::uint8_t> bytes;
+  replyFd = fd;
   try {
-    bytes = work();
+    SendReply(work());
   } catch (const std::bad_alloc&) {
     _exit(kExitOutOfMemory);
   } catch (...) {
     _exit(kExitThrew);
   }
-  _exit(WriteAll(fd, bytes.data(), bytes.size()) ? 0 : kExitWriteFailed);
+  _exit(kExitThrew);  // not reached: SendReply ends the child
 }
 
 std::string SignalText(int sig) {
@@ -127,6 +130,14 @@ std::string SignalText(int sig) {
 }
 
 } // namespace
+
+bool SendReply(std::span<const std::uint8_t> bytes) {
+  if (replyFd < 0) return false;
+  const std::uint64_t length = bytes.size();
+  const bool sent = WriteAll(replyFd, reinterpret_cast<const std::uint8_t*>(&length), sizeof length) &&
+                    WriteAll(replyFd, bytes.data(), bytes.size());
+  _exit(sent ? 0 : kExitWriteFailed);
+}
 
 std::string MemoryText(std::uint64_t bytes) {
   if (bytes % kGiB == 0) return std::to_string(bytes / kGiB) + " GiB";
@@ -177,6 +188,8 @@ base::Result<std::vector<std::uint8_t>> RunBounded(const std::function<std::vect
   enum class Stop { None, Clock, Memory, Reply } stopped = Stop::None;
   const auto started = std::chrono::steady_clock::now();
   std::vector<std::uint8_t> reply;
+  std::uint64_t stated = 0;  ///< the reply's length, which comes first
+  std::size_t lengthGot = 0;
   std::size_t got = 0;  ///< of reply, the bytes read; the rest is room for the next read
   bool open = true, reaped = false, statusKnown = false;
   int status = 0;
@@ -187,14 +200,25 @@ base::Result<std::vector<std::uint8_t>> RunBounded(const std::function<std::vect
     const nfds_t count = (open ? 1 : 0) + (!reaped && ended >= 0 ? 1 : 0);
     (void)poll(count > 0 ? watched : nullptr, count, kPollMilliseconds);
     if (open && (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-      if (reply.size() - got < kReadBytes) reply.resize(got + kReadBytes);
-      const ssize_t n = read(fd, reply.data() + got, reply.size() - got);
-      if (n > 0) {
-        got += static_cast<std::size_t>(n);
-        if (got > limits.memoryBytes && stopped == Stop::None && !reaped) {
-          kill(pid, SIGKILL);
-          stopped = Stop::Reply;
+      const bool length = lengthGot < sizeof stated;
+      // Once the length is known the reply has its room, with a byte more that finds a reply
+      // longer than it says; a full room ends the reading.
+      const ssize_t n = length ? read(fd, reinterpret_cast<char*>(&stated) + lengthGot, sizeof stated - lengthGot)
+                               : read(fd, reply.data() + got, reply.size() - got);
+      if (n > 0 && length) {
+        lengthGot += static_cast<std::size_t>(n);
+        if (lengthGot == sizeof stated) {
+          if (stated > limits.memoryBytes) {
+            if (stopped == Stop::None && !reaped) {
+              kill(pid, SIGKILL);
+              stopped = Stop::Reply;
+            }
+          } else {
+            reply.resize(static_cast<std::size_t>(stated) + 1);
+          }
         }
+      } else if (n > 0) {
+        got += static_cast<std::size_t>(n);
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         close(fd);
         open = false;

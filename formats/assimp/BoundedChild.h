@@ -17,6 +17,7 @@
 // child.
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "base/Result.h"
@@ -39,6 +40,11 @@ ChildLimits DefaultLimits();
 /// child; it may throw std::bad_alloc (out of memory), nothing else.
 base::Result<std::vector<std::uint8_t>> RunBounded(const std::function<std::vector<std::uint8_t>()>& work,
                                                       const ChildLimits& limits);
+
+/// In the work of RunBounded: sends bytes as the whole reply and ends the child at once, without
+/// returning to free what the work holds (a reader's scene: the child's end frees it all). Outside
+/// such a child, false, and nothing is sent.
+bool SendReply(std::span<const std::uint8_t> bytes);
 
 /// "2 GiB", "512 MiB".
 std::string MemoryText(std::uint64_t bytes);

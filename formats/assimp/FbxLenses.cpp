@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/Angles.h"
+#include "formats/assimp/ChildThreads.h"
 #include "formats/assimp/Channels.h"
 #include "formats/assimp/ReadContext.h"
 
@@ -73,28 +74,34 @@ Status ReadLensTracks(ReadContext& context) {
     for (const FbxTake& take : context.facts->takes) {
       if (take.name == curve->take && FromBlendersFirstFrame(take)) start = FileFrameSeconds(context, context.fbxRate.value_or(24));
     }
+    enum class Angle { Focal, Horizontal, Vertical } angle = Angle::Vertical;
+    if (curve->property == "FocalLength") angle = Angle::Focal;
+    else if (curve->property == "FieldOfViewX" || (curve->property == "FieldOfView" && c.apertureMode == 1)) angle = Angle::Horizontal;
     for (std::size_t k = 0; k < curve->values.size(); ++k) {
-      scene::LensStatement s = Statement(context, c);
       const double v = curve->values[k];
-      const double angle = v * base::kRadiansPerDegree;
-      if (curve->property == "FocalLength") {
-        s.horizontalFov.reset(), s.verticalFov.reset();
-        s.focalLength = v;
-      } else if (curve->property == "FieldOfViewX" || (curve->property == "FieldOfView" && c.apertureMode == 1)) {
-        s.focalLength.reset(), s.verticalFov.reset();
-        s.horizontalFov = angle;
-      } else {
-        s.focalLength.reset(), s.horizontalFov.reset();
-        s.verticalFov = angle;
-      }
       if (!std::isfinite(v) || v <= 0.0) {
         return Error{track.origin + ": key " + std::to_string(k) + " holds " + std::to_string(v) + ", not a " +
-                     (curve->property == "FocalLength" ? "focal length" : "field of view")};
+                     (angle == Angle::Focal ? "focal length" : "field of view")};
       }
-      const scene::Lens lens = scene::LensFromStatement(s, context.options.defaultAspect, targetDistance);
-      track.values[k] = static_cast<float>(lens.horizontalFov);
-      times[k] = static_cast<float>(static_cast<double>(curve->times[k]) / kFbxTimePerSecond + start);
     }
+    // Each key's lens on its own, in ranges over threads for a long animation.
+    const scene::LensStatement statement = Statement(context, c);
+    const std::size_t keys = curve->values.size();
+    const std::size_t ranges = (keys + kKeysForThread - 1) / kKeysForThread;
+    OnThreads(ranges, ThreadsFor(keys, kKeysForThread), [&](std::size_t r) {
+      const std::size_t end = std::min(keys, (r + 1) * kKeysForThread);
+      for (std::size_t k = r * kKeysForThread; k < end; ++k) {
+        scene::LensStatement s = statement;
+        const double v = curve->values[k];
+        s.focalLength.reset(), s.horizontalFov.reset(), s.verticalFov.reset();
+        if (angle == Angle::Focal) s.focalLength = v;
+        else if (angle == Angle::Horizontal) s.horizontalFov = v * base::kRadiansPerDegree;
+        else s.verticalFov = v * base::kRadiansPerDegree;
+        const scene::Lens lens = scene::LensFromStatement(s, context.options.defaultAspect, targetDistance);
+        track.values[k] = static_cast<float>(lens.horizontalFov);
+        times[k] = static_cast<float>(static_cast<double>(curve->times[k]) / kFbxTimePerSecond + start);
+      }
+    });
     auto& seconds = context.seconds;
     if (seconds.lists.empty() || seconds.lists.back() != times) seconds.lists.push_back(std::move(times));
     seconds.ofTrack.push_back(seconds.lists.size() - 1);

@@ -1,18 +1,14 @@
 #include "formats/assimp/FbxRecords.h"
 
-#include <type_traits>
-#include <limits>
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <charconv>
 #include <cstring>
-#include <system_error>
-#include <thread>
+#include <limits>
+#include <type_traits>
 
-#include "runtime/scene/WorkerPool.h"
+#include "formats/assimp/FbxInflatedCopy.h"
 
 namespace assimp::fbx {
 namespace {
@@ -50,38 +46,9 @@ std::size_t ElementSize(char element) {
   }
 }
 
-/// The bytes `data` inflates to, counted through a small window and given up past `limit`.
-std::uint64_t InflatedSize(std::string_view data, std::uint64_t limit) {
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return 0;
-  std::array<unsigned char, 1 << 16> window;
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  std::uint64_t total = 0;
-  int status = Z_OK;
-  while (status == Z_OK && total <= limit) {
-    z.next_out = window.data();
-    z.avail_out = static_cast<uInt>(window.size());
-    status = inflate(&z, Z_NO_FLUSH);
-    total += window.size() - z.avail_out;
-    if (status == Z_BUF_ERROR && z.avail_in == 0) break;  // cut short
-  }
-  inflateEnd(&z);
-  return status == Z_STREAM_END ? total : limit + 1;
-}
-
-/// Why a compressed array that inflates to `inflated` bytes does not hold its count (more than the
-/// count's size: it holds more or is damaged), or empty.
-std::string InflationDamage(const Value& v, std::uint64_t inflated) {
-  const std::uint64_t expected = v.count * ElementSize(v.element);
-  if (inflated == expected) return {};
-  return "states " + std::to_string(v.count) + " values (" + std::to_string(expected) + " bytes) but its compressed data " +
-         (inflated > expected ? std::string("holds more or is damaged") : "inflates to " + std::to_string(inflated) + " bytes");
-}
-
-/// Why a binary array's bytes do not hold its count, or empty; inflate false checks a compressed
-/// array only against what deflate can make of its size.
-std::string BinaryArrayDamage(const Value& v, std::uint32_t encoding, bool inflate) {
+/// Why a binary array's bytes do not hold its count, or empty; a compressed array is checked here
+/// only against what deflate can make of its size (Inflate checks the rest).
+std::string BinaryArrayDamage(const Value& v, std::uint32_t encoding) {
   const std::uint64_t expected = v.count * ElementSize(v.element);
   const std::string counted = std::to_string(v.count) + " values";
   if (encoding == 0) {
@@ -94,23 +61,7 @@ std::string BinaryArrayDamage(const Value& v, std::uint32_t encoding, bool infla
     return "states " + counted + " (" + std::to_string(expected) + " bytes), more than its " +
            std::to_string(v.data.size()) + " compressed bytes can hold";
   }
-  if (!inflate) return {};
-  return InflationDamage(v, InflatedSize(v.data, expected));
-}
-
-/// Inflates a compressed array that is sound so far into v.inflated, once, for a record that is
-/// kept (its elements are read later); why its data does not hold its count, or empty. The same
-/// verdict as counting through a window: the bytes must be a whole stream of exactly the count's
-/// size. Touches v alone, so that arrays can be inflated on several threads.
-std::string InflateHeld(Value& v) {
-  const std::uint64_t expected = v.count * ElementSize(v.element);
-  auto bytes = std::make_shared_for_overwrite<char[]>(static_cast<std::size_t>(expected));
-  uLongf size = static_cast<uLongf>(expected);
-  const int status = uncompress(reinterpret_cast<Bytef*>(bytes.get()), &size,
-                                reinterpret_cast<const Bytef*>(v.data.data()), static_cast<uLong>(v.data.size()));
-  const std::uint64_t inflated = status == Z_OK ? size : expected + 1;
-  if (inflated == expected) v.inflated = std::move(bytes);
-  return InflationDamage(v, inflated);
+  return {};
 }
 
 std::string PathText(std::span<const std::string> labels) {
@@ -149,20 +100,28 @@ class BinaryReader {
     if (depth > kMaxDepth) return Error{"records nest deeper than " + std::to_string(kMaxDepth) + " levels"};
     std::size_t pos = begin;
     const std::size_t header = wide ? 25 : 13;
+    // Laid out as writers lay records out: a list fills its room exactly, a nested one closed by
+    // a null record at its end.
+    bool laidOut = pos == limit;
     while (pos <= limit && limit - pos >= header) {
-      const std::uint64_t end = Word(pos), propertyBytes = Word(pos + (wide ? 16 : 8));
+      const std::uint64_t end = Word(pos), valueCount = Word(pos + (wide ? 8 : 4)), propertyBytes = Word(pos + (wide ? 16 : 8));
       const std::size_t nameLength = file[pos + header - 1];
-      if (end <= pos || end > limit) break;  // the null record closing the list, or one that does not fit
+      if (end == 0) {  // the null record closing the list
+        laidOut = depth == 0 || (limit - pos == header && valueCount == 0 && propertyBytes == 0 && nameLength == 0);
+        break;
+      }
+      if (end <= pos || end > limit) break;  // one that does not fit
       const std::size_t properties = pos + header + nameLength;
       if (properties > end || propertyBytes > end - properties) break;
       const std::size_t propertiesEnd = properties + static_cast<std::size_t>(propertyBytes);
+      records.push_back(pos);
       path.push_back(Text(file).substr(pos + header, nameLength));
       const bool kept = keep(path);
       Record record;
       record.name = path.back();
       // An object's values are read even when it is not kept, for its name in messages.
       const bool named = kept || (path.size() == 2 && path[0] == "Objects");
-      Values(properties, propertiesEnd, named ? &record.values : nullptr, kept);
+      if (Values(properties, propertiesEnd, named ? &record.values : nullptr, kept) != std::optional(valueCount)) asWritten = false;
       labels.push_back(Label(path, record.values, true));
       if (!kept) record.values.clear();
       std::vector<Record>& children = kept ? record.children : sink;
@@ -171,14 +130,18 @@ class BinaryReader {
       path.pop_back();
       labels.pop_back();
       pos = static_cast<std::size_t>(end);
+      laidOut = depth == 0 && pos == limit;
     }
+    if (!laidOut) asWritten = false;
     return {};
   }
 
   /// The values from pos to end; into out when the record is kept (or named). Stops at one that
-  /// does not fit.
-  void Values(std::size_t pos, std::size_t end, std::vector<Value>* out, bool kept) {
-    while (pos < end) {
+  /// does not fit; the number of values when they fill the room exactly, else nothing.
+  std::optional<std::uint64_t> Values(std::size_t pos, std::size_t end, std::vector<Value>* out, bool kept) {
+    constexpr std::nullopt_t kUneven = std::nullopt;
+    std::uint64_t n = 0;
+    for (; pos < end; ++n) {
       const char type = static_cast<char>(file[pos++]);
       Value v;
       std::size_t size = 0;
@@ -188,16 +151,16 @@ class BinaryReader {
         case 'I': case 'F': size = 4; break;
         case 'D': case 'L': size = 8; break;
         case 'S': case 'R':
-          if (end - pos < 4) return;
+          if (end - pos < 4) return kUneven;
           size = 4 + Uint32(pos);
           break;
         case 'f': case 'd': case 'l': case 'i': case 'b':
-          if (end - pos < 12) return;
+          if (end - pos < 12) return kUneven;
           size = 12 + Uint32(pos + 8);
           break;
-        default: return;
+        default: return kUneven;
       }
-      if (size > end - pos) return;
+      if (size > end - pos) return kUneven;
       const char* at = reinterpret_cast<const char*>(file.data() + pos);
       switch (type) {
         case 'C': v.integer = file[pos]; break;
@@ -214,7 +177,7 @@ class BinaryReader {
           const std::uint32_t encoding = Uint32(pos + 4);
           v.compressed = encoding == 1;
           v.data = std::string_view(at + 12, size - 12);
-          v.damage = BinaryArrayDamage(v, encoding, false);
+          v.damage = BinaryArrayDamage(v, encoding);
           if (v.compressed && v.damage.empty()) inflated += v.count * ElementSize(v.element);
           if (inflated > budget) {
             if (overBudget.empty()) {
@@ -222,20 +185,36 @@ class BinaryReader {
                            std::to_string(kMaxInflationOfFile) + " times its " + std::to_string(file.size()) +
                            " bytes), which no scene's geometry compresses to";
             }
-            return;
+            return kUneven;
           }
-          // A kept record's compressed arrays are inflated once the walk is done (InflateKept).
-          if (v.damage.empty() && !(kept && v.compressed)) v.damage = BinaryArrayDamage(v, encoding, true);
+          // Compressed arrays are inflated once the walk is done (Inflate), their messages then.
+          if (v.compressed && v.damage.empty()) {
+            CompressedArray& a = arrays.emplace_back();
+            a.words = pos;
+            a.end = pos + size;
+            a.count = v.count;
+            a.bytes = v.count * ElementSize(v.element);
+            a.kept = kept;
+            if (!kept) a.owner = Owner();
+          }
           if (!v.damage.empty() && !kept && doc.damage.empty()) {
-            labels.emplace_back(path.back());
-            doc.damage = PathText(labels) + ": the array " + v.damage;
-            labels.pop_back();
+            doc.damage = Owner() + ": the array " + v.damage;
+            damagedAfter = arrays.size();
           }
         }
       }
       if (out) out->push_back(std::move(v));
       pos += size;
     }
+    return n;
+  }
+
+  /// How a message names the record whose values are read.
+  std::string Owner() {
+    labels.emplace_back(path.back());
+    std::string text = PathText(labels);
+    labels.pop_back();
+    return text;
   }
 
   std::uint64_t Word(std::size_t pos) const {
@@ -259,6 +238,16 @@ class BinaryReader {
   const std::uint64_t budget = std::max<std::uint64_t>(kMaxInflationOfFile * file.size(), kMinInflatedBudget);
   std::uint64_t inflated = 0;  ///< what the compressed arrays so far declare
   std::string overBudget;
+
+ public:
+  std::vector<CompressedArray> arrays;  ///< in file order
+  std::vector<std::size_t> records;     ///< every record's offset, in file order
+  /// The arrays before the first damaged array of a record not kept (doc.damage), if any.
+  std::size_t damagedAfter = ~std::size_t{0};
+  /// Whether every list and record is laid out as writers lay them out, so that a copy of the file
+  /// with its arrays inflated is read by assimp as the file is.
+  bool asWritten = true;
+  bool Wide() const { return wide; }
 };
 
 // ---- ASCII FBX: "Key: value, value {" blocks, strings in double quotes, ';' comments ----
@@ -499,45 +488,42 @@ Result<std::vector<T>> Elements(const Value& a) {
   return out;
 }
 
-void CollectPending(std::vector<Record>& records, std::vector<Value*>& pending, std::uint64_t& bytes) {
+/// Gives the kept records' compressed arrays their bytes and verdicts from the inflated copy.
+void TakeInflated(std::vector<Record>& records, const std::uint8_t* file, const std::vector<CompressedArray>& arrays,
+                  const std::shared_ptr<std::uint8_t[]>& copy) {
   for (Record& r : records) {
     for (Value& v : r.values) {
-      if (v.kind == Value::Array && v.compressed && v.damage.empty() && !v.inflated) {
-        pending.push_back(&v);
-        bytes += v.count * ElementSize(v.element);
-      }
+      if (v.kind != Value::Array || !v.compressed || !v.damage.empty()) continue;
+      const std::size_t words = static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(v.data.data()) - file) - 12;
+      const auto a = std::lower_bound(arrays.begin(), arrays.end(), words,
+                                      [](const CompressedArray& x, std::size_t at) { return x.words < at; });
+      if (a == arrays.end() || a->words != words) continue;  // read from the file when asked
+      v.damage = a->damage;
+      if (v.damage.empty()) v.inflated = std::shared_ptr<const char[]>(copy, reinterpret_cast<const char*>(copy.get() + a->copied));
     }
-    CollectPending(r.children, pending, bytes);
+    TakeInflated(r.children, file, arrays, copy);
   }
 }
 
-/// Inflates the compressed arrays of a binary file's kept records, which the walk checked only
-/// against their counts and the file's budget. Each is independent of the others, so that a file
-/// of large arrays (a long animation's curves) spreads them over the processors; a few small
-/// ones stay on the calling thread. Threads of their own, not the host's pool: this runs in a
-/// forked child, where the pool's threads do not exist.
-void InflateKept(Document& doc) {
-  constexpr std::uint64_t kBytesForThreads = 1 << 20;
-  constexpr int kMostThreads = 8;
-  std::vector<Value*> pending;
-  std::uint64_t bytes = 0;
-  CollectPending(doc.top, pending, bytes);
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t i = next++; i < pending.size(); i = next++) pending[i]->damage = InflateHeld(*pending[i]);
-  };
-  const int threads = bytes < kBytesForThreads ? 1
-                      : std::min({runtime::UsableProcessors(), kMostThreads, static_cast<int>(pending.size())});
-  std::vector<std::thread> others;
-  for (int t = 1; t < threads; ++t) {
-    try {
-      others.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // fewer threads; the calling one takes what is left
+/// Inflates a binary file's compressed arrays, which the walk checked only against their counts
+/// and the file's budget, into the copy assimp reads; the first damaged array of a record not kept
+/// is the file's damage, in file order with the arrays the walk found damaged.
+void InflateArrays(std::span<const std::uint8_t> file, BinaryReader& reader, Document& doc, std::uint64_t mostCopied) {
+  InflatedCopy copy = Inflate(file, reader.arrays, reader.records, reader.Wide(), mostCopied);
+  if (!copy.bytes) return;
+  TakeInflated(doc.top, file.data(), reader.arrays, copy.bytes);
+  const std::size_t before = std::min(reader.damagedAfter, reader.arrays.size());
+  for (std::size_t i = 0; i < before; ++i) {
+    const CompressedArray& a = reader.arrays[i];
+    if (!a.kept && !a.damage.empty()) {
+      doc.damage = a.owner + ": the array " + a.damage;
+      break;
     }
   }
-  work();
-  for (std::thread& t : others) t.join();
+  if (copy.whole && reader.asWritten) {
+    doc.inflated = std::span<const std::uint8_t>(copy.bytes.get(), copy.size);
+    doc.inflatedOwner = std::move(copy.bytes);
+  }
 }
 
 }  // namespace
@@ -559,16 +545,67 @@ bool IsBinary(std::span<const std::uint8_t> file) {
   return file.size() >= kBinaryStart && Text(file).substr(0, kBinaryMagic.size()) == kBinaryMagic;
 }
 
-Result<Document> ReadRecords(std::span<const std::uint8_t> file, const Keep& keep) {
+Result<Document> ReadRecords(std::span<const std::uint8_t> file, const Keep& keep, std::uint64_t mostCopied) {
   Document doc;
   doc.binary = IsBinary(file);
-  base::Status st = doc.binary ? BinaryReader(file, keep, doc).Read() : AsciiReader(Text(file), keep, doc).Read();
-  if (!st) return st.error();
-  if (doc.binary) InflateKept(doc);
+  if (!doc.binary) {
+    if (base::Status st = AsciiReader(Text(file), keep, doc).Read(); !st) return st.error();
+    return doc;
+  }
+  BinaryReader reader(file, keep, doc);
+  if (base::Status st = reader.Read(); !st) return st.error();
+  InflateArrays(file, reader, doc, mostCopied);
   return doc;
 }
 
 Result<std::vector<double>> Numbers(const Value& array) { return Elements<double>(array); }
+
+Result<std::optional<Decrease>> FirstDecrease(const Value& array) {
+  const auto inOrder = [](const std::vector<long long>& all) -> std::optional<Decrease> {
+    for (std::size_t k = 1; k < all.size(); ++k) {
+      if (all[k] < all[k - 1]) return Decrease{k, all[k - 1], all[k]};
+    }
+    return std::nullopt;
+  };
+  if (array.kind != Value::Array || !array.damage.empty() || array.element == 'a') {
+    auto all = Integers(array);
+    if (!all) return all.error();
+    return inOrder(*all);
+  }
+  std::string scratch;
+  auto bytes = RawBytes(array, scratch);
+  if (!bytes) return bytes.error();
+  // Each element as Integers converts it, compared with the one before.
+  const auto scan = [&]<class E>(E) -> std::optional<Decrease> {
+    long long previous = 0;
+    for (std::uint64_t i = 0; i < array.count; ++i) {
+      E x;
+      std::memcpy(&x, bytes->data() + sizeof(E) * i, sizeof(E));
+      const auto v = static_cast<long long>(x);
+      if (i > 0 && v < previous) return Decrease{static_cast<std::size_t>(i), previous, v};
+      previous = v;
+    }
+    return std::nullopt;
+  };
+  switch (array.element) {
+    case 'd': return scan(double{});
+    case 'f': return scan(float{});
+    case 'l': return scan(std::int64_t{});
+    case 'i': return scan(std::int32_t{});
+    default: return scan(static_cast<unsigned char>(0));
+  }
+}
+
+base::Status CheckNumbers(const Value& array) {
+  if (array.kind != Value::Array || !array.damage.empty() || array.element == 'a') {
+    auto all = Numbers(array);
+    if (!all) return all.error();
+    return {};
+  }
+  std::string scratch;
+  if (auto bytes = RawBytes(array, scratch); !bytes) return bytes.error();
+  return {};
+}
 
 Result<std::vector<long long>> Integers(const Value& array) { return Elements<long long>(array); }
 

@@ -294,28 +294,44 @@ std::string CurveLabel(const Graph& g, const Record& curve) {
   return label.empty() ? "animation curve '" + g.Name(curve) + "'" : label;
 }
 
-/// A curve's keys, checked: times never run backwards, one value per time.
+/// A curve's keys, checked: times never run backwards, one value per time. Into times and values
+/// when they are given; without them the keys are checked where they lie.
 Status ReadCurve(const Graph& g, const Record& curve, std::vector<long long>* times, std::vector<double>* values) {
   const Value* keyTime = ArrayIn(curve.Child("KeyTime"));
   const Value* keyValue = ArrayIn(curve.Child("KeyValueFloat"));
   if (!keyTime || !keyValue) return {};
-  auto t = fbx::Integers(*keyTime);
-  if (!t) return Error{CurveLabel(g, curve) + ": its key times: " + t.error().message};
-  auto v = fbx::Numbers(*keyValue);
-  if (!v) return Error{CurveLabel(g, curve) + ": its key values: " + v.error().message};
-  for (std::size_t k = 1; k < t->size(); ++k) {
-    if ((*t)[k] < (*t)[k - 1]) {
-      return Error{CurveLabel(g, curve) + ": key " + std::to_string(k) + " at " + std::to_string((*t)[k] / kFbxTimePerSecond) +
-                   " s comes before key " + std::to_string(k - 1) + " at " + std::to_string((*t)[k - 1] / kFbxTimePerSecond) +
-                   " s: the key times run backwards"};
+  std::optional<fbx::Decrease> fall;
+  std::size_t timeCount = 0, valueCount = 0;
+  if (times || values) {
+    auto t = fbx::Integers(*keyTime);
+    if (!t) return Error{CurveLabel(g, curve) + ": its key times: " + t.error().message};
+    auto v = fbx::Numbers(*keyValue);
+    if (!v) return Error{CurveLabel(g, curve) + ": its key values: " + v.error().message};
+    for (std::size_t k = 1; k < t->size() && !fall; ++k) {
+      if ((*t)[k] < (*t)[k - 1]) fall = fbx::Decrease{k, (*t)[k - 1], (*t)[k]};
     }
+    timeCount = t->size();
+    valueCount = v->size();
+    if (times) *times = std::move(*t);
+    if (values) *values = std::move(*v);
+  } else {
+    auto t = fbx::FirstDecrease(*keyTime);
+    if (!t) return Error{CurveLabel(g, curve) + ": its key times: " + t.error().message};
+    if (Status v = fbx::CheckNumbers(*keyValue); !v) return Error{CurveLabel(g, curve) + ": its key values: " + v.error().message};
+    fall = *t;
+    // A sound array holds its count (an ASCII one is damaged otherwise).
+    timeCount = static_cast<std::size_t>(keyTime->count);
+    valueCount = static_cast<std::size_t>(keyValue->count);
   }
-  if (t->size() != v->size()) {
-    return Error{CurveLabel(g, curve) + ": " + std::to_string(t->size()) + " key times but " + std::to_string(v->size()) +
+  if (fall) {
+    return Error{CurveLabel(g, curve) + ": key " + std::to_string(fall->index) + " at " + std::to_string(fall->at / kFbxTimePerSecond) +
+                 " s comes before key " + std::to_string(fall->index - 1) + " at " + std::to_string(fall->before / kFbxTimePerSecond) +
+                 " s: the key times run backwards"};
+  }
+  if (timeCount != valueCount) {
+    return Error{CurveLabel(g, curve) + ": " + std::to_string(timeCount) + " key times but " + std::to_string(valueCount) +
                  " key values"};
   }
-  if (times) *times = std::move(*t);
-  if (values) *values = std::move(*v);
   return {};
 }
 
@@ -414,7 +430,12 @@ bool Contains(std::span<const std::uint8_t> file, std::string_view what) {
 Result<FbxFacts> ReadFbxFacts(std::span<const std::uint8_t> file) {
   auto doc = fbx::ReadRecords(file, &Keep);
   if (!doc) return doc.error();
-  return Facts(*doc);
+  auto facts = Facts(*doc);
+  if (facts) {
+    facts->forAssimp = doc->inflated;
+    facts->forAssimpOwner = std::move(doc->inflatedOwner);
+  }
+  return facts;
 }
 
 std::vector<FbxTake> ReadFbxTakes(std::span<const std::uint8_t> file) {

@@ -5,6 +5,7 @@
 // template and the format's defaults state it, the curves of an animated lens, the scene's time
 // mode and span; and whether a Collada file animates a camera's field of view.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -61,6 +62,10 @@ struct FbxFacts {
   std::optional<long long> spanStart, spanStop;  ///< GlobalSettings' TimeSpanStart/Stop, FBX time
   /// Each model's parent model, by name ("" for a root), for the takes' ancestors.
   std::vector<std::pair<std::string, std::string>> parents;
+  /// The file as assimp is to read it, its compressed arrays stored inflated (fbx::Document's
+  /// inflated copy); empty where assimp reads the file itself.
+  std::span<const std::uint8_t> forAssimp;
+  std::shared_ptr<const std::uint8_t[]> forAssimpOwner;
 };
 
 /// The facts of an FBX file (binary or ASCII). Errors for what must not reach assimp or the host

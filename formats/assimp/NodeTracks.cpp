@@ -1,8 +1,11 @@
 #include "formats/assimp/NodeTracks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
+#include <vector>
 
+#include "formats/assimp/ChildThreads.h"
 #include "formats/assimp/ColladaTracks.h"
 #include "formats/assimp/NodeTransform.h"
 #include "formats/assimp/ReadContext.h"
@@ -51,11 +54,22 @@ Status AddTrack(ReadContext& context, TrackTarget target, int node, const Channe
     kept.push_back(k);
   }
   track.values.resize(kept.size() * comps);
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    if (!convert(keys[kept[i]], track.values.data() + i * comps)) {
-      return Error{origin + ": key " + std::to_string(kept[i]) + " is not a finite " +
-                   (target == TrackTarget::Rotation ? "rotation" : "vector") + " (or " + kBeyondFloat + ")"};
+  // Each key on its own, in ranges over threads for a long animation; the first key that fails
+  // is the one named.
+  const std::size_t ranges = (kept.size() + kKeysForThread - 1) / kKeysForThread;
+  std::vector<std::size_t> failed(ranges, kept.size());
+  OnThreads(ranges, ThreadsFor(kept.size(), kKeysForThread), [&](std::size_t r) {
+    const std::size_t end = std::min(kept.size(), (r + 1) * kKeysForThread);
+    for (std::size_t i = r * kKeysForThread; i < end; ++i) {
+      if (!convert(keys[kept[i]], track.values.data() + i * comps)) {
+        failed[r] = i;
+        return;
+      }
     }
+  });
+  if (const std::size_t i = *std::min_element(failed.begin(), failed.end()); i < kept.size()) {
+    return Error{origin + ": key " + std::to_string(kept[i]) + " is not a finite " +
+                 (target == TrackTarget::Rotation ? "rotation" : "vector") + " (or " + kBeyondFloat + ")"};
   }
   if (kept.size() == 1) {
     SetRest(rest, track.values.data());

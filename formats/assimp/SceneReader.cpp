@@ -7,6 +7,8 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "formats/assimp/Channels.h"
@@ -18,6 +20,7 @@
 #include "formats/assimp/NodeReader.h"
 #include "formats/assimp/NodeTracks.h"
 #include "formats/assimp/ReadContext.h"
+#include "formats/assimp/ReleasedInput.h"
 #include "scene/KeyTimes.h"
 
 namespace assimp {
@@ -122,10 +125,53 @@ std::string Mention(const std::string& name) {
   return name == formats::Source{"-", std::nullopt}.Name() ? name : Quoted(name);
 }
 
-Result<SceneDescription> ReadScene(std::span<const std::uint8_t> file, FileKind kind, const std::string& name,
-                                   const formats::ReadOptions& options) {
-  const char* extension = kind == FileKind::Fbx ? "fbx" : "dae";
+namespace {
+
+/// What one read holds until its outcome is handed on: assimp's scene and the file's facts.
+struct Held {
   Assimp::Importer importer;
+  std::optional<FbxFacts> facts;
+  std::optional<ColladaFacts> collada;
+  /// Free the file's bytes and the copy made of them while assimp reads on.
+  std::vector<std::thread> freeing;
+
+  Held() = default;
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  ~Held() {
+    for (std::thread& t : freeing) t.join();
+  }
+};
+
+/// Hands what owns bytes to a thread of its own to be freed (returning their pages to the system
+/// takes milliseconds for a file of megabytes); frees them here when no thread can be started.
+template <class Owner>
+void FreeAside(Owner&& owner, std::vector<std::thread>& freeing) {
+  Owner gone = std::move(owner);
+  try {
+    freeing.emplace_back([gone = std::move(gone)]() mutable { Owner last = std::move(gone); });
+  } catch (const std::system_error&) {
+  }
+}
+
+/// assimp reads through input while this lives, and through its own default afterwards, also when
+/// the read throws (the Importer would otherwise delete input, which it does not own).
+class InputFor {
+public:
+  InputFor(Assimp::Importer& importer, ReleasedInput& input) : importer(importer) { importer.SetIOHandler(&input); }
+  ~InputFor() { importer.SetIOHandler(nullptr); }
+  InputFor(const InputFor&) = delete;
+  InputFor& operator=(const InputFor&) = delete;
+
+private:
+  Assimp::Importer& importer;
+};
+
+/// owned, when given, holds file's bytes, freed once the copy made for assimp has replaced them.
+Result<SceneDescription> ReadHeld(std::span<const std::uint8_t> file, std::vector<std::uint8_t>* owned, FileKind kind,
+                                  const std::string& name, const formats::ReadOptions& options, Held& held) {
+  const char* extension = kind == FileKind::Fbx ? "fbx" : "dae";
+  Assimp::Importer& importer = held.importer;
   const OneImporter only(importer, extension);
   // Pivots stay as helper nodes: without them assimp leaves channels that name removed nodes and
   // a file's animation is silently lost.
@@ -138,21 +184,35 @@ Result<SceneDescription> ReadScene(std::span<const std::uint8_t> file, FileKind 
   try {
     // The file's own facts first: FBX's refuse arrays that lie about their size before assimp
     // allocates what they claim; Collada's animations are read from the file, not by assimp.
-    std::optional<FbxFacts> facts;
+    std::span<const std::uint8_t> forAssimp = file;
+    std::optional<FbxFacts>& facts = held.facts;
     if (kind == FileKind::Fbx) {
       auto read = ReadFbxFacts(file);
       if (!read) return Error{Mention(name) + " could not be read: " + read.error().message};
       facts = std::move(*read);
+      if (!facts->forAssimp.empty()) forAssimp = facts->forAssimp;
     }
-    std::optional<ColladaFacts> collada;
-    std::span<const std::uint8_t> forAssimp = file;
+    std::optional<ColladaFacts>& collada = held.collada;
     if (kind == FileKind::Collada) {
       auto read = ReadColladaFacts(file, options.animations);
       if (!read) return Error{Mention(name) + " could not be read: " + read.error().message};
       collada = std::move(*read);
       if (!collada->forAssimp.empty()) forAssimp = collada->forAssimp;
     }
-    const aiScene* s = importer.ReadFileFromMemory(forAssimp.data(), forAssimp.size(), 0, extension);
+    // What the facts keep of the file they copied out of it.
+    if (owned && forAssimp.data() != file.data()) FreeAside(std::move(*owned), held.freeing);
+    const aiScene* s = nullptr;
+    if (facts && !facts->forAssimp.empty()) {
+      // The copy with the arrays inflated is let go of once assimp has taken it whole.
+      ReleasedInput input(facts->forAssimp, [&] {
+        facts->forAssimp = {};
+        FreeAside(std::move(facts->forAssimpOwner), held.freeing);
+      });
+      const InputFor through(importer, input);
+      s = importer.ReadFile(ReleasedInput::Name(extension), 0);
+    } else {
+      s = importer.ReadFileFromMemory(forAssimp.data(), forAssimp.size(), 0, extension);
+    }
     if (!s || !s->mRootNode) {
       const std::string why = importer.GetErrorString();
       return Error{Mention(name) + " could not be read: " + (why.empty() ? std::string("assimp gives no scene") : why)};
@@ -167,6 +227,25 @@ Result<SceneDescription> ReadScene(std::span<const std::uint8_t> file, FileKind 
   } catch (const std::exception& e) {
     return Error{Mention(name) + " could not be read: " + e.what()};
   }
+}
+
+} // namespace
+
+Result<SceneDescription> ReadScene(std::span<const std::uint8_t> file, FileKind kind, const std::string& name,
+                                   const formats::ReadOptions& options, const ReadDone& done) {
+  Held held;
+  Result<SceneDescription> outcome = ReadHeld(file, nullptr, kind, name, options, held);
+  if (done) done(outcome);
+  return outcome;
+}
+
+Result<SceneDescription> ReadScene(std::vector<std::uint8_t>&& file, FileKind kind, const std::string& name,
+                                   const formats::ReadOptions& options, const ReadDone& done) {
+  Held held;
+  std::vector<std::uint8_t> owned = std::move(file);
+  Result<SceneDescription> outcome = ReadHeld(owned, &owned, kind, name, options, held);
+  if (done) done(outcome);
+  return outcome;
 }
 
 } // namespace assimp

@@ -4,8 +4,10 @@
 // all the machine's memory, so the format reads through BoundedRead.h, which runs this in a
 // child process. Tests and the fuzz target call it directly.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/Result.h"
 #include "formats/SceneFormat.h"
@@ -29,8 +31,15 @@ std::string Mention(const std::string& name);
 /// Errors: assimp's own and a file without cameras (naming what it holds), each a whole sentence
 /// that starts with the file; two animations for one node, key times that do not increase,
 /// values that are not finite, with the file as context. name is how messages name the file
-/// (formats::Source::Name()).
+/// (formats::Source::Name()). done, when given, is handed the outcome while assimp's scene and
+/// the file's facts are still held: a reader child sends its reply from there and ends, without
+/// paying to free them.
+using ReadDone = std::function<void(const Result<scene::SceneDescription>&)>;
 Result<scene::SceneDescription> ReadScene(std::span<const std::uint8_t> file, FileKind kind, const std::string& name,
-                                          const formats::ReadOptions& options);
+                                          const formats::ReadOptions& options, const ReadDone& done = {});
+/// The same for bytes the read may free once a copy made for assimp (FBX with compressed arrays,
+/// Collada with animations) has replaced them.
+Result<scene::SceneDescription> ReadScene(std::vector<std::uint8_t>&& file, FileKind kind, const std::string& name,
+                                          const formats::ReadOptions& options, const ReadDone& done = {});
 
 } // namespace assimp

@@ -16,8 +16,27 @@ Quaternion Multiply(const Quaternion& a, const Quaternion& b) {
           a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3], a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
 }
 
+/// std::round(degrees / 360.0), bit for bit, mostly without its division and library call: the
+/// choice of angles runs key after key on one thread, and each key asks this six times.
+/// y = degrees * (1 / 360) is within 4e-16 |y| of the quotient that round is given (each is one
+/// or two roundings of the same exact value), so where y lies more than 1e-6 from every half
+/// turn, as it does below 1e8 turns unless it is that near one, y rounds to the same whole number;
+/// half way cases go away from zero, and a zero keeps the quotient's sign, which is y's.
+double RoundTurns(double degrees) {
+  const double y = degrees * (1.0 / 360.0);
+  const double magnitude = std::fabs(y);
+  if (magnitude < 0.4999) return std::copysign(0.0, y);
+  if (magnitude < 1e8) {
+    const double shifted = magnitude + 0.5;
+    const auto whole = static_cast<long long>(shifted); // floor: shifted > 0
+    const double fraction = shifted - static_cast<double>(whole);
+    if (fraction > 1e-6 && fraction < 1.0 - 1e-6) return std::copysign(static_cast<double>(whole), y);
+  }
+  return std::round(degrees / 360.0);
+}
+
 /// angle moved by whole turns to lie within half a turn of near.
-double Nearest(double angle, double near) { return angle + 360.0 * std::round((near - angle) / 360.0); }
+double Nearest(double angle, double near) { return angle + 360.0 * RoundTurns(near - angle); }
 
 EulerDegrees NearestTurns(const EulerDegrees& e, const EulerDegrees& near) {
   return {Nearest(e.x, near.x), Nearest(e.y, near.y), Nearest(e.z, near.z)};

@@ -10,6 +10,7 @@
 
 #include "base/Angles.h"
 #include "formats/chan/ChanEuler.h"
+#include "formats/chan/FixedSix.h"
 #include "runtime/scene/Ranges.h"
 
 namespace chan {
@@ -35,10 +36,6 @@ struct KeyWork {
 
 char* AppendPosition(char* out, char* end, float value) {
   return std::to_chars(out, end, value, std::chars_format::fixed).ptr;
-}
-
-char* AppendDegrees(char* out, char* end, double value) {
-  return std::to_chars(out, end, value, std::chars_format::fixed, 6).ptr;
 }
 
 /// Everything about key k that needs no other key.
@@ -81,7 +78,7 @@ std::string FormatLines(const scene::CameraAnimation& camera, std::size_t first,
     }
     for (double a : {angles.x, angles.y, angles.z}) {
       *out++ = '\t';
-      out = AppendDegrees(out, end, a);
+      out = AppendFixedSix(out, end, a);
     }
     out = std::copy(fovText.begin(), fovText.end(), out);
     used = static_cast<std::size_t>(out - text.data());
@@ -111,7 +108,7 @@ base::Result<std::vector<std::string>> ChanTextBlocks(const scene::CameraAnimati
   }
   // The last column is the same on every line.
   char fovDegrees[400];
-  const std::string fovText = "\t" + std::string(fovDegrees, AppendDegrees(fovDegrees, fovDegrees + sizeof fovDegrees,
+  const std::string fovText = "\t" + std::string(fovDegrees, AppendFixedSix(fovDegrees, fovDegrees + sizeof fovDegrees,
                                                                             degrees)) + "\n";
 
   std::vector<std::string> blocks;

@@ -1,7 +1,11 @@
 #include "formats/gltf/Base64.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <limits>
+
+#include "runtime/scene/Ranges.h"
 
 namespace gltf {
 namespace {
@@ -46,12 +50,12 @@ void AppendBase64(std::span<const std::uint8_t> bytes, std::string& out) {
   AppendBase64(parts, out);
 }
 
-void AppendBase64(std::span<const std::span<const std::uint8_t>> parts, std::string& out) {
-  std::size_t total = 0;
-  for (const auto& part : parts) total += part.size();
-  const std::size_t start = out.size();
-  out.resize(start + (total + 2) / 3 * 4);
-  char* p = out.data() + start;
+namespace {
+
+/// Writes the Base64 text of bytes [from, to) of the parts taken as one block at p; from is a
+/// multiple of three, and a group of one or two bytes at the end (to is the block's end then)
+/// gets its padding.
+void EncodeRange(std::span<const std::span<const std::uint8_t>> parts, std::size_t from, std::size_t to, char* p) {
   auto group = [&p](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     const std::uint32_t v = a << 16 | b << 8 | c;
     *p++ = kAlphabet[v >> 18];
@@ -62,7 +66,16 @@ void AppendBase64(std::span<const std::span<const std::uint8_t>> parts, std::str
   // Each part's groups of three; the one or two bytes a part ends with start the next group.
   std::uint8_t carry[3];
   std::size_t carried = 0;
-  for (const auto& part : parts) {
+  std::size_t partStart = 0;
+  for (const auto& whole : parts) {
+    const std::size_t partEnd = partStart + whole.size();
+    if (partEnd <= from || partStart >= to) {
+      partStart = partEnd;
+      continue;
+    }
+    const std::span<const std::uint8_t> part =
+        whole.subspan(from > partStart ? from - partStart : 0, std::min(to, partEnd) - std::max(from, partStart));
+    partStart = partEnd;
     std::size_t i = 0;
     if (carried > 0) {
       while (carried < 3 && i < part.size()) carry[carried++] = part[i++];
@@ -81,6 +94,30 @@ void AppendBase64(std::span<const std::span<const std::uint8_t>> parts, std::str
     *p++ = two ? kAlphabet[(v >> 6) & 63] : '=';
     *p++ = '=';
   }
+}
+
+} // namespace
+
+void AppendBase64(std::span<const std::span<const std::uint8_t>> parts, std::string& out) {
+  std::size_t total = 0;
+  for (const auto& part : parts) total += part.size();
+  const std::size_t start = out.size();
+  const std::size_t length = (total + 2) / 3 * 4;
+  // The text's fresh pages are faulted in on the worker threads, which then write it in ranges of
+  // whole groups, each at its own place.
+  out.reserve(start + length);
+  runtime::PrefaultInRanges(out.data() + start, length);
+  out.resize(start + length);
+  char* const text = out.data() + start;
+  const std::size_t groups = (total + 2) / 3;
+  if (groups > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    EncodeRange(parts, 0, total, text);
+    return;
+  }
+  runtime::ForEachRange(static_cast<int>(groups), [&](int begin, int end) {
+    const std::size_t from = 3 * static_cast<std::size_t>(begin);
+    EncodeRange(parts, from, std::min(total, 3 * static_cast<std::size_t>(end)), text + 4 * static_cast<std::size_t>(begin));
+  });
 }
 
 Status DecodeBase64(std::string_view text, FileBytes& out) {

@@ -12,6 +12,8 @@
 #include <new>
 #include <vector>
 
+#include "runtime/scene/Ranges.h"
+
 namespace runtime {
 
 /// The size in bytes of the largest key-table block that could not be had since the last
@@ -63,5 +65,22 @@ private:
 /// A key table: a vector whose large blocks are backed by huge pages where the system allows.
 template <class T>
 using LargeTable = std::vector<T, LargeTableAllocator<T>>;
+
+/// Faults in the pages of [block, block + bytes) ahead of their first write, on the calling
+/// thread (PrefaultInRanges in Ranges.h spreads this over the worker threads). For storage about
+/// to be written whole; a refusal leaves the pages to fault on first write.
+void Populate(void* block, std::size_t bytes);
+
+/// table.resize(n), the fresh storage of a table that grows from empty faulted in on the worker
+/// threads first (PrefaultInRanges). Storage for exactly n elements: the table is sized once.
+template <class T, class A>
+void ResizeWhole(std::vector<T, A>& table, std::size_t n) {
+  if (table.empty() && n > table.capacity()) {
+    std::vector<T, A>().swap(table);
+    table.reserve(n);
+    PrefaultInRanges(table.data(), n * sizeof(T));
+  }
+  table.resize(n);
+}
 
 } // namespace runtime

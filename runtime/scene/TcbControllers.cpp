@@ -1,11 +1,13 @@
 #include "runtime/scene/TcbControllers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "runtime/scene/KeySearch.h"
 #include "runtime/scene/Ranges.h"
 #include "runtime/scene/TcbSpline.h"
+#include "runtime/scene/WorkerPool.h"
 
 namespace runtime {
 namespace {
@@ -119,12 +121,14 @@ TimeValue TcbController<T, Super, V>::KeyTime(int i) {
 
 template <class T, SClass_ID Super, class V>
 void TcbController<T, Super, V>::SetNumKeys(int n) {
+  BeforeChange();
   const std::size_t count = n < 0 ? 0 : static_cast<std::size_t>(n);
   if (count > keys.size()) sorted = false;
-  keys.resize(count);
+  ResizeWhole(keys, count);
   keys.shrink_to_fit();
   params.Resize(count);
   KeysChanged();
+  KeysSized();
 }
 
 template <class T, SClass_ID Super, class V>
@@ -147,17 +151,31 @@ void TcbController<T, Super, V>::GetKey(int i, TcbKey* key) {
 template <class T, SClass_ID Super, class V>
 void TcbController<T, Super, V>::SetKey(int i, const TcbKey& key) {
   if (i < 0 || i >= static_cast<int>(keys.size())) return;
+  BeforeChange();
   Key& k = keys[i];
   k.time = key.time;
   ReadValue(key, k.value);
   params.Set(static_cast<std::size_t>(i), keys.size(),
              TcbKeyParams{key.flags, key.tension, key.continuity, key.bias, key.easeIn, key.easeOut});
-  sorted = false;
-  KeysChanged();
+  // A table that is not sorted has not been read since it changed: whatever reads it sorts it
+  // first (Prepare), and the change that unsorted it moved the scene revision on and dropped the
+  // caches. So the first key set after a sort tells the change, and the keys set after it, as a
+  // track fills, need not tell it again.
+  if (sorted) {
+    sorted = false;
+    KeysChanged();
+  }
 }
 
 template <class T, SClass_ID Super, class V>
 void TcbController<T, Super, V>::SortKeys() {
+  BeforeChange();
+  PutInOrder();
+  KeysSorted();
+}
+
+template <class T, SClass_ID Super, class V>
+void TcbController<T, Super, V>::PutInOrder() {
   const auto byTime = [](const Key& a, const Key& b) { return a.time < b.time; };
   if (std::is_sorted(keys.begin(), keys.end(), byTime)) {
     // nothing to move
@@ -196,13 +214,14 @@ const TcbParamTable& TcbController<T, Super, V>::Params() {
 
 template <class T, SClass_ID Super, class V>
 bool TcbController<T, Super, V>::Prepare() {
-  if (!sorted) SortKeys();
+  if (!sorted) PutInOrder();
   return !keys.empty();
 }
 
 template <class T, SClass_ID Super, class V>
 int TcbController<T, Super, V>::KeyIndexAt(TimeValue t) {
   Prepare();
+  BeforeChange();
   const auto at = std::lower_bound(keys.begin(), keys.end(), t, [](const Key& k, TimeValue v) { return k.time < v; });
   const int index = static_cast<int>(at - keys.begin());
   if (at == keys.end() || at->time != t) {
@@ -226,6 +245,7 @@ float TcbFloatController::Evaluate(TimeValue t) {
 }
 
 void TcbFloatController::SetValue(TimeValue t, const float& value, bool makeKey) {
+  BeforeChange();
   if (makeKey) {
     keys[KeyIndexAt(t)].value = value;
   } else if (Prepare()) {
@@ -242,6 +262,7 @@ Point3 TcbPositionController::Evaluate(TimeValue t) {
 }
 
 void TcbPositionController::SetValue(TimeValue t, const Point3& value, bool makeKey) {
+  BeforeChange();
   if (makeKey) {
     keys[KeyIndexAt(t)].value = value;
   } else if (Prepare()) {
@@ -255,17 +276,88 @@ void TcbPositionController::SetValue(TimeValue t, const Point3& value, bool make
 
 // ---- rotation -------------------------------------------------------------------------------
 
-void TcbRotationController::BuildCache() {
-  const int n = static_cast<int>(keys.size());
-  cache.resize(static_cast<std::size_t>(n));
-  cache.shrink_to_fit();
+/// From this many keys on, the accumulation starts on a thread of its own at SortKeys.
+constexpr std::size_t kBackgroundAccumulationKeys = std::size_t{1} << 16;
+
+TcbRotationController::~TcbRotationController() {
+  AwaitBackground();
+  AwaitCachePages();
+}
+
+void TcbRotationController::AwaitBackground() {
+  if (accumulation.joinable()) accumulation.join();
+  backgroundReads = false;
+}
+
+void TcbRotationController::AwaitCachePages() {
+  if (cachePages.joinable()) cachePages.join();
+}
+
+// The threads below never use the worker pool: a first evaluation may wait for them from inside
+// a pool job, and must not wait for the pool then.
+
+void TcbRotationController::KeysSized() {
+  AwaitCachePages();
+  const std::size_t n = keys.size();
+  if (n < kBackgroundAccumulationKeys || WorkerPool::Shared().Threads() < 2 || cache.capacity() >= n) return;
+  try {
+    LargeTable<Span>().swap(cache);
+    cache.reserve(n);
+    cachePages = std::thread([block = static_cast<void*>(cache.data()), bytes = n * sizeof(Span)] { Populate(block, bytes); });
+  } catch (const std::exception&) {
+    // no memory or no thread now: the cache is sized when it is built
+  }
+}
+
+void TcbRotationController::KeysSorted() {
+  const std::size_t n = keys.size();
+  if (n < kBackgroundAccumulationKeys || WorkerPool::Shared().Threads() < 2) return;
+  AwaitCachePages();
+  try {
+    if (cache.capacity() < n) {
+      LargeTable<Span>().swap(cache);
+      cache.reserve(n);
+      PrefaultInRanges(cache.data(), n * sizeof(Span));
+    }
+    // Within its capacity, the cache's resize allocates nothing and cannot throw.
+    accumulation = std::thread([this, n] {
+      cache.resize(n);
+      for (std::size_t i = 0; i < n; ++i) cache[i].in = Quat(keys[i].value);
+      AccumulateOrientations();
+      orientationsReady = true;
+    });
+  } catch (const std::exception&) {
+    return; // no thread or no memory now: the first evaluation builds it all
+  }
+  backgroundReads = true;
+}
+
+void TcbRotationController::AccumulateOrientations() {
   // Accumulate the relative keys; keep neighbours in one hemisphere for the short way round.
   Quat q;
-  for (int i = 0; i < n; ++i) {
-    Quat next = Normalized(q * Quat(keys[i].value));
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    Quat next = Normalized(q * cache[i].in);
     if (i > 0 && QuatDot(q, next) < 0.0f) next = {-next.x, -next.y, -next.z, -next.w};
     cache[i].q = q = next;
     cache[i].in = cache[i].out = next;
+  }
+}
+
+void TcbRotationController::BuildCache() {
+  AwaitBackground();
+  AwaitCachePages();
+  const int n = static_cast<int>(keys.size());
+  if (cache.capacity() > cache.size() && orientationsReady) cache.shrink_to_fit();
+  if (!orientationsReady) {
+    ResizeWhole(cache, static_cast<std::size_t>(n));
+    cache.shrink_to_fit();
+    // Each key's own rotation as a quaternion depends on that key alone: made in ranges, kept in
+    // `in` until the accumulation overwrites it.
+    ForEachRange(n, [this](int begin, int end) {
+      for (int i = begin; i < end; ++i) cache[static_cast<std::size_t>(i)].in = Quat(keys[static_cast<std::size_t>(i)].value);
+    });
+    AccumulateOrientations();
+    orientationsReady = true;
   }
   if (n < 2) {
     cacheValid = true;
@@ -318,6 +410,7 @@ Quat TcbRotationController::Evaluate(TimeValue t) {
   if (t >= keys.back().time) return cache.back().q;
   const int k = FindSegment([this](int i) { return keys[i].time; }, n, t);
   const float u = tcb::Ease(SegmentFraction(keys[k].time, keys[k + 1].time, t), params[k].easeOut, params[k + 1].easeIn);
+  if (u == 0.0f && !std::signbit(u)) return tcb::SquadAtStart(cache[k].q, cache[k + 1].q, cache[k].out, cache[k + 1].in);
   return tcb::Squad(cache[k].q, cache[k + 1].q, cache[k].out, cache[k + 1].in, u);
 }
 
@@ -328,6 +421,7 @@ Quat TcbRotationController::AbsoluteKey(int i) {
 }
 
 void TcbRotationController::SetValue(TimeValue t, const Quat& value, bool makeKey) {
+  BeforeChange();
   const Quat target = Normalized(value);
   if (!Prepare()) {
     if (makeKey) {

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 
 #include "host/geometry/Quat.h"
 #include "runtime/scene/ControllerBase.h"
@@ -107,12 +108,27 @@ protected:
   }
   /// Forgets what the track derived from its keys.
   virtual void DropCaches() {}
+  /// Called before anything changes the keys or their parameters: waits for work that reads them
+  /// on another thread.
+  void BeforeChange() {
+    if (backgroundReads) AwaitBackground();
+  }
+  /// Waits for the work that backgroundReads tells of; clears it.
+  virtual void AwaitBackground() {}
+  /// Called when SortKeys has put the keys in order (a track's keys are set).
+  virtual void KeysSorted() {}
+  /// Called when SetNumKeys has sized the table (a track's keys are about to be set).
+  virtual void KeysSized() {}
 
   LargeTable<Key> keys;
   TcbParamTable params;
   T constant;
+  /// True while another thread may read keys and params (see AwaitBackground).
+  bool backgroundReads = false;
 
 private:
+  /// Sorts the keys by time (stable), their parameters with them.
+  void PutInOrder();
   bool sorted = true;
   bool keyInterfaceHidden = false;
 };
@@ -142,9 +158,15 @@ public:
 /// q_i = q_(i-1) * rel_i in Quat's left-first composition. The accumulated orientations and the
 /// spline's inner control points are cached and rebuilt after a change of the keys. Between
 /// keys the track takes the shorter way round: a key cannot hold more than a half turn.
+///
+/// The accumulation is sequential, key after key. For a long track it starts on a thread of its
+/// own when SortKeys ends (the keys are set then, and an importer goes on to its other tracks),
+/// and the first evaluation waits for it; any change of the keys waits for it first. The cache's
+/// fresh pages are faulted in on another thread from SetNumKeys on, while the keys are set.
 class TcbRotationController final : public TcbController<Quat, CTRL_ROTATION_CLASS_ID, AngAxis> {
 public:
   explicit TcbRotationController(const Quat& constantValue = {}) : TcbController(constantValue) {}
+  ~TcbRotationController() override;
   Quat Evaluate(TimeValue t) override;
   /// makeKey: a key at t whose orientation is value; the following key's relative rotation is
   /// rewritten so that its orientation stays.
@@ -160,10 +182,26 @@ private:
     Quat out;   // inner control point leaving the key
     Quat in;    // inner control point arriving at the key
   };
-  void DropCaches() override { cacheValid = false; }
+  void DropCaches() override {
+    cacheValid = false;
+    orientationsReady = false;
+  }
+  void AwaitBackground() override;
+  void KeysSorted() override;
+  void KeysSized() override;
+  /// Waits for cachePages.
+  void AwaitCachePages();
   void BuildCache();
+  /// Each key's orientation into cache (sized to the keys, each key's own rotation in `in`).
+  void AccumulateOrientations();
   LargeTable<Span> cache;
   bool cacheValid = false;
+  /// The cache's orientations are the keys' (its control points may not be).
+  bool orientationsReady = false;
+  /// The accumulation of a long track, from SortKeys to the first evaluation or change.
+  std::thread accumulation;
+  /// Faults in the pages of the cache's storage, from SetNumKeys on, while the keys are set.
+  std::thread cachePages;
 };
 
 extern template class TcbController<float, CTRL_FLOAT_CLASS_ID, float>;

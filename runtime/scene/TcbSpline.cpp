@@ -58,4 +58,32 @@ Quat Squad(const Quat& q0, const Quat& q1, const Quat& a, const Quat& b, float u
   return Slerp(Slerp(q0, q1, u), Slerp(a, b, u), 2.0f * u * (1.0f - u));
 }
 
+namespace {
+
+/// Slerp(a, b, +0.0f) bit for bit. Slerp weighs a by wa and b by wb (in double), rounds each sum
+/// to float and normalizes. At u = +0 its branch for nearly equal quaternions takes wa = 1 - u = 1
+/// and wb = u = +0. Its other branch runs for 0 <= |dot| <= 0.9995, so theta = acos(|dot|) lies in
+/// [0.03, pi/2] and sin(theta) > 0.03: wa = sin((1 - u) theta) / sin(theta) is one value divided by
+/// itself, exactly 1, and wb = sin(+0 theta) / sin(theta) = +0. Either branch then gives wb the
+/// dot's sign. So the sums are a's components plus zeros of that sign, computed here in the same
+/// expression. A dot that is not finite (an infinite or NaN component) takes the slerp itself.
+Quat SlerpAtStart(const Quat& a, const Quat& b) {
+  const double d = static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y + static_cast<double>(a.z) * b.z +
+                   static_cast<double>(a.w) * b.w;
+  if (!std::isfinite(d)) return Slerp(a, b, 0.0f);
+  const double wa = 1.0;
+  const double wb = d < 0.0 ? -0.0 : 0.0;
+  Quat r(static_cast<float>(wa * a.x + wb * b.x), static_cast<float>(wa * a.y + wb * b.y),
+         static_cast<float>(wa * a.z + wb * b.z), static_cast<float>(wa * a.w + wb * b.w));
+  r.Normalize();
+  return r;
+}
+
+} // namespace
+
+Quat SquadAtStart(const Quat& q0, const Quat& q1, const Quat& a, const Quat& b) {
+  // Squad's outer weight 2 u (1 - u) is +0 too at u = +0.
+  return SlerpAtStart(SlerpAtStart(q0, q1), SlerpAtStart(a, b));
+}
+
 } // namespace runtime::tcb

@@ -49,5 +49,8 @@ Point3 LogUnit(const Quat& q);
 Quat ExpUnit(const Point3& v);
 /// Squad between q0 and q1 with inner control points a (leaving q0) and b (arriving at q1).
 Quat Squad(const Quat& q0, const Quat& q1, const Quat& a, const Quat& b, float u);
+/// Squad(q0, q1, a, b, +0.0f) bit for bit, without its inverse cosine and sines: what a track gives
+/// at a key's own time, where a sampled flight asks for it at every key.
+Quat SquadAtStart(const Quat& q0, const Quat& q1, const Quat& a, const Quat& b);
 
 } // namespace runtime::tcb

@@ -162,7 +162,13 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"FieldBeyondSinglePrecision",
                 "Vista Script File\n\n3.5e38,2,3,0,0,0\n",
                 {"tolvarin: error: 'in.scr' data line 1, field 1: the value is not a finite single-precision number "
-                 "(it reads as 3.5e+38); nothing was written"}}),
+                 "(it reads as 3.5e+38); nothing was written"}},
+        // The same without an exponent: 39 digits before the point, in the heading, which the import
+        // keeps as its difference from a half turn.
+        Failure{"FieldOfThirtyNineDigitsBeyondSinglePrecision",
+                "Vista Script File\n\n1,2,3,0,0,0\n1,2,3,0,-400000000000000000000000000000000000000.5,0\n",
+                {"tolvarin: error: 'in.scr' data line 2, field 5: the value is not a finite single-precision number "
+                 "(it reads as -4e+38); nothing was written"}}),
     [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
 // Where the camera's keys go, and the success line that says so: into the base's only animation,

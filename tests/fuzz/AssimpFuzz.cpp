@@ -4,6 +4,7 @@
 // animation, in both formats; a Collada file's cameras, unit and animations) and through the
 // decoder of the child's reply. Checks besides the sanitizers:
 // - the Collada facts hold a value per key time, the times increasing, and a positive unit;
+// - the copy of an FBX file made for assimp (its arrays inflated) gives the file's facts again;
 // - a description that was read crosses the child's pipe unchanged in size and content counts;
 // - a description that was read builds, or is refused with an Error, never a crash.
 // Collada bytes are not given to assimp here: its 5.2.5 reader appends to a list without end on
@@ -37,6 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(take.name.size() <= size, "a take name of %zu bytes from %zu bytes", take.name.size(), size);
   }
   if (auto facts = assimp::ReadFbxFacts(bytes)) {
+    // The copy assimp reads instead, its arrays stored inflated, holds the same facts.
+    if (!facts->forAssimp.empty()) {
+      const auto again = assimp::ReadFbxFacts(facts->forAssimp);
+      FUZZ_CHECK(again.ok(), "the copy for assimp is refused: %s", again.ok() ? "" : again.error().message.c_str());
+      FUZZ_CHECK(again->forAssimp.empty() && again->takes.size() == facts->takes.size() &&
+                     again->cameras.size() == facts->cameras.size() && again->parents == facts->parents,
+                 "the copy for assimp holds other facts than the file");
+    }
     for (const assimp::FbxCamera& c : facts->cameras) {
       for (const assimp::FbxLensCurve& curve : c.curves) {
         FUZZ_CHECK(curve.times.size() == curve.values.size(), "camera '%s': %zu lens keys for %zu times", c.node.c_str(),

@@ -1,13 +1,19 @@
 // The keyed TCB controllers: Kochanek-Bartels evaluation, relative rotation keys, key table.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
 #include <memory>
 #include <vector>
 
 #include "host/geometry/Matrix3.h"
 #include "runtime/scene/KeySearch.h"
 #include "runtime/scene/TcbControllers.h"
+#include "runtime/scene/TcbSpline.h"
 #include "tests/runtime_scene/Expect.h"
 
 namespace runtime {
@@ -313,6 +319,103 @@ TEST(TcbRotation, LongTrackIsTheSameAcrossTheRangesItsCacheIsBuiltIn) {
     for (int step : {40, 80, 120}) {
       const TimeValue t = 160 * i + step;
       ExpectSameQuat(track.Evaluate(t), part->Evaluate(t), 1e-5f);
+    }
+  }
+}
+
+// A long track's orientations are accumulated on a thread of their own from SortKeys on. The
+// track must evaluate bit for bit as one whose keys were never sorted by SortKeys (the first
+// evaluation then builds everything itself), and each change made while that thread may still run
+// (a key set, the table resized or replaced, a key made, the track destroyed) waits for it.
+TEST(TcbRotation, LongTrackSortedBySortKeysEvaluatesAsOneBuiltOnFirstEvaluation) {
+  constexpr int n = 70000;
+  std::vector<TcbKey> table(n);
+  for (int i = 0; i < n; ++i) {
+    const float a = 0.21f * static_cast<float>(i);
+    table[i].time = 160 * i;
+    table[i].rotation = AngAxis(Normalize(Point3(std::cos(a), 0.5f, std::sin(1.7f * a))), Deg(0.5f + static_cast<float>(i % 9)));
+  }
+  const auto unsorted = [&](const std::vector<TcbKey>& keys) {
+    auto track = std::make_unique<TcbRotationController>();
+    track->SetNumKeys(static_cast<int>(keys.size()));
+    for (int i = 0; i < static_cast<int>(keys.size()); ++i) track->SetKey(i, keys[i]);
+    return track;
+  };
+  const auto expectSame = [](TcbRotationController& actual, TcbRotationController& expected, int keys) {
+    for (int i : {0, 1, keys / 3, keys / 2 + 7, keys - 2, keys - 1}) {
+      for (int step : {0, 40, 130}) {
+        const TimeValue t = 160 * i + step;
+        const Quat a = actual.Evaluate(t), e = expected.Evaluate(t);
+        ASSERT_TRUE(a.x == e.x && a.y == e.y && a.z == e.z && a.w == e.w) << "key " << i << " + " << step;
+      }
+    }
+  };
+  {
+    TcbRotationController track;
+    Fill(track, table);
+    expectSame(track, *unsorted(table), n);
+  }
+  // Changes right after SortKeys.
+  std::vector<TcbKey> changed = table;
+  changed[n / 2].rotation = AngAxis(kX, Deg(30.0f));
+  {
+    TcbRotationController track;
+    Fill(track, table);
+    track.SetKey(n / 2, changed[n / 2]);
+    expectSame(track, *unsorted(changed), n);
+  }
+  {
+    TcbRotationController track;
+    Fill(track, table);
+    track.SetNumKeys(n - 10);
+    expectSame(track, *unsorted(std::vector<TcbKey>(table.begin(), table.end() - 10)), n - 10);
+    Fill(track, changed);
+    expectSame(track, *unsorted(changed), n);
+  }
+  {
+    TcbRotationController track;
+    Fill(track, table);
+    track.SetValue(160 * n, AxisAngle(kZ, Deg(10.0f)), true);
+    EXPECT_EQ(track.GetNumKeys(), n + 1);
+    ExpectSameRotation(track.Evaluate(160 * n), AxisAngle(kZ, Deg(10.0f)));
+  }
+  {
+    auto track = std::make_unique<TcbRotationController>();
+    Fill(*track, table);
+    track.reset();
+  }
+}
+
+// A rotation track asked at a key's own time takes squad's value at u = 0 without its
+// trigonometry; it must be the same bits as squad's, whichever of slerp's branches each of its
+// three slerps takes: nearly equal quaternions, far ones, opposite hemispheres, zeros of either
+// sign, quaternions that are not unit, and components that are not finite.
+TEST(TcbSpline, SquadAtAKeysTimeIsSquadAtZeroBitForBit) {
+  const auto bits = [](const Quat& q) {
+    return std::array<std::uint32_t, 4>{std::bit_cast<std::uint32_t>(q.x), std::bit_cast<std::uint32_t>(q.y),
+                                        std::bit_cast<std::uint32_t>(q.z), std::bit_cast<std::uint32_t>(q.w)};
+  };
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<Quat> quats = {{0.0f, 0.0f, 0.0f, 1.0f}, {-0.0f, 0.0f, -0.0f, -1.0f}, {0.0f, -0.0f, 0.0f, 0.0f},
+                             {1.0f, 0.0f, 0.0f, 0.0f}, {0.0001f, -0.0f, 0.0f, 1.0f}, {0.5f, 0.5f, -0.5f, 0.5f},
+                             {3.0f, -4.0f, 0.0f, 12.0f}, {inf, 0.0f, 0.0f, 1.0f}, {0.0f, nan, 0.0f, 1.0f}};
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  for (int i = 0; i < 60; ++i) {
+    Quat q(unit(random), unit(random), unit(random), unit(random));
+    q.Normalize();
+    quats.push_back(q);
+    // A neighbour within slerp's nearly-equal bound, and its negation.
+    Quat near(q.x + 0.001f * unit(random), q.y, q.z - 0.001f * unit(random), q.w);
+    near.Normalize();
+    quats.push_back(near);
+    quats.push_back({-near.x, -near.y, -near.z, -near.w});
+  }
+  // Every pair in both slerps' places.
+  for (std::size_t i = 0; i < quats.size(); ++i) {
+    for (std::size_t j = 0; j < quats.size(); ++j) {
+      const Quat &q0 = quats[i], &q1 = quats[j], &a = quats[j], &b = quats[(i + j) % quats.size()];
+      ASSERT_EQ(bits(tcb::SquadAtStart(q0, q1, a, b)), bits(tcb::Squad(q0, q1, a, b, 0.0f))) << i << " " << j;
     }
   }
 }

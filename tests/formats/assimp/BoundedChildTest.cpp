@@ -50,6 +50,22 @@ TEST(BoundedChild, BringsBackAReplyLargerThanThePipe) {
   ExpectNoChildLeft();
 }
 
+// The work may send its reply before it returns (a reader, while it still holds assimp's scene):
+// the child ends there, what the work would return is never made. Outside a child nothing is sent.
+TEST(BoundedChild, EndsWhereTheWorkSendsItsReply) {
+  auto reply = assimp::RunBounded(
+      [] {
+        const std::vector<std::uint8_t> sent{4, 5};
+        assimp::SendReply(sent);
+        return std::vector<std::uint8_t>{9};
+      },
+      Small());
+  ASSERT_TRUE(reply.ok()) << reply.error();
+  EXPECT_EQ(*reply, (std::vector<std::uint8_t>{4, 5}));
+  EXPECT_FALSE(assimp::SendReply(std::vector<std::uint8_t>{1}));
+  ExpectNoChildLeft();
+}
+
 std::vector<std::uint8_t> TakeAllMemory() {
   std::list<std::vector<std::uint8_t>> blocks;
   while (true) blocks.emplace_back(std::size_t{16} << 20, std::uint8_t{1});  // touched, so resident too

@@ -1,5 +1,6 @@
 // The facts read from the file's bytes besides assimp: FBX take spans (binary records of both
 // header widths, ASCII blocks) and field-of-view animation, on whole and on cut-short files.
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -256,6 +257,27 @@ INSTANTIATE_TEST_SUITE_P(
                   "holds more or is damaged"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Arrays found damaged on the walk and arrays found damaged inflating after it: the file is refused
+// for the first of them in the file, whichever way it was found.
+TEST(DamagedArrays, TheFirstInTheFileIsNamed) {
+  const RawArray inflatesShort{200, 1, Deflated(Doubles(100))}, countLies{4, 0, Doubles(3)};
+  const auto twoGrounds = [](const RawArray& first, const RawArray& second) {
+    const auto ground = [](const char* name, long long id, const RawArray& vertices) {
+      return Record{"Geometry", {id, std::string(name) + std::string("\0\1Geometry", 10), std::string("Mesh")},
+                    {Record{"Vertices", {vertices}, {}}}};
+    };
+    return BinaryFbx({Record{"Objects", {}, {ground("A", 3, first), ground("B", 4, second)}}}, 7400);
+  };
+  const auto inflatedFirst = assimp::ReadFbxFacts(twoGrounds(inflatesShort, countLies));
+  ASSERT_FALSE(inflatedFirst.ok());
+  EXPECT_EQ(inflatedFirst.error().message, "Objects > Geometry 'A' > Vertices: the array states 200 values (1600 bytes) "
+                                           "but its compressed data inflates to 800 bytes");
+  const auto walkedFirst = assimp::ReadFbxFacts(twoGrounds(countLies, inflatesShort));
+  ASSERT_FALSE(walkedFirst.ok());
+  EXPECT_EQ(walkedFirst.error().message,
+            "Objects > Geometry 'A' > Vertices: the array states 4 values (32 bytes) but holds 24 bytes");
+}
+
 // Each honest, together a bomb: 40 arrays of a million zero doubles (8 MB each from 8 KB) would
 // have assimp allocate 320 MB for a file of 300 KB. Refused before any of them is inflated.
 TEST(DamagedArrays, ThatTogetherInflateFarBeyondTheFileAreRefused) {
@@ -325,6 +347,174 @@ INSTANTIATE_TEST_SUITE_P(
         ArrayCase{"CutShort", {300, 1, Deflated(Doubles(300)).substr(0, 6)},
                   "the array states 300 values (2400 bytes) but its compressed data holds more or is damaged"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the copy of a binary file that assimp reads, its compressed arrays inflated ----
+
+/// A file of both kinds of record (kept and not) whose arrays are compressed, or stored as they
+/// inflate.
+std::vector<std::uint8_t> ArraysFile(std::uint32_t version, bool compressed) {
+  const auto array = [&](const std::string& bytes, std::uint32_t count) {
+    return compressed ? RawArray{count, 1, Deflated(bytes)} : RawArray{count, 0, bytes};
+  };
+  const Record curve{"AnimationCurve", {3003LL, std::string("\0\1AnimCurve", 11), std::string("")},
+                     {Record{"KeyTime", {array(CountingDoubles(300000), 300000)}, {}},
+                      Record{"KeyValueFloat", {array(CountingDoubles(300000), 300000)}, {}},
+                      Record{"KeyAttrFlags", {array(Doubles(1), 1)}, {}}}};
+  const Record ground{"Geometry", {3LL, std::string("Ground\0\1Geometry", 16), std::string("Mesh")},
+                      {Record{"Vertices", {array(CountingDoubles(5000), 5000), std::string("after")}, {}},
+                       Record{"Edges", {std::vector<double>{1.0, 2.0}}, {}}}};
+  return BinaryFbx({Record{"Creator", {std::string("test")}, {}}, Record{"Objects", {}, {ground, curve}}}, version);
+}
+
+bool KeepAll(std::span<const std::string_view>) { return true; }
+
+class InflatedCopy : public ::testing::TestWithParam<std::uint32_t> {};
+
+// Byte for byte the file a writer makes with the same arrays stored uncompressed: every record's
+// offsets and lengths moved with the arrays, of both header widths.
+TEST_P(InflatedCopy, IsTheFileWithItsArraysStoredInflated) {
+  const auto doc = assimp::fbx::ReadRecords(ArraysFile(GetParam(), true), &KeepAll);
+  ASSERT_TRUE(doc.ok()) << doc.error();
+  const std::vector<std::uint8_t> expected = ArraysFile(GetParam(), false);
+  ASSERT_EQ(doc->inflated.size(), expected.size());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), doc->inflated.begin()));
+  // A file without compressed arrays goes to assimp as it is.
+  const auto plain = assimp::fbx::ReadRecords(expected, &KeepAll);
+  ASSERT_TRUE(plain.ok()) << plain.error();
+  EXPECT_TRUE(plain->inflated.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, InflatedCopy, ::testing::Values(7400u, 7500u),
+                         [](const auto& info) { return "Version" + std::to_string(info.param); });
+
+struct UncopiedCase {
+  const char* name;
+  void (*change)(std::vector<std::uint8_t>& file);
+};
+
+void PrintTo(const UncopiedCase& c, std::ostream* os) { *os << c.name; }
+
+class UncopiedFile : public ::testing::TestWithParam<UncopiedCase> {};
+
+// Where records are not laid out as a writer lays them out, assimp might read the bytes otherwise
+// than the walk does, and where an array is damaged it must meet it as the file has it: assimp
+// reads the file itself. The kept arrays that are sound are still read.
+TEST_P(UncopiedFile, GoesToAssimpAsItIs) {
+  std::vector<std::uint8_t> file = ArraysFile(7400, true);
+  GetParam().change(file);
+  const auto doc = assimp::fbx::ReadRecords(file, &KeepAll);
+  ASSERT_TRUE(doc.ok()) << doc.error();
+  EXPECT_TRUE(doc->inflated.empty());
+  ASSERT_EQ(doc->top.size(), 2u);
+  const assimp::fbx::Record* curve = doc->top[1].Child("AnimationCurve");
+  ASSERT_NE(curve, nullptr);
+  const auto times = assimp::fbx::Numbers(curve->Child("KeyTime")->values.at(0));
+  ASSERT_TRUE(times.ok()) << times.error();
+  EXPECT_EQ(times->size(), 300000u);
+}
+
+/// The offset of a record's first word, found by its name.
+std::size_t RecordAt(const std::vector<std::uint8_t>& file, const std::string& name) {
+  const std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());
+  return text.find(std::string(1, static_cast<char>(name.size())) + name) - 12;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UncopiedFile,
+    ::testing::Values(
+        // The Edges record states one value more than it holds.
+        UncopiedCase{"ValuesMiscounted", [](std::vector<std::uint8_t>& f) { f[RecordAt(f, "Edges") + 4] = 2; }},
+        // The Vertices' values said to end a byte before their last does.
+        UncopiedCase{"BytesBeyondTheLastValue",
+                     [](std::vector<std::uint8_t>& f) {
+                       const std::size_t at = RecordAt(f, "Vertices");
+                       std::uint32_t valueBytes = 0;
+                       std::memcpy(&valueBytes, &f[at + 8], 4);
+                       valueBytes -= 1;  // the last value's byte left outside them
+                       std::memcpy(&f[at + 8], &valueBytes, 4);
+                     }},
+        // A kept array that inflates short: its reader refuses it, assimp meets it unchanged.
+        UncopiedCase{"KeptArrayDamaged",
+                     [](std::vector<std::uint8_t>& f) { f[RecordAt(f, "KeyAttrFlags") + 13 + 12 + 1] = 2; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Arrays that inflate to more than the copy may hold: judged as in the copy, the kept ones read,
+// the others only measured, and assimp reads the file itself.
+TEST(UncopiedArrays, AreJudgedAsCopiedOnesAre) {
+  // The error: what follows "the array ".
+  const std::vector<ArrayCase> cases{
+      {"Sound", {300, 1, Deflated(CountingDoubles(300))}, ""},
+      {"InflatesShort", {200, 1, Deflated(Doubles(100))}, "states 200 values (1600 bytes) but its compressed data inflates to 800 bytes"},
+      {"InflatesLong", {50, 1, Deflated(Doubles(100))}, "states 50 values (400 bytes) but its compressed data holds more or is damaged"},
+      {"NotZlib", {3, 1, std::string("not zlib")}, "states 3 values (24 bytes) but its compressed data holds more or is damaged"}};
+  for (const ArrayCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string damage = c.error;
+    const auto file = GroundWith(c.vertices);
+    const auto measured = assimp::fbx::ReadRecords(file, [](std::span<const std::string_view>) { return false; }, 0);
+    ASSERT_TRUE(measured.ok()) << measured.error();
+    EXPECT_EQ(measured->damage, damage.empty() ? "" : "Objects > Geometry 'Ground' > Vertices: the array " + damage);
+    EXPECT_TRUE(measured->inflated.empty());
+    const auto held = assimp::fbx::ReadRecords(file, &KeepAll, 0);
+    ASSERT_TRUE(held.ok()) << held.error();
+    EXPECT_TRUE(held->inflated.empty());
+    const auto values = assimp::fbx::Numbers(held->top.at(0).Child("Geometry")->Child("Vertices")->values.at(0));
+    if (damage.empty()) {
+      ASSERT_TRUE(values.ok()) << values.error();
+      ASSERT_EQ(values->size(), 300u);
+      EXPECT_EQ(values->back(), 149.5);
+    } else {
+      ASSERT_FALSE(values.ok());
+      EXPECT_EQ(values.error().message, "the array " + damage);
+    }
+  }
+}
+
+/// Cam's X translation as binary records, keyed at the given FBX times, compressed or not.
+std::vector<std::uint8_t> BinaryTranslationCurve(const std::vector<double>& times, std::size_t values, bool compressed) {
+  std::string timeBytes(times.size() * 8, '\0');
+  std::memcpy(timeBytes.data(), times.data(), timeBytes.size());
+  const auto array = [&](const std::string& bytes, std::size_t count) {
+    const auto n = static_cast<std::uint32_t>(count);
+    return compressed ? RawArray{n, 1, Deflated(bytes)} : RawArray{n, 0, bytes};
+  };
+  const Record objects{
+      "Objects", {},
+      {Record{"Model", {2000LL, std::string("Cam\0\1Model", 10), std::string("Camera")}, {}},
+       Record{"AnimationStack", {3000LL, std::string("Take\0\1AnimStack", 15), std::string("")}, {}},
+       Record{"AnimationLayer", {3001LL, std::string("Base\0\1AnimLayer", 15), std::string("")}, {}},
+       Record{"AnimationCurveNode", {3002LL, std::string("T\0\1AnimCurveNode", 16), std::string("")}, {}},
+       Record{"AnimationCurve", {3003LL, std::string("\0\1AnimCurve", 11), std::string("")},
+              {Record{"KeyTime", {array(timeBytes, times.size())}, {}},
+               Record{"KeyValueFloat", {array(CountingDoubles(values), values)}, {}}}}}};
+  const auto c = [](std::string kind, long long from, long long to, std::string property) {
+    Record r{"C", {std::move(kind), from, to}, {}};
+    if (!property.empty()) r.properties.emplace_back(std::move(property));
+    return r;
+  };
+  const Record connections{"Connections", {},
+                           {c("OO", 3001, 3000, ""), c("OO", 3002, 3001, ""), c("OP", 3002, 2000, "Lcl Translation"),
+                            c("OP", 3003, 3002, "d|X")}};
+  return BinaryFbx({objects, connections}, 7400);
+}
+
+class BinaryCurveKeys : public ::testing::TestWithParam<bool> {};
+
+// Checked where they lie, compressed or not: the same words as the ASCII curve's.
+TEST_P(BinaryCurveKeys, ThatRunBackwardsOrMissAValueAreRefused) {
+  const double second = 46186158000.0;
+  const auto backwards = assimp::ReadFbxFacts(BinaryTranslationCurve({0.0, second, second / 2}, 3, GetParam()));
+  ASSERT_FALSE(backwards.ok());
+  EXPECT_EQ(backwards.error().message, "node 'Cam', track Lcl Translation d|X: key 2 at 0.500000 s comes before key 1 "
+                                       "at 1.000000 s: the key times run backwards");
+  const auto fewer = assimp::ReadFbxFacts(BinaryTranslationCurve({0.0, second}, 3, GetParam()));
+  ASSERT_FALSE(fewer.ok());
+  EXPECT_EQ(fewer.error().message, "node 'Cam', track Lcl Translation d|X: 2 key times but 3 key values");
+  EXPECT_TRUE(assimp::ReadFbxFacts(BinaryTranslationCurve({0.0, second, second}, 3, GetParam())).ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrays, BinaryCurveKeys, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Compressed" : "Stored"); });
 
 /// Cam's X translation keyed at the given FBX times and values (ASCII arrays with counts).
 std::string TranslationCurve(const std::string& times, int timeCount, const std::string& values, int valueCount) {

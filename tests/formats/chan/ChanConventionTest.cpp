@@ -3,7 +3,9 @@
 // two cameras of the Blender fixture scene at every frame.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <random>
 
 #include "ChanTestSupport.h"
@@ -94,6 +96,29 @@ TEST(ChanEuler, TwoTurnsKeepTheirAnglesThroughGimbalLock) {
     ASSERT_NEAR(back.y, heading, 1e-6) << "heading " << heading;
     ASSERT_NEAR(back.z, 0.0, 1e-6) << "heading " << heading;
     previous = back;
+  }
+}
+
+// Whole turns added to bring an angle near the previous one: near half a turn apart, at zeros of
+// either sign and far apart, bit for bit what angle + 360 round((near - angle) / 360) gives.
+TEST(ChanEuler, WholeTurnsAreAddedAsRoundingTheTurnsBetweenGives) {
+  const double half = 180.0;
+  const std::pair<double, double> cases[] = {
+      {0.0, half},  {0.0, -half}, {0.0, std::nextafter(half, 0.0)}, {0.0, std::nextafter(half, 360.0)},
+      {-0.0, 1.0},  {-0.0, -1.0}, {0.0, -0.0}, {-0.0, 0.0}, {-0.0, -0.0}, {10.0, 190.0}, {-170.0, 10.0},
+      {359.0, -1.0}, {-721.5, 3.0}, {1e6, -1e6}, {1e-300, -1e-300},
+      // Near half turns beyond the first, of either sign, and far beyond where whole turns are exact.
+      {0.0, 540.0}, {0.0, std::nextafter(540.0, 0.0)}, {0.0, std::nextafter(-540.0, 0.0)}, {0.0, -900.0},
+      {0.1, 179.9}, {-0.1, -180.1}, {0.0, 179.82}, {0.0, 180.0 + 360.0 * 1e7}, {0.0, 3.6e10 + 180.0}, {0.0, 1e300},
+  };
+  for (const auto& [angle, near] : cases) {
+    chan::EulerCandidates locked;
+    locked.first = {angle, angle, angle};
+    locked.locked = true;
+    const EulerDegrees chosen = chan::NearestCandidate(locked, {near, near, near});
+    const double expected = angle + 360.0 * std::round((near - angle) / 360.0);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(chosen.x), std::bit_cast<std::uint64_t>(expected))
+        << "angle " << angle << " near " << near << ": " << chosen.x << " against " << expected;
   }
 }
 

@@ -153,6 +153,20 @@ TEST(Base64, PartsEncodeAsOneBlock) {
   }
 }
 
+TEST(Base64, ALongBlockInPartsEncodesAsOneWhateverTheThreadsRangesAre) {
+  // Long enough for several ranges on the worker threads; the parts' ends fall inside groups and
+  // inside ranges, and one part is shorter than a group.
+  std::mt19937 random(11);
+  std::vector<std::uint8_t> all(1'050'004);
+  for (auto& b : all) b = static_cast<std::uint8_t>(random());
+  const std::span<const std::uint8_t> whole(all);
+  const std::span<const std::uint8_t> parts[] = {whole.first(100'001), whole.subspan(100'001, 2), whole.subspan(100'003, 700'000),
+                                                 whole.subspan(800'003)};
+  std::string text = "prefix";
+  gltf::AppendBase64(parts, text);
+  EXPECT_TRUE(text == "prefix" + Base64(all));
+}
+
 TEST(Base64, RefusalsNameTheCharacterAndItsOffset) {
   gltf::FileBytes out;
   const std::pair<std::string, std::string> cases[] = {
