@@ -1,7 +1,8 @@
 /* The limit of a 4.0-dialect import: the script read whole, every field of every data line
  * converted with strtod, the doubles (six a line) written as one binary file in 64 KB blocks.
  * One thread, no key geometry. Its output is the input of bench_write_limit.
- * Usage: bench_parse_limit IN.scr OUT.bin */
+ * Usage: bench_parse_limit IN.scr OUT.bin [--sync]   (--sync: fsync the output before exit, as the
+ * tool does before it renames what it wrote into place) */
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,7 +25,7 @@ static int WriteAll(int fd, const void* data, size_t size) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    fprintf(stderr, "usage: bench_parse_limit IN.scr OUT.bin\n");
+    fprintf(stderr, "usage: bench_parse_limit IN.scr OUT.bin [--sync]\n");
     return 2;
   }
   const int in = open(argv[1], O_RDONLY);
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     cursor = end < text + size ? end : NULL;
   }
   if (!WriteAll(out, block, used * sizeof(double))) return 1;
+  if (argc > 3 && strcmp(argv[3], "--sync") == 0 && fsync(out) != 0) return 1;
   free(text);
   fprintf(stderr, "%ld data lines\n", lines);
   return close(out) == 0 && close(in) == 0 ? 0 : 1;
