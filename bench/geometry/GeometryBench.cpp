@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -10,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/inputs/Flight.h"
 #include "geometry/CameraKeyRecord.h"
 #include "geometry/CameraSampling.h"
 #include "geometry/KeyOrientation.h"
@@ -115,5 +117,44 @@ void ImportGeometryPerLine(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(ImportGeometryPerLine);
+
+// The records' directions of the 1,000,000 lines of a flight script, each field printed as the
+// script has it and read back, as the import reads them.
+const std::vector<KeyDirections>& FlightDirections(bench::Turns turns) {
+  static std::vector<KeyDirections> tables[2];
+  std::vector<KeyDirections>& table = tables[turns == bench::Turns::smooth ? 0 : 1];
+  if (table.empty()) {
+    constexpr int kLines = 1000000;
+    bench::FlightLines flight(turns);
+    table.reserve(kLines);
+    for (int line = 1; line <= kLines; ++line) {
+      double printed[6], read[6];
+      flight.Next(printed);
+      for (int i = 0; i < 6; ++i) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%10.2lf", printed[i]);
+        read[i] = std::strtod(text, nullptr);
+      }
+      table.push_back(DirectionsOf(MakeCameraKeyRecord(line, read)));
+    }
+  }
+  return table;
+}
+
+// The orientation chain of an import: every record's rotation key in order, from the records'
+// directions (computed beforehand, as the import does).
+void OrientationChain(benchmark::State& state, bench::Turns turns) {
+  const std::vector<KeyDirections>& records = FlightDirections(turns);
+  for (auto _ : state) {
+    RelativeRotationKeys chain;
+    for (const KeyDirections& record : records) {
+      AngAxis key = chain.Next(record);
+      benchmark::DoNotOptimize(key);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(records.size()));
+}
+BENCHMARK_CAPTURE(OrientationChain, smooth_1m, bench::Turns::smooth)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OrientationChain, random_1m, bench::Turns::random)->Unit(benchmark::kMillisecond);
 
 } // namespace

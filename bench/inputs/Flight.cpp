@@ -84,20 +84,29 @@ bool WriteColladaFlight(const std::filesystem::path& path, int keys) {
   return std::fclose(file) == 0 && ok;
 }
 
+FlightLines::FlightLines(Turns turns) : turns(turns), random(1) {}
+
+void FlightLines::Next(double fields[6]) {
+  const double s = line++ * 0.001;
+  const bool smooth = turns == Turns::smooth;
+  std::uniform_real_distribution<double> angle(-3.14, 3.14), pitch(-1.5, 1.5);
+  fields[0] = 500.0 * std::sin(s);
+  fields[1] = 300.0 * std::cos(s);
+  fields[2] = 40.0 + 10.0 * std::sin(3.0 * s);
+  fields[3] = smooth ? 0.3 * std::sin(7.0 * s) : angle(random);
+  fields[4] = smooth ? std::fmod(s, 6.28) - 3.14 : angle(random);
+  fields[5] = smooth ? 0.5 * std::cos(5.0 * s) : pitch(random);
+}
+
 bool WriteFlightScript(const std::filesystem::path& path, int lines, Turns turns) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
   bool ok = std::fputs("Vista Script File\n\n", file) >= 0;
-  std::mt19937 random(1);
-  std::uniform_real_distribution<double> angle(-3.14, 3.14), pitch(-1.5, 1.5);
+  FlightLines flight(turns);
   for (int i = 0; ok && i < lines; ++i) {
-    const double s = i * 0.001;
-    const bool smooth = turns == Turns::smooth;
-    const double bank = smooth ? 0.3 * std::sin(7.0 * s) : angle(random);
-    const double heading = smooth ? std::fmod(s, 6.28) - 3.14 : angle(random);
-    const double tilt = smooth ? 0.5 * std::cos(5.0 * s) : pitch(random);
-    ok = std::fprintf(file, "%10.2lf,%10.2lf,%10.2lf,%10.2lf,%10.2lf,%10.2lf\n", 500.0 * std::sin(s),
-                      300.0 * std::cos(s), 40.0 + 10.0 * std::sin(3.0 * s), bank, heading, tilt) > 0;
+    double f[6];
+    flight.Next(f);
+    ok = std::fprintf(file, "%10.2lf,%10.2lf,%10.2lf,%10.2lf,%10.2lf,%10.2lf\n", f[0], f[1], f[2], f[3], f[4], f[5]) > 0;
   }
   return std::fclose(file) == 0 && ok;
 }

@@ -91,17 +91,6 @@ Matrix3 Matrix3::Inverse() const {
   return inv;
 }
 
-Matrix3 Matrix3::operator*(const Matrix3& m) const {
-  Matrix3 r({}, {}, {}, {});
-  for (int i = 0; i < 3; ++i) {
-    r.rows[i] = VectorTransform(m, rows[i]);
-  }
-  r.rows[3] = rows[3] * m;
-  // Diagonal times diagonal, orthonormal times orthonormal and zero translations stay so.
-  r.flags = flags & m.flags;
-  return r;
-}
-
 bool Matrix3::operator==(const Matrix3& m) const {
   for (int i = 0; i < 4; ++i) {
     if (!(rows[i] == m.rows[i])) {
@@ -146,17 +135,5 @@ Matrix3 RotateYPRMatrix(float yaw, float pitch, float roll) {
   m.RotateY(yaw);
   m.RotateX(-roll);
   m.RotateZ(pitch);
-  return m;
-}
-
-// Row-vector form of the right-handed rotation: c I - s [u]x + (1 - c) u u^T, the transpose of the
-// column-vector rotation matrix.
-Matrix3 RotAngleAxisMatrix(const Point3& axis, float angle) {
-  const float c = std::cos(angle), s = std::sin(angle), t = 1.0f - c;
-  const float x = axis.x, y = axis.y, z = axis.z;
-  Matrix3 m;
-  m.SetRow(0, {t * x * x + c, t * x * y + s * z, t * x * z - s * y});
-  m.SetRow(1, {t * x * y - s * z, t * y * y + c, t * y * z + s * x});
-  m.SetRow(2, {t * x * z + s * y, t * y * z - s * x, t * z * z + c});
   return m;
 }

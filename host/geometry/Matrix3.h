@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "host/geometry/Point3.h"
@@ -106,3 +107,30 @@ Matrix3 RotateYMatrix(float angle);
 Matrix3 RotateZMatrix(float angle);
 Matrix3 TransMatrix(const Point3& p);
 Matrix3 ScaleMatrix(const Point3& s);
+
+// Inline for the chain of an import's rotation keys, which calls them once or twice a key.
+
+inline Matrix3 Matrix3::operator*(const Matrix3& m) const {
+  Matrix3 r({}, {}, {}, {});
+  for (int i = 0; i < 3; ++i) {
+    r.rows[i] = VectorTransform(m, rows[i]);
+  }
+  r.rows[3] = rows[3] * m;
+  // Diagonal times diagonal, orthonormal times orthonormal and zero translations stay so.
+  r.flags = flags & m.flags;
+  return r;
+}
+
+// Row-vector form of the right-handed rotation: c I - s [u]x + (1 - c) u u^T, the transpose of the
+// column-vector rotation matrix. A constant angle has its sine and cosine computed by the compiler,
+// correctly rounded; for the half turns the key orientation makes (angle kPiSingle) the C
+// library's sinf and cosf give those very floats.
+inline Matrix3 RotAngleAxisMatrix(const Point3& axis, float angle) {
+  const float c = std::cos(angle), s = std::sin(angle), t = 1.0f - c;
+  const float x = axis.x, y = axis.y, z = axis.z;
+  Matrix3 m;
+  m.SetRow(0, {t * x * x + c, t * x * y + s * z, t * x * z - s * y});
+  m.SetRow(1, {t * x * y - s * z, t * y * y + c, t * y * z + s * x});
+  m.SetRow(2, {t * x * z + s * y, t * y * z - s * x, t * z * z + c});
+  return m;
+}
