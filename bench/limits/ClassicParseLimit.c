@@ -77,8 +77,7 @@ int main(int argc, char** argv) {
     }
     cursor = end + 1;
   }
-  if (!WriteAll(out, block, used * sizeof(double))) return 1;
   free(text);
   fprintf(stderr, "%ld frames\n", frames);
-  return close(out) == 0 ? 0 : 1;
+  return FinishOutput(out, (const char*)block, used * sizeof(double), 0);
 }

@@ -47,3 +47,20 @@ static inline char* ReadWholeFile(const char* program, const char* path, size_t*
 
 /* Whether the argument at index asks for the output to be synced before exit. */
 static inline int SyncAsked(int argc, char** argv, int index) { return argc > index && strcmp(argv[index], "--sync") == 0; }
+
+/* Writes the first size bytes of block once *used has reached them and keeps the rest at its
+ * start: 64 KB writes whatever the lines' lengths. 0 when the write fails. */
+static inline int WriteFullBlock(int fd, char* block, size_t size, size_t* used) {
+  if (*used < size) return 1;
+  if (!WriteAll(fd, block, size)) return 0;
+  *used -= size;
+  memmove(block, block + size, *used);
+  return 1;
+}
+
+/* Writes what is left, syncs when asked and closes fd; the program's exit status. */
+static inline int FinishOutput(int fd, const char* block, size_t used, int sync) {
+  if (!WriteAll(fd, block, used)) return 1;
+  if (sync && fsync(fd) != 0) return 1;
+  return close(fd) == 0 ? 0 : 1;
+}

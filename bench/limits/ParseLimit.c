@@ -49,9 +49,7 @@ int main(int argc, char** argv) {
     }
     cursor = end < text + size ? end : NULL;
   }
-  if (!WriteAll(out, block, used * sizeof(double))) return 1;
-  if (SyncAsked(argc, argv, 3) && fsync(out) != 0) return 1;
   free(text);
   fprintf(stderr, "%ld data lines\n", lines);
-  return close(out) == 0 ? 0 : 1;
+  return FinishOutput(out, (const char*)block, used * sizeof(double), SyncAsked(argc, argv, 3));
 }

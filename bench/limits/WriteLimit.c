@@ -60,14 +60,9 @@ int main(int argc, char** argv) {
         *cursor++ = f < 5 ? ',' : '\n';
       }
       used = (size_t)(cursor - block);
-      if (used >= kBlock) {
-        if (!WriteAll(out, block, kBlock)) return 1;
-        used -= kBlock;
-        memmove(block, block + kBlock, used);
-      }
+      if (!WriteFullBlock(out, block, kBlock, &used)) return 1;
     }
   }
-  if (!WriteAll(out, block, used)) return 1;
-  if (SyncAsked(argc, argv, 3) && fsync(out) != 0) return 1;
-  return close(out) == 0 && fclose(in) == 0 ? 0 : 1;
+  fclose(in);
+  return FinishOutput(out, block, used, SyncAsked(argc, argv, 3));
 }
