@@ -5,25 +5,10 @@
  * output is the input of bench_write_classic_limit. One thread; the lines are taken in the order
  * the exporter writes them, and a block is counted at its Render line.
  * Usage: bench_parse_classic_limit IN.scr OUT.bin */
-#include <fcntl.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "LimitFiles.h"
 
 enum { kBlockDoubles = 9 * 1024, kMostFields = 9 };
-
-static int WriteAll(int fd, const void* data, size_t size) {
-  const char* bytes = data;
-  while (size > 0) {
-    const ssize_t done = write(fd, bytes, size);
-    if (done <= 0) return 0;
-    bytes += done;
-    size -= (size_t)done;
-  }
-  return 1;
-}
 
 /* Up to count numbers separated by ", " after a label; how many were read. */
 static int Numbers(const char* text, double* into, int count) {
@@ -44,21 +29,14 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: bench_parse_classic_limit IN.scr OUT.bin\n");
     return 2;
   }
-  const int in = open(argv[1], O_RDONLY);
-  struct stat info;
-  if (in < 0 || fstat(in, &info) != 0) {
+  size_t size = 0;
+  char* text = ReadWholeFile("bench_parse_classic_limit", argv[1], &size);
+  if (text == NULL) return 1;
+  const int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (out < 0) {
     perror("bench_parse_classic_limit");
     return 1;
   }
-  char* text = malloc((size_t)info.st_size + 1);
-  size_t size = 0;
-  ssize_t got;
-  while (text != NULL && size < (size_t)info.st_size && (got = read(in, text + size, (size_t)info.st_size - size)) > 0) {
-    size += (size_t)got;
-  }
-  const int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (text == NULL || out < 0) return 1;
-  text[size] = '\0';
   static double block[kBlockDoubles];
   size_t used = 0;
   long frames = 0;
@@ -99,8 +77,7 @@ int main(int argc, char** argv) {
     }
     cursor = end + 1;
   }
-  if (!WriteAll(out, block, used * sizeof(double))) return 1;
   free(text);
   fprintf(stderr, "%ld frames\n", frames);
-  return close(out) == 0 && close(in) == 0 ? 0 : 1;
+  return FinishOutput(out, (const char*)block, used * sizeof(double), 0);
 }

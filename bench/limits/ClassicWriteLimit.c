@@ -3,13 +3,9 @@
  * "%.6f" fields with exact half-to-even rounding of the binary value), written in 64 KB blocks.
  * One thread, no sampling geometry.
  * Usage: bench_write_classic_limit IN.bin OUT.scr [--sync]   (--sync: fsync the output before exit) */
-#include <fcntl.h>
 #include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "LimitFiles.h"
 
 enum { kBlock = 64 * 1024, kLongestBlock = 8 * 400 + 128, kFramesRead = 4096 };
 
@@ -72,16 +68,6 @@ static char* Triple(char* out, const char* label, const double* v) {
   return out;
 }
 
-static int WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t done = write(fd, data, size);
-    if (done <= 0) return 0;
-    data += done;
-    size -= (size_t)done;
-  }
-  return 1;
-}
-
 int main(int argc, char** argv) {
   if (argc < 3) {
     fprintf(stderr, "usage: bench_write_classic_limit IN.bin OUT.scr [--sync]\n");
@@ -119,14 +105,9 @@ int main(int argc, char** argv) {
       }
       cursor = Text(cursor, "Render\n\n");
       used = (size_t)(cursor - block);
-      if (used >= kBlock) {
-        if (!WriteAll(out, block, kBlock)) return 1;
-        used -= kBlock;
-        memmove(block, block + kBlock, used);
-      }
+      if (!WriteFullBlock(out, block, kBlock, &used)) return 1;
     }
   }
-  if (!WriteAll(out, block, used)) return 1;
-  if (argc > 3 && strcmp(argv[3], "--sync") == 0 && fsync(out) != 0) return 1;
-  return close(out) == 0 && fclose(in) == 0 ? 0 : 1;
+  fclose(in);
+  return FinishOutput(out, block, used, SyncAsked(argc, argv, 3));
 }

@@ -2,13 +2,9 @@
  * ParseLimit writes, formatted as the exporter formats them ("%10.2lf" fields, exact half-to-even
  * rounding of the binary value), written in 64 KB blocks. One thread, no sampling geometry.
  * Usage: bench_write_limit IN.bin OUT.scr [--sync]   (--sync: fsync the output before exit) */
-#include <fcntl.h>
 #include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "LimitFiles.h"
 
 enum { kBlock = 64 * 1024, kLongestLine = 6 * 32 + 8 };
 
@@ -41,16 +37,6 @@ static char* Field(char* out, double v) {
   return out;
 }
 
-static int WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t done = write(fd, data, size);
-    if (done <= 0) return 0;
-    data += done;
-    size -= (size_t)done;
-  }
-  return 1;
-}
-
 int main(int argc, char** argv) {
   if (argc < 3) {
     fprintf(stderr, "usage: bench_write_limit IN.bin OUT.scr [--sync]\n");
@@ -74,14 +60,9 @@ int main(int argc, char** argv) {
         *cursor++ = f < 5 ? ',' : '\n';
       }
       used = (size_t)(cursor - block);
-      if (used >= kBlock) {
-        if (!WriteAll(out, block, kBlock)) return 1;
-        used -= kBlock;
-        memmove(block, block + kBlock, used);
-      }
+      if (!WriteFullBlock(out, block, kBlock, &used)) return 1;
     }
   }
-  if (!WriteAll(out, block, used)) return 1;
-  if (argc > 3 && strcmp(argv[3], "--sync") == 0 && fsync(out) != 0) return 1;
-  return close(out) == 0 && fclose(in) == 0 ? 0 : 1;
+  fclose(in);
+  return FinishOutput(out, block, used, SyncAsked(argc, argv, 3));
 }
