@@ -76,11 +76,29 @@ EulerCandidates EulerCandidatesOf(const Quaternion& q) {
   return c;
 }
 
-EulerDegrees NearestCandidate(const EulerCandidates& c, const EulerDegrees& previous) {
+namespace {
+
+/// NearestCandidate, here where the loops that call it see it: each key's choice waits for the
+/// key before's, so what counts is the path from one to the next, which a call and its result
+/// through memory would lengthen.
+inline EulerDegrees Choose(const EulerCandidates& c, const EulerDegrees& previous) {
   const EulerDegrees first = NearestTurns(c.first, previous);
   if (c.locked) return first;
   const EulerDegrees second = NearestTurns(c.second, previous);
-  return Distance(first, previous) <= Distance(second, previous) ? first : second;
+  const bool takeFirst = Distance(first, previous) <= Distance(second, previous);
+  return {takeFirst ? first.x : second.x, takeFirst ? first.y : second.y, takeFirst ? first.z : second.z};
+}
+
+} // namespace
+
+EulerDegrees NearestCandidate(const EulerCandidates& c, const EulerDegrees& previous) { return Choose(c, previous); }
+
+EulerDegrees ChooseInOrder(EulerCandidates* keys, std::size_t count, EulerDegrees previous) {
+  for (std::size_t i = 0; i < count; ++i) {
+    previous = Choose(keys[i], previous);
+    keys[i].first = previous;
+  }
+  return previous;
 }
 
 EulerDegrees EulerFromQuaternion(const Quaternion& q, const EulerDegrees& previous) {

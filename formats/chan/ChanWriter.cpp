@@ -24,48 +24,44 @@ namespace {
 using base::Error;
 
 /// Keys whose lines are made in one go. Three passes are under way at once (one prepared, one
-/// chosen, one formatted) and the text of two is held (one formatted, one written), so what the
-/// writer holds stays near 30 MB however long the camera; shorter passes would shorten the
-/// pipeline's start and end but wait on the pool more often.
+/// chosen, one formatted; 56 bytes a key) and the text of two is held (one formatted, one
+/// written; about 72), so what the writer holds stays near 20 MB however long the camera;
+/// shorter passes would shorten the pipeline's start and end but wait on the pool more often.
 constexpr std::size_t kKeysPerPass = std::size_t{1} << 16;
 /// Keys a thread formats at least, so that a short camera stays on one thread.
 constexpr int kKeysPerRange = 1 << 13;
 /// Room for a line of usual values; longer ones grow the block.
 constexpr std::size_t kTypicalLineLength = 80;
 
-/// One key between the passes: its frame and its rotation's angles, first as the candidates
-/// and then, in first, as the angles chosen.
-struct KeyWork {
-  long long frame = 0;
-  bool finite = false;
-  EulerCandidates angles;
-};
-
 char* AppendPosition(char* out, char* end, float value) {
   return std::to_chars(out, end, value, std::chars_format::fixed).ptr;
 }
 
-/// Everything about key k that needs no other key.
-KeyWork Prepare(const scene::CameraAnimation& camera, std::size_t k) {
-  KeyWork work;
+/// Key k's frame, or false when its time or transform is not finite or its frame lies beyond
+/// what a line holds.
+bool FrameOf(const scene::CameraAnimation& camera, std::size_t k, long long& frame) {
   const float* p = &camera.translations[3 * k];
   const float* q = &camera.rotations[4 * k];
   bool finite = std::isfinite(camera.times[k]);
   for (int i = 0; i < 3; ++i) finite = finite && std::isfinite(p[i]);
   for (int i = 0; i < 4; ++i) finite = finite && std::isfinite(q[i]);
   const double frames = std::round(static_cast<double>(camera.times[k]) * camera.framesPerSecond.PerSecond());
-  if (!finite || !(std::fabs(frames) < 1e15)) return work;
-  work.finite = true;
-  work.frame = static_cast<long long>(frames);
-  const double len = std::sqrt(double(q[0]) * q[0] + double(q[1]) * q[1] + double(q[2]) * q[2] + double(q[3]) * q[3]);
-  const double scale = len > 0.0 ? 1.0 / len : 1.0;
-  work.angles = EulerCandidatesOf({q[0] * scale, q[1] * scale, q[2] * scale, q[3] * scale});
-  return work;
+  if (!finite || !(std::fabs(frames) < 1e15)) return false;
+  frame = static_cast<long long>(frames);
+  return true;
 }
 
-/// The lines of keys first to first + count - 1, whose work holds the chosen angles, in text
+/// The angles key k's rotation may be written as, which need no other key.
+EulerCandidates Prepare(const scene::CameraAnimation& camera, std::size_t k) {
+  const float* q = &camera.rotations[4 * k];
+  const double len = std::sqrt(double(q[0]) * q[0] + double(q[1]) * q[1] + double(q[2]) * q[2] + double(q[3]) * q[3]);
+  const double scale = len > 0.0 ? 1.0 / len : 1.0;
+  return EulerCandidatesOf({q[0] * scale, q[1] * scale, q[2] * scale, q[3] * scale});
+}
+
+/// The lines of keys first to first + count - 1, whose candidates' first holds the angles chosen, in text
 /// (whose room from an earlier pass is reused: its pages are already the process's).
-void FormatLines(const scene::CameraAnimation& camera, std::size_t first, const KeyWork* work, std::size_t count,
+void FormatLines(const scene::CameraAnimation& camera, std::size_t first, const EulerCandidates* angles, std::size_t count,
                  const std::string& fovText, std::string& text) {
   // The longest line: a frame, three fixed floats (up to 47 characters each), four fixed
   // doubles (up to 316), tabs and the line feed.
@@ -78,13 +74,15 @@ void FormatLines(const scene::CameraAnimation& camera, std::size_t first, const 
     char* out = text.data() + used;
     char* const end = text.data() + text.size();
     const float* p = &camera.translations[3 * (first + i)];
-    const EulerDegrees& angles = work[i].angles.first;
-    out = std::to_chars(out, end, work[i].frame).ptr;
+    long long frame = 0;
+    FrameOf(camera, first + i, frame); // true: the keys were checked
+    out = std::to_chars(out, end, frame).ptr;
     for (int c = 0; c < 3; ++c) {
       *out++ = '\t';
       out = AppendPosition(out, end, p[c]);
     }
-    for (double a : {angles.x, angles.y, angles.z}) {
+    const EulerDegrees& chosen = angles[i].first;
+    for (double a : {chosen.x, chosen.y, chosen.z}) {
       *out++ = '\t';
       out = AppendFixedSix(out, end, a);
     }
@@ -100,28 +98,17 @@ void FormatLines(const scene::CameraAnimation& camera, std::size_t first, const 
 /// cannot finish (a pipe would keep it).
 base::Status CheckKeys(const scene::CameraAnimation& camera) {
   const std::size_t n = camera.times.size();
-  const auto frameOf = [&](std::size_t k, long long& frame) {
-    const float* p = &camera.translations[3 * k];
-    const float* q = &camera.rotations[4 * k];
-    bool finite = std::isfinite(camera.times[k]);
-    for (int i = 0; i < 3; ++i) finite = finite && std::isfinite(p[i]);
-    for (int i = 0; i < 4; ++i) finite = finite && std::isfinite(q[i]);
-    const double frames = std::round(static_cast<double>(camera.times[k]) * camera.framesPerSecond.PerSecond());
-    if (!finite || !(std::fabs(frames) < 1e15)) return false;
-    frame = static_cast<long long>(frames);
-    return true;
-  };
   // Key k is at fault when it is not finite, or when it falls on or before the frame of key k - 1
   // and that key is finite (were it not, the fault would be that key's, an earlier one).
   const auto bad = [&](std::size_t k) {
     long long frame = 0, before = 0;
-    if (!frameOf(k, frame)) return true;
-    return k > 0 && frameOf(k - 1, before) && frame <= before;
+    if (!FrameOf(camera, k, frame)) return true;
+    return k > 0 && FrameOf(camera, k - 1, before) && frame <= before;
   };
   const std::size_t k = runtime::FirstInRanges(n, bad, kKeysPerRange);
   if (k == n) return {};
   long long frame = 0;
-  if (!frameOf(k, frame)) {
+  if (!FrameOf(camera, k, frame)) {
     return Error{"camera '" + camera.name + "' key " + std::to_string(k + 1) + ": its time or transform is not finite"};
   }
   return Error{"camera '" + camera.name + "' keys " + std::to_string(k) + " and " + std::to_string(k + 1) +
@@ -211,7 +198,7 @@ private:
   }
 
   void Do(const Job& job) {
-    std::vector<KeyWork>& keyWork = work[job.pass % work.size()];
+    std::vector<EulerCandidates>& keyWork = work[job.pass % work.size()];
     const std::size_t first = First(job.pass);
     switch (job.kind) {
     case Kind::Prepare:
@@ -221,10 +208,7 @@ private:
       break;
     case Kind::Choose:
       // Each key's angles follow the last's, across passes.
-      for (std::size_t i = 0, count = Count(job.pass); i < count; ++i) {
-        previousAngles = NearestCandidate(keyWork[i].angles, previousAngles);
-        keyWork[i].angles.first = previousAngles;
-      }
+      previousAngles = ChooseInOrder(keyWork.data(), Count(job.pass), previousAngles);
       break;
     case Kind::Format: {
       const std::size_t from = Bound(job.pass, job.range);
@@ -248,7 +232,7 @@ private:
   const std::size_t keys;
   const std::size_t passes;
   /// The work of the passes being prepared, chosen and formatted, by pass number modulo 3.
-  std::array<std::vector<KeyWork>, 3> work;
+  std::array<std::vector<EulerCandidates>, 3> work;
   /// The text of the passes being formatted and handed on, by pass number modulo 2.
   std::array<std::array<std::string, kMostRanges>, 2> blocks;
   std::vector<Job> jobs;
