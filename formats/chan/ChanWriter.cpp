@@ -142,7 +142,8 @@ public:
   Pipeline(const scene::CameraAnimation& camera, std::string fovText, const ChanSink& sink)
       : camera(camera), fovText(std::move(fovText)), sink(sink), keys(camera.times.size()),
         passes((keys + kKeysPerPass - 1) / kKeysPerPass) {
-    for (auto& w : work) w.resize(std::min(keys, kKeysPerPass));
+    // Only as many as there are passes: a short camera holds one.
+    for (std::size_t i = 0; i < std::min(passes, work.size()); ++i) work[i].resize(std::min(keys, kKeysPerPass));
   }
 
   bool Run() {
