@@ -132,11 +132,12 @@ base::Result<double> FieldOfViewDegrees(const scene::CameraAnimation& camera) {
 
 /// The passes of the text as a pipeline over the worker pool. Pass p goes through four stages:
 /// prepared (in ranges), its angles chosen (key after key, after those of pass p - 1), formatted
-/// (in ranges) and handed to the sink (after pass p - 1's text). Step s runs, as the jobs of one
-/// pool run, the choice of pass s, the sink of pass s - 2, the formatting of pass s - 1 and the
-/// preparation of pass s + 1: no two depend on each other, so the two sequential stages overlap
-/// each other and the ranges of the others. On a single processor the jobs run in that order on
-/// the caller, which is the order of the stages without a pipeline.
+/// (in ranges) and handed to the sink (after pass p - 1's text). Each step runs, as the jobs of
+/// one pool run, the choice of a pass, the sink of the pass two before it, the formatting of the
+/// pass between and the preparation of the pass after: no two depend on each other, so the two
+/// sequential stages overlap each other and the ranges of the others. On a single processor the
+/// jobs run in that order on the caller, which is an order the stages may run in without a
+/// pipeline.
 class Pipeline {
 public:
   Pipeline(const scene::CameraAnimation& camera, std::string fovText, const ChanSink& sink)
