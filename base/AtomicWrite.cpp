@@ -10,12 +10,18 @@ namespace base {
 
 Status WriteFileAtomically(const std::filesystem::path& out, std::span<const std::span<const std::uint8_t>> pieces,
                            NewFile newFile) {
+  return WriteFileAtomically(out, [&](FileReplacement& file) {
+    for (const auto& piece : pieces) {
+      if (!file.Write(piece.data(), piece.size())) return false;
+    }
+    return true;
+  }, newFile);
+}
+
+Status WriteFileAtomically(const std::filesystem::path& out, const std::function<bool(FileReplacement& file)>& fill,
+                           NewFile newFile) {
   FileReplacement file;
-  bool written = file.Open(out.c_str(), newFile, SignalCleanup::RegisterTemporaries);
-  for (const auto& piece : pieces) {
-    if (!written) break;
-    written = file.Write(piece.data(), piece.size());
-  }
+  const bool written = file.Open(out.c_str(), newFile, SignalCleanup::RegisterTemporaries) && fill(file);
   if (written && file.Commit()) return {};
   const int why = file.Error();
   const bool leftEmpty = file.LeftEmpty();

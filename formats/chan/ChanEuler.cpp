@@ -17,20 +17,20 @@ Quaternion Multiply(const Quaternion& a, const Quaternion& b) {
 }
 
 /// std::round(degrees / 360.0), bit for bit, mostly without its division and library call: the
-/// choice of angles runs key after key on one thread, and each key asks this six times.
+/// choice of angles runs key after key on one thread, and each key asks this six times on the
+/// path from one key's angles to the next's.
 /// y = degrees * (1 / 360) is within 4e-16 |y| of the quotient that round is given (each is one
 /// or two roundings of the same exact value), so where y lies more than 1e-6 from every half
 /// turn, as it does below 1e8 turns unless it is that near one, y rounds to the same whole number;
-/// half way cases go away from zero, and a zero keeps the quotient's sign, which is y's.
+/// half way cases go away from zero, and a zero keeps the quotient's sign, which is y's. The
+/// nearest whole number comes from adding and taking away 1.5 * 2^52, where the doubles are whole
+/// numbers (its ties go to even, but ties are among the cases left to round).
 double RoundTurns(double degrees) {
+  constexpr double kWhole = 6755399441055744.0; // 1.5 * 2^52
   const double y = degrees * (1.0 / 360.0);
-  const double magnitude = std::fabs(y);
-  if (magnitude < 0.4999) return std::copysign(0.0, y);
-  if (magnitude < 1e8) {
-    const double shifted = magnitude + 0.5;
-    const auto whole = static_cast<long long>(shifted); // floor: shifted > 0
-    const double fraction = shifted - static_cast<double>(whole);
-    if (fraction > 1e-6 && fraction < 1.0 - 1e-6) return std::copysign(static_cast<double>(whole), y);
+  if (std::fabs(y) < 1e8) {
+    const double whole = (y + kWhole) - kWhole;
+    if (std::fabs(y - whole) < 0.5 - 1e-6) return std::copysign(whole, y);
   }
   return std::round(degrees / 360.0);
 }
@@ -76,11 +76,29 @@ EulerCandidates EulerCandidatesOf(const Quaternion& q) {
   return c;
 }
 
-EulerDegrees NearestCandidate(const EulerCandidates& c, const EulerDegrees& previous) {
+namespace {
+
+/// NearestCandidate, here where the loops that call it see it: each key's choice waits for the
+/// key before's, so what counts is the path from one to the next, which a call and its result
+/// through memory would lengthen.
+inline EulerDegrees Choose(const EulerCandidates& c, const EulerDegrees& previous) {
   const EulerDegrees first = NearestTurns(c.first, previous);
   if (c.locked) return first;
   const EulerDegrees second = NearestTurns(c.second, previous);
-  return Distance(first, previous) <= Distance(second, previous) ? first : second;
+  const bool takeFirst = Distance(first, previous) <= Distance(second, previous);
+  return {takeFirst ? first.x : second.x, takeFirst ? first.y : second.y, takeFirst ? first.z : second.z};
+}
+
+} // namespace
+
+EulerDegrees NearestCandidate(const EulerCandidates& c, const EulerDegrees& previous) { return Choose(c, previous); }
+
+EulerDegrees ChooseInOrder(EulerCandidates* keys, std::size_t count, EulerDegrees previous) {
+  for (std::size_t i = 0; i < count; ++i) {
+    previous = Choose(keys[i], previous);
+    keys[i].first = previous;
+  }
+  return previous;
 }
 
 EulerDegrees EulerFromQuaternion(const Quaternion& q, const EulerDegrees& previous) {

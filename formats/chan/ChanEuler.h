@@ -4,6 +4,7 @@
 // interchange add-on of the reference 3D tool writes and reads by default. The file does not
 // record its order: a file written in another order reads as a different rotation.
 #include <array>
+#include <cstddef>
 
 namespace chan {
 
@@ -35,5 +36,8 @@ struct EulerCandidates {
 EulerCandidates EulerCandidatesOf(const Quaternion& q);
 /// What EulerFromQuaternion(q, previous) gives, from EulerCandidatesOf(q).
 EulerDegrees NearestCandidate(const EulerCandidates& candidates, const EulerDegrees& previous);
+/// NearestCandidate for keys in order, each after the one before (the first after previous):
+/// each key's first becomes its choice. Returns the last choice (previous when count is 0).
+EulerDegrees ChooseInOrder(EulerCandidates* keys, std::size_t count, EulerDegrees previous);
 
 } // namespace chan

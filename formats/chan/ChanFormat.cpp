@@ -56,12 +56,12 @@ Status Write(formats::LoadedFile* base, const scene::CameraAnimation* camera, co
                  "' cannot be written into it (write the camera alone, or to a scene format)", out.string()};
   }
   if (!camera) return Error{"no camera to write: a .chan file holds one camera's keys, and there are none", out.string()};
-  auto blocks = ChanTextBlocks(*camera);
-  if (!blocks) return blocks.error().In(out.string());
-  std::vector<std::span<const std::uint8_t>> pieces;
-  pieces.reserve(blocks->size());
-  for (const std::string& b : *blocks) pieces.emplace_back(reinterpret_cast<const std::uint8_t*>(b.data()), b.size());
-  return base::WriteFileAtomically(out, pieces);
+  if (auto checked = CheckWritable(*camera); !checked.ok()) return checked.error().In(out.string());
+  // The text goes to the file as it is made: a failed write still commits nothing, and the
+  // camera's faults were all found before the file was opened.
+  return base::WriteFileAtomically(out, [&](base::FileReplacement& file) {
+    return WriteChanText(*camera, [&](std::string_view block) { return file.Write(block.data(), block.size()); });
+  });
 }
 
 } // namespace

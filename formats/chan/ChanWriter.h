@@ -1,14 +1,15 @@
 #pragma once
 // A sampled camera as the text of a .chan file.
+#include <functional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "base/Result.h"
 #include "scene/SceneDescription.h"
 
 namespace chan {
 
-/// One line per key of camera (sampled in Y-up axes): the frame number (the key's time times
+/// The text of a camera: one line per key (sampled in Y-up axes): the frame number (the key's time times
 /// camera.framesPerSecond, rounded to the nearest frame), the position, the rotation as Euler
 /// angles in degrees (ChanEuler.h) and the vertical field of view in degrees, apart by tabs.
 /// Positions are written in the fewest decimals that read back to the same float, angles with
@@ -16,13 +17,23 @@ namespace chan {
 /// every locale. An Error when a value is not finite, the vertical field of view writes as 0 or
 /// 180 degrees or beyond, the rate is not positive, or two keys fall on one frame (no reader could
 /// take the file back).
-///
-/// The text comes in blocks of whole lines, in order, to be written one after the other: long
-/// cameras are formatted a block per thread (runtime/scene/Ranges.h), and the blocks are the
-/// output's only copy.
-base::Result<std::vector<std::string>> ChanTextBlocks(const scene::CameraAnimation& camera);
 
-/// The blocks of ChanTextBlocks as one text.
+/// Status() when the camera's text can be written, else the first of those errors (of the keys,
+/// the first in key order).
+base::Status CheckWritable(const scene::CameraAnimation& camera);
+
+/// Takes a block of whole lines, the next in the text; false stops the writing. Called on one
+/// thread at a time, not always the caller's, while later blocks are made; the block is gone once
+/// it returns.
+using ChanSink = std::function<bool(std::string_view block)>;
+
+/// Hands the text of a camera that CheckWritable accepts to sink, block by block in order. Long
+/// cameras are formatted in ranges on the worker threads (runtime/scene/WorkerPool.h) while the
+/// sink writes the blocks before, so a writer never holds the whole text. False when sink
+/// returned false (no block follows).
+bool WriteChanText(const scene::CameraAnimation& camera, const ChanSink& sink);
+
+/// The text as one string, or CheckWritable's error.
 base::Result<std::string> ChanText(const scene::CameraAnimation& camera);
 
 } // namespace chan

@@ -3,9 +3,20 @@
 // target.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <sstream>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "ChanTestSupport.h"
 #include "formats/chan/ChanEuler.h"
@@ -157,17 +168,64 @@ TEST(ChanWrite, LongCameraKeepsItsLinesAndAnglesAcrossBlocks) {
   }
   EXPECT_EQ(wrong, 0);
 
+  // Faults far in, alone and with others in other ranges or passes: the first in key order is
+  // named, as a reading key after key meets it.
+  const auto notFinite = [](CameraAnimation& b, int k) { b.translations[3 * static_cast<std::size_t>(k) + 1] = std::nanf(""); };
+  const auto oneFrame = [](CameraAnimation& b, int k) { b.times[static_cast<std::size_t>(k)] = b.times[static_cast<std::size_t>(k) - 1]; };
+  struct Faults {
+    std::vector<std::pair<int, bool>> keys; // key, whether not finite (else on the frame before)
+    std::string named;
+  };
+  for (const Faults& f : std::vector<Faults>{
+           {{{200000, true}}, "camera 'Random' key 200001: its time or transform is not finite"},
+           {{{150000, false}}, "camera 'Random' keys 150000 and 150001 fall on one frame"},
+           {{{200000, true}, {150000, false}}, "keys 150000 and 150001 fall on one frame"},
+           {{{70000, true}, {150000, false}, {3, false}}, "keys 3 and 4 fall on one frame"},
+           {{{150000, false}, {70000, true}}, "key 70001: its time or transform is not finite"},
+           // A key on the frame of a key that is not finite: the key before is the fault.
+           {{{99999, true}, {100000, false}}, "key 100000: its time or transform is not finite"},
+           {{{keys - 1, false}}, "keys " + std::to_string(keys - 1) + " and " + std::to_string(keys) + " fall"}}) {
+    CameraAnimation broken = c;
+    for (const auto& [k, nan] : f.keys) (nan ? notFinite : oneFrame)(broken, k);
+    auto refused = chan::ChanText(broken);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().What().find(f.named), std::string::npos) << refused.error().What();
+  }
+}
+
+// The text goes to the file as it is made; a write that fails part way is told as the write's
+// failure, and a camera refused for a key far in sends nothing to a pipe, even the lines before.
+TEST(ChanWrite, FailedWriteIsToldAndARefusedCameraWritesNothing) {
+  const CameraAnimation c = RandomFlight(3 * 65536 + 17, 24, 3);
+  const base::Status full = chan::kChanFormat.write(nullptr, &c, "/dev/full");
+  ASSERT_FALSE(full);
+  EXPECT_EQ(full.error().What(), "cannot write '/dev/full': " + std::string(std::strerror(ENOSPC)));
+
+  testsupport::ScratchFolder dir{"chan"};
+  const auto pipe = dir / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  // Drained as it comes, so that a writer that did send lines would not wait on a full pipe.
+  std::atomic<bool> written{false};
+  std::size_t received = 0;
+  std::thread drain([&] {
+    char buffer[1 << 16];
+    for (bool last = false; !last;) {
+      last = written.load();
+      for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) received += static_cast<std::size_t>(got);
+      if (!last) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
   CameraAnimation broken = c;
-  broken.translations[3 * 200000 + 1] = std::nanf("");
-  auto refused = chan::ChanText(broken);
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().What(), "camera 'Random' key 200001: its time or transform is not finite");
-  broken = c;
   broken.times[150000] = broken.times[149999];
-  refused = chan::ChanText(broken);
+  const base::Status refused = chan::kChanFormat.write(nullptr, &broken, pipe);
+  written = true;
+  drain.join();
+  ::close(reader);
   ASSERT_FALSE(refused);
-  EXPECT_NE(refused.error().What().find("keys 150000 and 150001 fall on one frame"), std::string::npos)
-      << refused.error().What();
+  EXPECT_NE(refused.error().What().find("keys 150000 and 150001 fall on one frame"), std::string::npos);
+  EXPECT_EQ(received, 0u) << "the pipe received part of the text";
 }
 
 /// The camera of a description sampled as the importer's camera is sampled for a writer.
