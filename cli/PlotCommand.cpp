@@ -267,6 +267,11 @@ int RunPlot(const PlotOptions& options, const GlobalOptions& global) {
     console.Warn("camera is below the ground at " + std::string(one ? "frame " : "frames ") +
                  plot::FormatFrameRanges(below));
   }
+  if (sheet.UnmarkedCuts() > 0) {
+    console.Warn("the camera turns more than 90 degrees or jumps between frames at " + std::to_string(sheet.UnmarkedCuts()) +
+                 " places, more than the " + std::to_string(plot::Sheet::kMostMarkedCuts) +
+                 " the sheet marks: none is marked and the path is drawn unbroken");
+  }
   if (base::Status s = plot::WritePlotFile(options.output, *format, sheet); !s) {
     console.Error(s.error().What());
     return kFailure;

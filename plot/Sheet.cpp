@@ -370,6 +370,10 @@ base::Status Sheet::Prepare(const Flight& flight, const Terrain& terrain, const 
   sheet.FrameProfile(layout->profile);
   sheet.RenderViews(terrain, normals);
   sheet.cuts_ = FindCuts(flight);
+  if (sheet.cuts_.size() > kMostMarkedCuts) {
+    sheet.unmarkedCuts_ = sheet.cuts_.size();
+    sheet.cuts_ = {};
+  }
   sheet.tickEvery_ = TickStep(flight, options.tickEvery);
   sheet.PickMarks();
   *this = std::move(sheet);

@@ -114,8 +114,15 @@ public:
   float GroundUnder(std::size_t k) const { return ground_[k]; }
   /// Runs of frames whose camera is below the ground under it.
   const std::vector<FrameRange>& BelowGround() const { return belowGround_; }
-  /// Indices k with a cut between frames k - 1 and k (see FindCuts).
+  /// Indices k with a cut between frames k - 1 and k (see FindCuts), each marked on the sheet and
+  /// breaking the path; none when the flight has more than kMostMarkedCuts (UnmarkedCuts).
   const std::vector<std::size_t>& Cuts() const { return cuts_; }
+  /// A flight that turns or jumps at most frames (a script of random orientations turns more than
+  /// 90 degrees between about half of them) is not shots with cuts between them, and a mark at
+  /// each would bury the plan: beyond this many, none is marked and the path is drawn unbroken.
+  static constexpr std::size_t kMostMarkedCuts = 1000;
+  /// The flight's cuts when there are more than kMostMarkedCuts, none of them marked; 0 otherwise.
+  std::size_t UnmarkedCuts() const { return unmarkedCuts_; }
   /// Frames between view-direction ticks, as given or as picked.
   int TickEvery() const { return tickEvery_; }
   /// Indices of the frames with a view-direction tick; with a field-of-view wedge; with a label
@@ -162,6 +169,7 @@ private:
   std::vector<float> ground_;
   std::vector<FrameRange> belowGround_;
   std::vector<std::size_t> cuts_;
+  std::size_t unmarkedCuts_ = 0;
   int tickEvery_ = 1;
   std::vector<std::size_t> ticks_;
   std::vector<std::size_t> wedges_;

@@ -75,6 +75,23 @@ TEST_F(PlotCommand, FlightBelowTheGroundIsReportedWithItsFrames) {
   EXPECT_EQ(quiet.out + quiet.err, "tolvarin: warning: camera is below the ground at frames 40-52, 90\n");
 }
 
+TEST_F(PlotCommand, AFlightThatTurnsAboutAtEveryFrameIsDrawnUnbrokenWithAWarning) {
+  // The heading swings half a turn at every line: 1,499 cuts, more than the sheet marks. Marked one
+  // by one, a script of a million such lines took cairo past its memory after 11 s.
+  std::ostringstream script;
+  script << "Vista Script File\n";
+  for (int frame = 0; frame < 1500; ++frame) {
+    script << (0.5 * frame) << ", 300.00, 40.00, 0.00, " << (frame % 2 == 0 ? "0.00" : "3.14") << ", 0.00\n";
+  }
+  WriteFile(Path("spin.scr"), script.str());
+  const RunResult r = Tool({"--quiet", "plot", "spin.scr", "-o", "spin.png"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out + r.err,
+            "tolvarin: warning: the camera turns more than 90 degrees or jumps between frames at 1499 places, more than the "
+            "1000 the sheet marks: none is marked and the path is drawn unbroken\n");
+  EXPECT_FALSE(ReadFile(Path("spin.png")).empty());
+}
+
 TEST_F(PlotCommand, BadInputGivesAClearErrorAndWritesNothing) {
   WriteFile(Path("empty.scr"), "Vista Script File\n# no data lines\n");
   WriteFile(Path("classic.scr"), "Vista Script File\n\n; Frame 0\nCameraXYZ 1, 2, 3\nRender\n");

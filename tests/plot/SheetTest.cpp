@@ -157,6 +157,18 @@ TEST(SheetMarks, TicksFallOnRoundFramesWithWedgesAndLabelsEveryFifth) {
   EXPECT_EQ(every7.WedgeFrames(), (std::vector<std::size_t>{0, 32, 39}));  // 3, 35, 42
 }
 
+// Up to kMostMarkedCuts cuts are marked; one more and none is, the count kept for the warning.
+TEST(SheetMarks, CutsAreMarkedUpToTheirLimitAndBeyondItNone) {
+  for (const std::size_t cuts : {plot::Sheet::kMostMarkedCuts, plot::Sheet::kMostMarkedCuts + 1}) {
+    plot::Flight flight = AlongX({}, static_cast<int>(cuts) + 1);
+    for (std::size_t k = 1; k < flight.frames.size(); k += 2) flight.frames[k].viewDirection = -flight.frames[k].viewDirection;
+    const plot::Sheet sheet = Prepared(flight, plottest::Plane(200.0, 0.0));
+    const bool marked = cuts <= plot::Sheet::kMostMarkedCuts;
+    EXPECT_EQ(sheet.Cuts().size(), marked ? cuts : 0u) << cuts << " cuts";
+    EXPECT_EQ(sheet.UnmarkedCuts(), marked ? 0u : cuts) << cuts << " cuts";
+  }
+}
+
 TEST(SheetColours, FollowTheRampFromFirstToLastFrame) {
   const plot::Sheet sheet = Prepared(AlongX({}, 300), plot::Terrain{});
   EXPECT_EQ(sheet.ColourStep(0), 0);
